@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs the Debian 12 packages the build, the program and the tests need; quick when they are
+# all present. Uses apt-get directly as root, otherwise through sudo.
+set -eu
+
+BUILD_PACKAGES="g++ make cmake pkg-config qt6-base-dev qt6-connectivity-dev libxlsxwriter-dev
+zlib1g-dev fonts-liberation2 fonts-dejavu-core"
+TEST_PACKAGES="poppler-utils python3-openpyxl dbus python3-dbus python3-gi xvfb xauth clang-format"
+
+missing=""
+for p in $BUILD_PACKAGES ${ZUV_WITH_TESTS:+$TEST_PACKAGES}; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=""
+else
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -q --no-install-recommends $missing

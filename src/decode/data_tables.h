@@ -1,0 +1,23 @@
+#pragma once
+
+#include "string_grid.h"
+
+// The four tables that hold everything read from the analyser, created with their header texts.
+// OsnPribor: device table, 2 columns x 5 rows; OsnData: channel table, 6 columns x 12 rows;
+// AlarmTable: event archive, 5 columns; ArhivData: measurement archive, 14 columns. The archive
+// tables start with their header row only and grow by one row per record.
+class DataTables {
+public:
+    DataTables();
+    DataTables(const DataTables &) = delete;
+    DataTables &operator=(const DataTables &) = delete;
+
+    StringGrid OsnPribor;
+    StringGrid OsnData;
+    StringGrid AlarmTable;
+    StringGrid ArhivData;
+
+    // What a closed link leaves: the value cells of the main-data tables empty and both
+    // archive tables cut back to their header row.
+    void emptyMainData();
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "answer_handler.h"
+#include "archive_state.h"
+#include "clock.h"
+#include "console_log.h"
+#include "progress_bar.h"
+#include "transport.h"
+#include "wait_model.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// The request/answer exchange with the connected analyser. Commands only put the wanted state
+// into NextState; the 10 ms tick (Timer1) takes it over when idle, writes the request frame,
+// collects notified chunks in RxBuffer and treats the answer as complete when the end-of-answer
+// timer (WDT) expires: 1000 ms (main data) or 5000 ms (archive block) after the write when
+// nothing arrives, 300 ms after the last chunk otherwise. The complete answer goes to the
+// decoder of the state; archives are asked for block after block while blocks come back full.
+class ExchangeEngine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int StateMainData = 30;
+    static constexpr int StateEventArchive = 31;
+    static constexpr int StateMeasurementArchive = 32;
+    static constexpr int StateIdle = 200;
+    static constexpr int RxBufferSize = 1500;
+    static constexpr int TickMs = 10;
+    static constexpr int MainDataWindowMs = 1000;
+    static constexpr int ArchiveWindowMs = 5000;
+    static constexpr int QuietTimeMs = 300;
+
+    ExchangeEngine(Clock &clock, ConsoleLog &log, ProgressBar &progress, ArchiveState &archive,
+                   WaitModel &wait, AnswerHandler &answers, QObject *parent = nullptr);
+    ~ExchangeEngine() override;
+
+    // The transport requests go to and chunks come from; nullptr detaches.
+    void setTransport(Transport *transport);
+    // Starts the tick (the link is ready).
+    void startTick();
+    // Disconnection: tick and end-of-answer timer stopped, engine idle; NextState keeps its value.
+    void stopExchange();
+
+    bool isIdle() const { return NextState == 0 && ReadState == StateIdle; }
+    bool isTicking() const;
+    bool isCollecting() const; // WDT running
+
+    // Handlers, public so that tests can drive them one by one.
+    void Timer1Timer();
+    void WDTTimer();
+    void BluetoothLE1CharacteristicRead(const QByteArray &chunk, int status);
+
+    // The request frame of state 30, 31 or 32 (03 00 N 1F + command word); empty otherwise.
+    static QByteArray requestFrame(int state);
+
+    int ReadState = StateIdle;
+    int NextState = 0;
+    int RequestSent = 0;
+    QByteArray TxFrame = QByteArray(16, '\0');
+    std::array<std::uint8_t, RxBufferSize> RxBuffer{};
+    int RxCount = 0;
+
+signals:
+    // The main-data answer has been handed to its decoder.
+    void mainDataHandedOver();
+    // An archive read ended: Complete (ArchiveDone), MoreFollow with a stop (ArchiveAborted),
+    // or Failed (the block could not be stored).
+    void archiveEnded(int readState, ArchiveBlock how);
+
+private:
+    void sendRequest();
+    void handOver();
+
+    Clock &m_clock;
+    ConsoleLog &m_log;
+    ProgressBar &m_progress;
+    ArchiveState &m_archive;
+    WaitModel &m_wait;
+    AnswerHandler &m_answers;
+    std::unique_ptr<Timer> m_tick; // Timer1
+    std::unique_ptr<Timer> m_wdt;  // WDT
+    QPointer<Transport> m_transport;
+    QMetaObject::Connection m_chunkConnection;
+};
