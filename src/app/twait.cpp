@@ -1,0 +1,135 @@
+#include "twait.h"
+
+#include "wait_model.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// Segoe UI where it exists; elsewhere a sans-serif face with Cyrillic at the same pixel height.
+QFont windowFont(int pixelSize) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Liberation Sans")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace
+
+TWait::TWait(WaitModel &model, QWidget *mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_model(model)
+    , Label1(new QLabel(this))
+    , Label2(new QLabel(this))
+    , Edit1(new QLineEdit(this))
+    , Button1(new QPushButton(this)) {
+    setObjectName(QStringLiteral("Wait"));
+    setWindowTitle(QStringLiteral("Считывание данных"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setFont(windowFont(12));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    const QFont controlFont = windowFont(15);
+
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(controlFont);
+    Label1->setGeometry(88, 16, 101, 25);
+
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(controlFont);
+    Label2->move(48, 59);
+
+    // The counter only shows what the decoders report; typing into it would misstate it.
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setFont(controlFont);
+    Edit1->setGeometry(224, 56, 57, 28);
+    Edit1->setReadOnly(true);
+
+    // Not a default button: Enter elsewhere in the window must not stop a read.
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setFont(controlFont);
+    Button1->setGeometry(88, 112, 177, 25);
+    Button1->setAutoDefault(false);
+
+    connect(Button1, &QPushButton::clicked, this, &TWait::Button1Click);
+    connect(&m_model, &WaitModel::changed, this, &TWait::mirrorModel);
+    connect(&m_model, &WaitModel::shown, this, &TWait::modelShown);
+    connect(&m_model, &WaitModel::closed, this, &TWait::modelClosed);
+
+    mirrorModel();
+    FormCreate();
+}
+
+void TWait::showModalCentred() {
+    FormCreate();
+    centreOnMainWindow();
+    m_enteringModal = true;
+    m_model.show();
+    m_enteringModal = false;
+    if (m_model.isVisible())
+        exec();
+}
+
+// Label1 spans the whole client width with its text centred, whatever its design place was.
+void TWait::FormCreate() {
+    Label1->setGeometry(0, Label1->y(), ClientWidth, Label1->height());
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+}
+
+void TWait::Button1Click() {
+    m_model.Button1Click();
+    emit button1Clicked();
+}
+
+void TWait::mirrorModel() {
+    Label1->setText(m_model.label1());
+    Label2->setText(m_model.label2());
+    Label2->adjustSize();
+    Edit1->setText(m_model.edit1());
+    Button1->setText(m_model.button1());
+}
+
+// Shown without a modal loop (the read-all command keeps the main window disabled itself).
+void TWait::modelShown() {
+    if (m_enteringModal || isVisible())
+        return;
+    FormCreate();
+    centreOnMainWindow();
+    show();
+}
+
+void TWait::modelClosed() {
+    if (isVisible())
+        done(QDialog::Accepted);
+}
+
+void TWait::centreOnMainWindow() {
+    QRect frame = frameGeometry();
+    if (const QWidget *main = parentWidget())
+        frame.moveCenter(main->frameGeometry().center());
+    else if (const QScreen *screen = this->screen())
+        frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void TWait::closeEvent(QCloseEvent *event) {
+    if (m_model.isVisible())
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void TWait::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && m_model.isVisible()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
