@@ -1,0 +1,25 @@
+#pragma once
+
+#include "archive_block.h"
+
+#include <QByteArrayView>
+#include <QLocale>
+
+// Decodes one block of the measurement archive: one ArhivData row of 14 cells per record
+// (number, date, time, sensor count, then gas and unit, value for channels 1 to 5; empty beyond
+// the record's channels), each offered to storeRecord.
+//
+// Answer layout: bytes 0-4 frame head (not used here), 5 record count m, 6-7 not used, then m
+// records back to back from byte 8. A record with n channel groups is 5n + 9 bytes: number
+// (2), n (1), n groups of gas, unit, resolution and value (5 each), date (3), time (3).
+//
+// An empty answer gives {false, 0, false} and no row. fullBlock is m == 10, also when the
+// answer was cut short (see RazborAlarmData for why). Records are walked by their own sensor
+// counts; a record whose bytes run past the answer's end is not decoded and ends the block
+// (truncated). A sensor count above 5 still advances by its own 5n + 9 bytes, to stay in step
+// with what the analyser sent, but only the first five groups fill the table; the count cell
+// shows n as sent. A count above 10 is taken as sent, up to the whole records present, and
+// never makes the block full.
+BlockDecodeResult RazborArhivData(QByteArrayView answer, StringGrid &ArhivData,
+                                  const QLocale &locale,
+                                  const std::function<bool(const QStringList &cells)> &storeRecord);

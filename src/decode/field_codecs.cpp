@@ -1,0 +1,148 @@
+#include "field_codecs.h"
+
+#include <array>
+
+namespace {
+
+// Gas (scale) codes 1 to 26. Two pairs of codes share a formula: 5 and 26 ("H2"), 21 and 24
+// ("CxHy"); the analyser's firmware distinguishes sensor kinds that report the same gas.
+constexpr std::array<const char16_t *, 26> kGases = {
+    u"H2S", u"SO2",  u"HCN",  u"NH3",  u"H2",  u"CL2",  u"NO",   u"NO2", u"PH3",
+    u"O3",  u"O2",   u"EX",   u"HCL",  u"CO2", u"VOC",  u"CH2O", u"ETO", u"HF",
+    u"CO",  u"C3H8", u"CxHy", u"CLO2", u"F2",  u"CxHy", u"CH4",  u"H2"};
+static_assert(kGases.size() == 26, "gas codes run from 1 to 26");
+
+// Unit codes 1 to 7, literal texts (the comma in "vol,%" and "Lel, %" is part of the unit).
+constexpr std::array<const char16_t *, 7> kUnits = {u"ppm", u"umol/mol", u"vol,%", u"Lel, %",
+                                                    u"pps", u"ppb",      u"mg/m3"};
+static_assert(kUnits.size() == 7, "unit codes run from 1 to 7");
+
+// Decimal-point codes 1 to 4: the scale factor and the resolution text of the main data.
+struct Resolution {
+    double factor;
+    const char16_t *text;
+};
+constexpr std::array<Resolution, 4> kResolutions = {
+    {{0.1, u"0,1"}, {0.01, u"0,01"}, {0.001, u"0,001"}, {1.0, u"1"}}};
+static_assert(kResolutions.size() == 4, "decimal-point codes run from 1 to 4");
+
+template <std::size_t N>
+constexpr const char16_t *lookUp(const std::array<const char16_t *, N> &table, int code) {
+    return code >= 1 && code <= int(N) ? table[std::size_t(code - 1)] : nullptr;
+}
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+QString tripleText(QByteArrayView bytes, qsizetype at, QLatin1StringView separator) {
+    QString text;
+    for (qsizetype i = 0; i < 3; ++i) {
+        if (i > 0)
+            text += separator;
+        const auto byte = quint8(bytes[at + i]);
+        text += QLatin1Char(kHexDigits[byte >> 4]);
+        text += QLatin1Char(kHexDigits[byte & 0x0F]);
+    }
+    return text;
+}
+
+// The locale's long time format without its time-zone element ("t", with a bracket pair
+// directly around it and the spaces that separate it), leaving hours, minutes and seconds.
+// Text in single quotes is literal and kept as it is.
+QString formatWithoutTimeZone(const QString &format) {
+    QString out;
+    bool quoted = false;
+    bool dropLeadingSpace = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar ch = format[i];
+        if (dropLeadingSpace) {
+            if (ch.isSpace())
+                continue;
+            dropLeadingSpace = false;
+        }
+        if (ch == u'\'')
+            quoted = !quoted; // a doubled quote toggles twice and stays literal
+        if (quoted || ch != u't') {
+            out += ch;
+            continue;
+        }
+        while (i + 1 < format.size() && format[i + 1] == u't')
+            ++i;
+        const bool bracketed =
+            i + 1 < format.size() && ((out.endsWith(u'(') && format[i + 1] == u')') ||
+                                      (out.endsWith(u'[') && format[i + 1] == u']'));
+        if (bracketed) {
+            out.chop(1);
+            ++i;
+        }
+        while (!out.isEmpty() && out.back().isSpace())
+            out.chop(1);
+        dropLeadingSpace = out.isEmpty();
+    }
+    return out;
+}
+
+} // namespace
+
+QString BytesToString(QByteArrayView bytes) {
+    return QString::fromLatin1(bytes.toByteArray().toHex(' ').toUpper());
+}
+
+QString FormatsTimes(const QString &text) {
+    QString result = text;
+    result.replace(u'.', u'_');
+    result.replace(u':', u'_');
+    return result;
+}
+
+QString shortDateText(const QDate &date, const QLocale &locale) {
+    return locale.toString(date, QLocale::ShortFormat);
+}
+
+QString longTimeText(const QTime &time, const QLocale &locale) {
+    return locale.toString(time, formatWithoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
+}
+
+double TochnostToFactor(int code) {
+    return code >= 1 && code <= int(kResolutions.size())
+               ? kResolutions[std::size_t(code - 1)].factor
+               : 1.0;
+}
+
+QString TochnostToText(int code) {
+    return code >= 1 && code <= int(kResolutions.size())
+               ? QString::fromUtf16(kResolutions[std::size_t(code - 1)].text)
+               : QString();
+}
+
+QString ShkalaToString(int tipSh) {
+    const char16_t *gas = lookUp(kGases, tipSh);
+    return gas ? QString::fromUtf16(gas) : QStringLiteral("-");
+}
+
+QString EdIzmToString(int tipSh) {
+    // A unit code outside the table has no text: an empty cell (and an empty part after
+    // "gas, " in the measurement archive) keeps cells and CSV fields free of invented units.
+    const char16_t *unit = lookUp(kUnits, tipSh);
+    return unit ? QString::fromUtf16(unit) : QString();
+}
+
+QString IntaToStra(int x) {
+    return x >= 0 && x <= 9 ? QStringLiteral("0%1").arg(x) : QString::number(x);
+}
+
+QString scaledValueText(unsigned word, double factor, const QLocale &locale) {
+    // 'g' with 15 digits rounds away the binary noise of the product (3 x 0.1 =
+    // 0.30000000000000004) and drops trailing zeros; values up to 65535 never take an exponent, and
+    // the smallest non-zero one (0.001) is well above where 'g' would switch to one.
+    QString text = QString::number(double(word) * factor, 'g', 15);
+    text.replace(u'.', locale.decimalPoint());
+    return text;
+}
+
+QString dateText(QByteArrayView bytes, qsizetype at) {
+    return tripleText(bytes, at, QLatin1StringView(" . "));
+}
+
+QString timeText(QByteArrayView bytes, qsizetype at) {
+    return tripleText(bytes, at, QLatin1StringView(" : "));
+}
