@@ -9,6 +9,7 @@
 #include "wait_model.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 
@@ -41,6 +42,9 @@ public:
 
     // The transport requests go to and chunks come from; nullptr detaches.
     void setTransport(Transport *transport);
+    // The locale whose long time format the " - Write " lines use (the system's by default).
+    void setLocale(const QLocale &locale) { m_locale = locale; }
+
     // Starts the tick (the link is ready).
     void startTick();
     // Disconnection: tick and end-of-answer timer stopped, engine idle; NextState keeps its value.
@@ -57,6 +61,9 @@ public:
 
     // The request frame of state 30, 31 or 32 (03 00 N 1F + command word); empty otherwise.
     static QByteArray requestFrame(int state);
+
+    // Bytes of the current answer that did not fit into RxBuffer and were dropped.
+    int droppedBytes() const { return m_droppedBytes; }
 
     int ReadState = StateIdle;
     int NextState = 0;
@@ -75,6 +82,8 @@ signals:
 private:
     void sendRequest();
     void handOver();
+    void handOverArchiveBlock(int state);
+    int BytesToMassiv(const QByteArray &chunk);
 
     Clock &m_clock;
     ConsoleLog &m_log;
@@ -86,4 +95,6 @@ private:
     std::unique_ptr<Timer> m_wdt;  // WDT
     QPointer<Transport> m_transport;
     QMetaObject::Connection m_chunkConnection;
+    QLocale m_locale = QLocale::system();
+    int m_droppedBytes = 0;
 };

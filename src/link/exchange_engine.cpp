@@ -1,0 +1,207 @@
+#include "exchange_engine.h"
+
+#include "analyser_protocol.h"
+#include "field_codecs.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::optional<AnalyserCommand> commandOfState(int state) {
+    switch (state) {
+    case ExchangeEngine::StateMainData:
+        return AnalyserCommand::MainData;
+    case ExchangeEngine::StateEventArchive:
+        return AnalyserCommand::EventArchive;
+    case ExchangeEngine::StateMeasurementArchive:
+        return AnalyserCommand::MeasurementArchive;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The archive hand-over keeps the bar below full while more blocks may follow.
+constexpr int ArchiveBarCap = 80;
+
+} // namespace
+
+ExchangeEngine::ExchangeEngine(Clock &clock, ConsoleLog &log, ProgressBar &progress,
+                               ArchiveState &archive, WaitModel &wait, AnswerHandler &answers,
+                               QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_log(log)
+    , m_progress(progress)
+    , m_archive(archive)
+    , m_wait(wait)
+    , m_answers(answers)
+    , m_tick(clock.createTimer())
+    , m_wdt(clock.createTimer()) {
+    m_tick->setInterval(TickMs);
+    m_wdt->setSingleShot(true);
+    connect(m_tick.get(), &Timer::timeout, this, &ExchangeEngine::Timer1Timer);
+    connect(m_wdt.get(), &Timer::timeout, this, &ExchangeEngine::WDTTimer);
+}
+
+ExchangeEngine::~ExchangeEngine() = default;
+
+void ExchangeEngine::setTransport(Transport *transport) {
+    disconnect(m_chunkConnection);
+    m_transport = transport;
+    if (transport)
+        m_chunkConnection = connect(transport, &Transport::chunkReceived, this,
+                                    &ExchangeEngine::BluetoothLE1CharacteristicRead);
+}
+
+void ExchangeEngine::startTick() {
+    m_tick->start();
+}
+
+void ExchangeEngine::stopExchange() {
+    m_tick->stop();
+    m_wdt->stop();
+    ReadState = StateIdle;
+    RequestSent = 0;
+}
+
+bool ExchangeEngine::isTicking() const {
+    return m_tick->isActive();
+}
+
+bool ExchangeEngine::isCollecting() const {
+    return m_wdt->isActive();
+}
+
+QByteArray ExchangeEngine::requestFrame(int state) {
+    const auto command = commandOfState(state);
+    return command ? ::requestFrame(*command) : QByteArray();
+}
+
+// Runs a hundred times a second for as long as the link is up; the idle and collecting paths
+// only compare numbers and build nothing.
+void ExchangeEngine::Timer1Timer() {
+    switch (ReadState) {
+    case StateIdle:
+        if (m_archive.WaitModal && m_archive.StopRequested)
+            m_wait.close();
+        if (NextState != 0) {
+            ReadState = NextState;
+            NextState = 0;
+            RequestSent = 0;
+        }
+        break;
+    case StateMainData:
+    case StateEventArchive:
+    case StateMeasurementArchive:
+        if (RequestSent == 0)
+            sendRequest();
+        else if (!m_wdt->isActive())
+            handOver();
+        break;
+    default:
+        break;
+    }
+}
+
+void ExchangeEngine::sendRequest() {
+    TxFrame = requestFrame(ReadState);
+
+    // Every frame byte is written as a space and two hex digits, hence two spaces after ":".
+    m_log.append(QStringLiteral(" - Write ") + longTimeText(m_clock.now().time(), m_locale) +
+                 QStringLiteral(" ") + QStringLiteral(": ") + QStringLiteral(" ") +
+                 BytesToString(TxFrame));
+
+    RxCount = 0;
+    m_droppedBytes = 0;
+    if (m_transport)
+        m_transport->write(TxFrame);
+    RequestSent = 1;
+    m_wdt->start(ReadState == StateMainData ? MainDataWindowMs : ArchiveWindowMs);
+}
+
+// Appends a chunk behind the bytes already received. The buffer never grows: what does not fit
+// is counted and dropped, and reported once when the answer ends.
+int ExchangeEngine::BytesToMassiv(const QByteArray &chunk) {
+    const qsizetype room = RxBufferSize - RxCount;
+    const qsizetype taken = std::min(chunk.size(), room);
+    if (taken > 0)
+        std::memcpy(RxBuffer.data() + RxCount, chunk.constData(), size_t(taken));
+    m_droppedBytes += int(chunk.size() - taken);
+    RxCount += int(taken);
+    return RxCount;
+}
+
+void ExchangeEngine::BluetoothLE1CharacteristicRead(const QByteArray &chunk, int status) {
+    if (status != 0) {
+        m_log.append(QStringLiteral("Error reading Characteristic "));
+        return;
+    }
+    BytesToMassiv(chunk);
+    m_log.append(QStringLiteral("resive - ") + QString::number(RxCount));
+    m_wdt->stop();
+    m_wdt->setInterval(QuietTimeMs);
+    m_wdt->start();
+}
+
+void ExchangeEngine::WDTTimer() {
+    m_wdt->stop();
+    if (RxCount == 0) {
+        m_log.append(QStringLiteral("No data"));
+    } else {
+        const auto received = QByteArrayView(RxBuffer.data(), RxCount);
+        m_log.append(QStringLiteral("Принято - ") + BytesToString(received));
+    }
+    if (m_droppedBytes > 0) {
+        m_log.append(QStringLiteral("Ответ не поместился в приёмный буфер (%1 байт), "
+                                    "отброшено байт - %2")
+                         .arg(RxBufferSize)
+                         .arg(m_droppedBytes));
+        m_droppedBytes = 0;
+    }
+}
+
+void ExchangeEngine::handOver() {
+    const int state = ReadState;
+    ReadState = StateIdle;
+    if (state == StateMainData) {
+        m_answers.mainDataAnswer(QByteArrayView(RxBuffer.data(), RxCount));
+        RxCount = 0;
+        RequestSent = 0;
+        m_progress.setPosition(100);
+        emit mainDataHandedOver();
+        return;
+    }
+    handOverArchiveBlock(state);
+}
+
+void ExchangeEngine::handOverArchiveBlock(int state) {
+    const ArchiveBlock how =
+        m_answers.archiveAnswer(state, QByteArrayView(RxBuffer.data(), RxCount));
+    RequestSent = 0;
+    switch (how) {
+    case ArchiveBlock::MoreFollow:
+        // The operator's stop is honoured only between blocks.
+        if (m_archive.StopRequested) {
+            m_archive.ArchiveAborted = true;
+            m_progress.setPosition(100);
+            emit archiveEnded(state, how);
+            return;
+        }
+        ReadState = state;
+        if (m_progress.position() > ArchiveBarCap)
+            m_progress.setPosition(ArchiveBarCap);
+        return;
+    case ArchiveBlock::Complete:
+        m_archive.ArchiveDone = true;
+        m_progress.setPosition(100);
+        if (!m_archive.ReadAllActive)
+            m_wait.showFinished(state);
+        emit archiveEnded(state, how);
+        return;
+    case ArchiveBlock::Failed:
+        // The block could not be stored: the read stops here, idle, with neither end flag.
+        emit archiveEnded(state, how);
+        return;
+    }
+}

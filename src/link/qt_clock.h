@@ -1,0 +1,10 @@
+#pragma once
+
+#include "clock.h"
+
+// The real clock: timers run on QTimer with millisecond precision, now() is the local wall time.
+class QtClock : public Clock {
+public:
+    std::unique_ptr<Timer> createTimer() override;
+    QDateTime now() const override;
+};
