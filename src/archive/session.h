@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive_kind.h"
 #include "archive_state.h"
 #include "clock.h"
 #include "console_log.h"
@@ -10,8 +11,6 @@
 
 #include <QLocale>
 #include <QObject>
-
-enum class ArchiveKind { Events, Measurements };
 
 // Everything that lives for the whole run, shared by the desktop program and the command-line
 // front end so that both run the same logic: the log, the four tables, the archive flags, the
@@ -46,7 +45,11 @@ public:
     // the file with its two head lines, empties the table, asks the engine for the archive,
     // resets the counter and sets the progress window's texts. On a file error nothing after
     // the file step happens and the error (file name and the system's reason) is returned.
+    // An empty csvPath reads the archive into its table only, without a file and its log line.
     bool startArchiveRead(ArchiveKind kind, const QString &csvPath, QString *error);
+
+    // Bytes of the last answer handed to a decoder; 0 when the analyser did not answer at all.
+    qsizetype lastAnswerSize() const { return m_lastAnswerSize; }
 
 signals:
     // A CSV line could not be appended during a read; the read stopped at that record.
@@ -58,4 +61,5 @@ private:
 
     Clock &m_clock;
     QLocale m_locale;
+    qsizetype m_lastAnswerSize = 0;
 };
