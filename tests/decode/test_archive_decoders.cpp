@@ -87,6 +87,7 @@ private slots:
     void measurementValues_data();
     void measurementValues();
     void sensorCounts();
+    void everyCutStaysInside();
 };
 
 // Full, partial, empty, cut and lying blocks of both archives: which records reach the table
@@ -322,6 +323,32 @@ void TestArchiveDecoders::sensorCounts() {
     QCOMPARE(none.recordsStored, 0);
     QVERIFY(none.truncated);
     QCOMPARE(t.ArhivData.rows(), 4);
+}
+
+// Every cut of a block, each copied into a buffer of exactly its size so that the sanitizer
+// build catches any read past the bytes received; the records kept never exceed those whole.
+void TestArchiveDecoders::everyCutStaysInside() {
+    const QByteArray events = eventBlock(20, 20);
+    const QByteArray measurements = blockHead(10) + measurement(1, {group(19, 1, 1, "007d")}) +
+                                    measurement(2, {}) + measurementBlock(8, 8).mid(8);
+    for (const bool isEvents : {true, false}) {
+        const QByteArray &full = isEvents ? events : measurements;
+        const Decoder decode = isEvents ? &RazborAlarmData : &RazborArhivData;
+        int previous = 0;
+        for (qsizetype size = 0; size <= full.size(); ++size) {
+            const auto exact = std::make_unique<char[]>(std::size_t(std::max<qsizetype>(size, 1)));
+            std::copy_n(full.constData(), size, exact.get());
+            DataTables t;
+            StringGrid &grid = isEvents ? t.AlarmTable : t.ArhivData;
+            const BlockDecodeResult result =
+                decode(QByteArrayView(exact.get(), size), grid, kComma, {});
+            QVERIFY(result.recordsStored >= previous);
+            QCOMPARE(result.truncated, size > 0 && size < full.size());
+            QCOMPARE(grid.rows(), 1 + result.recordsStored);
+            previous = result.recordsStored;
+        }
+        QCOMPARE(previous, 10 * (isEvents ? 2 : 1));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestArchiveDecoders)

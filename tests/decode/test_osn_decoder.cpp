@@ -60,6 +60,7 @@ private slots:
     void shortAndLyingAnswers_data();
     void shortAndLyingAnswers();
     void secondReadWithFewerChannels();
+    void everyCutStaysInside();
 };
 
 void TestOsnDecoder::fiveChannels() {
@@ -209,6 +210,22 @@ void TestOsnDecoder::secondReadWithFewerChannels() {
     QCOMPARE(t.OsnData.cell(2, 1), QStringLiteral("O2"));
     QCOMPARE(column(t.OsnData, 3), third);
     QVERIFY(column(t.OsnData, 4).join(QString()).isEmpty());
+}
+
+// Every cut of a five-channel answer whose sensor count claims 255, each copied into a buffer
+// of exactly its size so that the sanitizer build catches any read past the bytes received.
+void TestOsnDecoder::everyCutStaysInside() {
+    QByteArray full = head("01020304", 1, 255);
+    for (int i = 0; i < 5; ++i)
+        full += channel(19);
+    for (qsizetype size = 0; size <= full.size(); ++size) {
+        const auto exact = std::make_unique<char[]>(std::size_t(std::max<qsizetype>(size, 1)));
+        std::copy_n(full.constData(), size, exact.get());
+        DataTables t;
+        fillOld(t);
+        RazborOsnData(QByteArrayView(exact.get(), size), t.OsnPribor, t.OsnData, kComma);
+        QCOMPARE(untouchedChannels(t), 5 - int(std::max<qsizetype>(size - 12, 0) / 20));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOsnDecoder)
