@@ -1,0 +1,45 @@
+#include "alarm_table_delegate.h"
+
+#include "event_codes.h"
+#include "style_manager.h"
+#include "text_contrast.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int eventColumn = 1;
+constexpr int textIndent = 10;
+
+} // namespace
+
+AlarmTableDelegate::AlarmTableDelegate(const StyleManager &styles, QObject *parent)
+    : GridCellDelegate(1, 0, parent)
+    , m_styles(styles) {}
+
+QColor AlarmTableDelegate::background() const {
+    return m_styles.isLight() ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor AlarmTableDelegate::textColour(const QString &eventText) const {
+    const std::optional<Rgb> rgb = eventColourRgb(eventTextColour(eventText));
+    if (!rgb)
+        return m_styles.isLight() ? QColor(Qt::black) : QColor(Qt::white);
+    return readableTextColour(QColor(rgb->red, rgb->green, rgb->blue), background());
+}
+
+void AlarmTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const {
+    if (index.column() != eventColumn || index.row() < 1) {
+        GridCellDelegate::paint(painter, option, index);
+        return;
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->save();
+    painter->fillRect(option.rect, background());
+    painter->setPen(textColour(text));
+    painter->setFont(option.font);
+    painter->drawText(option.rect.adjusted(textIndent, 0, 0, 0),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter->restore();
+}

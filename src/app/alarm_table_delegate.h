@@ -1,0 +1,24 @@
+#pragma once
+
+#include "grid_view.h"
+
+class StyleManager;
+
+// AlarmTableDrawCell: the event-type column of the event table (column 1, from row 1 on) shows
+// each event text in the colour of its event group on a plain background, white in the light
+// style and black in the dark one. Texts of no group take black or white. The header row and
+// the other columns are drawn as in any grid.
+class AlarmTableDelegate : public GridCellDelegate {
+public:
+    explicit AlarmTableDelegate(const StyleManager &styles, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+    // The background and text colours of an event cell in the active style.
+    QColor background() const;
+    QColor textColour(const QString &eventText) const;
+
+private:
+    const StyleManager &m_styles;
+};

@@ -1,0 +1,116 @@
+#include "grid_view.h"
+
+#include "string_grid.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+GridCellDelegate::GridCellDelegate(int fixedColumns, int fixedRows, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_fixedColumns(fixedColumns)
+    , m_fixedRows(fixedRows) {}
+
+void GridCellDelegate::initStyleOption(QStyleOptionViewItem *option,
+                                       const QModelIndex &index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!isFixed(index))
+        return;
+    option->backgroundBrush = option->palette.button();
+    option->palette.setColor(QPalette::Text, option->palette.color(QPalette::ButtonText));
+    option->state &= ~QStyle::State_Selected;
+}
+
+namespace {
+
+void setUpTable(QTableView &view) {
+    view.horizontalHeader()->hide();
+    view.verticalHeader()->hide();
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectItems);
+    view.setWordWrap(false);
+    view.setShowGrid(true);
+}
+
+} // namespace
+
+GridView::GridView(StringGrid &grid, int fixedColumns, int fixedRows, QWidget *parent)
+    : QTableView(parent)
+    , m_grid(grid)
+    , m_fixedColumns(fixedColumns) {
+    setModel(&grid);
+    setUpTable(*this);
+    if (fixedColumns > 0) {
+        m_frozen = new QTableView(this);
+        m_frozen->setModel(&grid);
+        setUpTable(*m_frozen);
+        m_frozen->setSelectionModel(selectionModel());
+        m_frozen->setFocusPolicy(Qt::NoFocus);
+        m_frozen->setFrameShape(QFrame::NoFrame);
+        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->stackUnder(m_frozen);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(&grid, &QAbstractItemModel::columnsInserted, this, &GridView::placeFrozenColumns);
+        m_frozen->show();
+    }
+    setCellDelegate(new GridCellDelegate(fixedColumns, fixedRows));
+}
+
+GridView::~GridView() {
+    // The views hold the delegate by a plain pointer: detach before it goes.
+    setItemDelegate(nullptr);
+    if (m_frozen)
+        m_frozen->setItemDelegate(nullptr);
+}
+
+void GridView::setCellDelegate(GridCellDelegate *delegate) {
+    setItemDelegate(delegate);
+    if (m_frozen)
+        m_frozen->setItemDelegate(delegate);
+    m_delegate.reset(delegate);
+}
+
+void GridView::setColumnWidths(const QList<int> &widths) {
+    for (int c = 0; c < widths.size(); ++c) {
+        setColumnWidth(c, widths[c]);
+        if (m_frozen)
+            m_frozen->setColumnWidth(c, widths[c]);
+    }
+    placeFrozenColumns();
+}
+
+void GridView::setRowHeights(int height) {
+    for (QTableView *view : {static_cast<QTableView *>(this), m_frozen}) {
+        if (!view)
+            continue;
+        view->verticalHeader()->setMinimumSectionSize(1);
+        view->verticalHeader()->setDefaultSectionSize(height);
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    }
+}
+
+void GridView::resizeEvent(QResizeEvent *event) {
+    QTableView::resizeEvent(event);
+    placeFrozenColumns();
+}
+
+void GridView::updateGeometries() {
+    QTableView::updateGeometries();
+    placeFrozenColumns();
+}
+
+void GridView::placeFrozenColumns() {
+    if (!m_frozen)
+        return;
+    for (int c = 0; c < m_grid.columns(); ++c)
+        m_frozen->setColumnHidden(c, c >= m_fixedColumns);
+    int width = 0;
+    for (int c = 0; c < m_fixedColumns; ++c)
+        width += columnWidth(c);
+    // One more pixel shows the grid line to the right of the last fixed column.
+    m_frozen->setGeometry(viewport()->x(), viewport()->y(), width + 1, viewport()->height());
+}

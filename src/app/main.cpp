@@ -1,0 +1,74 @@
+#include "composite_le_device_layer.h"
+#include "link.h"
+#include "qt_clock.h"
+#include "qt_le_device_layer.h"
+#include "session.h"
+#include "simulated_analyser.h"
+#include "simulated_le_device_layer.h"
+#include "startup.h"
+#include "style_manager.h"
+#include "tform1.h"
+#include "user_prompts.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char usage[] = "Использование: zuvgaz [--simulate]\n"
+                     "  --simulate  поиск находит, кроме газоанализаторов в радиусе связи,\n"
+                     "              встроенный имитатор газоанализатора\n"
+                     "  --help      эта справка\n";
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zuvgaz"));
+
+    bool simulate = false;
+    const QStringList arguments = QApplication::arguments().mid(1);
+    for (const QString &argument : arguments) {
+        if (argument == u"--simulate") {
+            simulate = true;
+        } else if (argument == u"--help" || argument == u"-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "Неизвестный параметр: %s\n%s", qPrintable(argument), usage);
+            return 2;
+        }
+    }
+
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
+    // The program ends when the main window closes, whatever other window is still up, and not
+    // when the password window closes before the main window is shown.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QtClock clock;
+    Session session(clock);
+    QtLeDeviceLayer radio;
+    QList<LeDeviceLayer *> layers{&radio};
+    std::unique_ptr<SimulatedAnalyser> analyser;
+    std::unique_ptr<SimulatedLeDeviceLayer> simulated;
+    if (simulate) {
+        analyser = std::make_unique<SimulatedAnalyser>(clock);
+        simulated = std::make_unique<SimulatedLeDeviceLayer>(clock, *analyser);
+        layers << simulated.get();
+    }
+    CompositeLeDeviceLayer devices(layers);
+    Link link(devices, session.engine, session.tables, session.log, session.progress, clock);
+
+    DialogPrompts prompts;
+    StyleManager styles;
+    StartUp startUp(clock, session, link, styles, prompts);
+    QObject::connect(&startUp, &StartUp::refused, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    startUp.start();
+    QObject::connect(startUp.mainWindow(), &TForm1::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    return QApplication::exec();
+}

@@ -1,0 +1,288 @@
+#include "tform1.h"
+
+#include "alarm_table_delegate.h"
+#include "anchor_layout.h"
+#include "grid_view.h"
+#include "link.h"
+#include "session.h"
+#include "settings_file.h"
+#include "style_manager.h"
+#include "tconsole.h"
+#include "tversion.h"
+#include "ui_font.h"
+#include "user_prompts.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+namespace {
+
+using A = AnchorLayout;
+constexpr A::Anchors allSides = A::Left | A::Top | A::Right | A::Bottom;
+// A page of the tab control at the tab control's design size.
+constexpr QSize pageSize(1031, 566);
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text) {
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QAction *menuAction(QObject *parent, const char *name, const QString &text) {
+    auto *action = new QAction(text, parent);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+GridView *grid(QWidget *parent, const char *name, StringGrid &cells, int fixedColumns,
+               int fixedRows, int fontPixels, const QList<int> &widths) {
+    auto *view = new GridView(cells, fixedColumns, fixedRows, parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setFont(uiFont(fontPixels));
+    view->setColumnWidths(widths);
+    view->setRowHeights(24);
+    return view;
+}
+
+} // namespace
+
+TForm1::TForm1(Session &session, Link &link, StyleManager &styles, UserPrompts &prompts,
+               QWidget *parent)
+    : QMainWindow(parent)
+    , m_session(session)
+    , m_link(link)
+    , m_styles(styles)
+    , m_prompts(prompts) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Газоанализатор ЗУВ-ЖЛ"));
+    setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
+    setFont(uiFont(12));
+    buildMenu();
+    buildWindow();
+    // The client area is what lies below the menu bar.
+    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setVersionWindow(Tversion *window) {
+    m_version = window;
+}
+
+void TForm1::setConsoleWindow(TConsole *window) {
+    m_console = window;
+}
+
+void TForm1::buildMenu() {
+    QMenuBar *MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    Bluet1 = menuAction(this, "Bluet1", QStringLiteral("Поиск газоанализатора"));
+    N3 = menuAction(this, "N3", QStringLiteral("Сменить тему"));
+    N5 = new QMenu(QStringLiteral("Документы"), this);
+    N5->setObjectName(QStringLiteral("N5"));
+    N5->menuAction()->setObjectName(QStringLiteral("N5"));
+    // The documents are not part of this version yet: the entries are there but disabled.
+    N6 = menuAction(this, "N6", QStringLiteral("Каталог компании"));
+    N7 = menuAction(this, "N7", QStringLiteral("Руководство ЖЛ1"));
+    N41 = menuAction(this, "N41", QStringLiteral("Руководство ЖЛ4"));
+    N42 = menuAction(this, "N42", QStringLiteral("Руководство ЖЛ5"));
+    for (QAction *document : {N6, N7, N41, N42}) {
+        document->setEnabled(false);
+        N5->addAction(document);
+    }
+    N2 = menuAction(this, "N2", QStringLiteral("Консоль"));
+    N2->setVisible(false);
+    N1 = menuAction(this, "N1", QStringLiteral("О программе"));
+
+    MainMenu1->addAction(Bluet1);
+    MainMenu1->addAction(N3);
+    MainMenu1->addMenu(N5);
+    MainMenu1->addAction(N2);
+    MainMenu1->addAction(N1);
+
+    connect(Bluet1, &QAction::triggered, this, &TForm1::Bluet1Click);
+    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+    connect(N2, &QAction::triggered, this, &TForm1::N2Click);
+    connect(N1, &QAction::triggered, this, &TForm1::N1Click);
+}
+
+void TForm1::buildWindow() {
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setBackgroundRole(QPalette::Base);
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+    auto *layout = new AnchorLayout(client, {ClientWidth, ClientHeight});
+
+    PbFindDevices = new QProgressBar(client);
+    PbFindDevices->setObjectName(QStringLiteral("PbFindDevices"));
+    PbFindDevices->setRange(0, 100);
+    PbFindDevices->setValue(0);
+    PbFindDevices->setTextVisible(false);
+    layout->place(PbFindDevices, {0, 0, 1038, 17}, A::Left | A::Top | A::Right);
+
+    CbDevices = new QComboBox(client);
+    CbDevices->setObjectName(QStringLiteral("CbDevices"));
+    CbDevices->setEditable(true);
+    CbDevices->setInsertPolicy(QComboBox::NoInsert);
+    CbDevices->setEditText(QStringLiteral("-"));
+    layout->place(CbDevices, {32, 24, 145, 23});
+
+    Button1 = button(client, "Button1", QStringLiteral("Установить связь"));
+    layout->place(Button1, {200, 23, 145, 25});
+
+    PageControl1 = new QTabWidget(client);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->place(PageControl1, {0, 54, 1039, 596}, allSides);
+
+    DataTables &tables = m_session.tables;
+
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto *page1 = new AnchorLayout(TabSheet1, pageSize);
+    OsnPribor = grid(TabSheet1, "OsnPribor", tables.OsnPribor, 1, 1, 13, {300, 300});
+    page1->place(OsnPribor, {3, 3, 606, 137});
+    OsnData = grid(TabSheet1, "OsnData", tables.OsnData, 1, 1, 12, {180, 130, 130, 130, 130, 130});
+    page1->place(OsnData, {3, 146, 839, 304});
+    Button3 = button(TabSheet1, "Button3", QStringLiteral("Считать основные данные"));
+    page1->place(Button3, {663, 3, 179, 25});
+    Button5 = button(TabSheet1, "Button5", QStringLiteral("Считать все данные"));
+    page1->place(Button5, {663, 43, 179, 25});
+    PageControl1->addTab(TabSheet1, QStringLiteral("Основные данные о газоанализаторе"));
+
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    auto *page2 = new AnchorLayout(TabSheet2, pageSize);
+    AlarmTable =
+        grid(TabSheet2, "AlarmTable", tables.AlarmTable, 1, 0, 13, {110, 400, 120, 100, 100});
+    AlarmTable->setCellDelegate(new AlarmTableDelegate(m_styles));
+    page2->place(AlarmTable, {3, 40, 1018, 508}, allSides);
+    Button2 = button(TabSheet2, "Button2", QStringLiteral("Считать архивные события"));
+    page2->place(Button2, {304, 9, 305, 25});
+    PageControl1->addTab(TabSheet2, QStringLiteral("Архив событий"));
+
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    auto *page3 = new AnchorLayout(TabSheet3, pageSize);
+    ArhivData = grid(TabSheet3, "ArhivData", tables.ArhivData, 1, 0, 12,
+                     {40, 80, 80, 80, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100});
+    page3->place(ArhivData, {3, 40, 1018, 508}, allSides);
+    Button4 = button(TabSheet3, "Button4", QStringLiteral("Считать данные измерений"));
+    page3->place(Button4, {320, 9, 265, 25});
+    PageControl1->addTab(TabSheet3, QStringLiteral("Архив измерений "));
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    // Every change of the box's text, typed or chosen from the list.
+    connect(CbDevices, &QComboBox::editTextChanged, this, &TForm1::CbDevicesChange);
+    connect(CbDevices, &QComboBox::currentIndexChanged, this, &TForm1::CbDevicesChange);
+
+    connect(&m_link, &Link::stateChanged, this, &TForm1::mirrorLink);
+    connect(&m_link, &Link::showFirstPage, this, [this] { PageControl1->setCurrentIndex(0); });
+    connect(&m_link, &Link::operatorMessage, this,
+            [this](const QString &text) { m_prompts.warning(this, text); });
+    connect(&m_session.progress, &ProgressBar::positionChanged, PbFindDevices,
+            &QProgressBar::setValue);
+    connect(&m_styles, &StyleManager::styleChanged, AlarmTable->viewport(),
+            qOverload<>(&QWidget::update));
+}
+
+void TForm1::FormCreate() {
+    SettingsFile::createFolder();
+    // The engine starts idle and unlinked with its tick stopped; the buttons follow the link,
+    // which starts with all five disabled.
+    m_session.engine.stopExchange();
+    PbFindDevices->setValue(m_session.progress.position());
+    mirrorLink();
+    PageControl1->setCurrentIndex(0);
+
+    Theme = SettingsFile::readTheme();
+    m_styles.setStyle(Theme == StyleManager::darkName() ? StyleManager::darkName()
+                                                        : StyleManager::lightName());
+}
+
+void TForm1::mirrorLink() {
+    {
+        // The link's own changes of the box are not the operator's.
+        const QSignalBlocker blocker(CbDevices);
+        QStringList shown;
+        for (int i = 0; i < CbDevices->count(); ++i)
+            shown << CbDevices->itemText(i);
+        if (shown != m_link.deviceNames()) {
+            CbDevices->clear();
+            CbDevices->addItems(m_link.deviceNames());
+        }
+        if (CbDevices->currentText() != m_link.deviceText()) {
+            const int index =
+                CbDevices->findText(m_link.deviceText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (index >= 0)
+                CbDevices->setCurrentIndex(index);
+            CbDevices->setEditText(m_link.deviceText());
+        }
+    }
+    Button1->setText(m_link.button1Caption());
+    Button1->setEnabled(m_link.button1Enabled());
+    for (QPushButton *command : {Button2, Button3, Button4, Button5})
+        command->setEnabled(m_link.commandsEnabled());
+    Bluet1->setEnabled(m_link.bluet1Enabled());
+}
+
+void TForm1::Bluet1Click() {
+    m_link.Bluet1Click();
+}
+
+void TForm1::CbDevicesChange() {
+    m_link.CbDevicesChange(CbDevices->currentText());
+}
+
+void TForm1::Button1Click() {
+    m_link.Button1Click();
+}
+
+void TForm1::Button3Click() {
+    m_session.Button3Click();
+}
+
+void TForm1::Button5Click() {
+    m_prompts.information(this, QStringLiteral("Чтение всех данных пока недоступно."));
+}
+
+void TForm1::N3Click() {
+    m_styles.setStyle(m_styles.activeStyleName() == StyleManager::lightName()
+                          ? StyleManager::darkName()
+                          : StyleManager::lightName());
+}
+
+void TForm1::N2Click() {
+    if (!m_console)
+        return;
+    m_console->show();
+    m_console->raise();
+}
+
+void TForm1::N1Click() {
+    if (!m_version)
+        return;
+    m_version->move(frameGeometry().center() - m_version->rect().center());
+    m_version->exec();
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+    FormClose();
+    event->accept();
+    emit closed();
+}
+
+void TForm1::FormClose() {
+    SettingsFile::createFolder();
+    SettingsFile::writeTheme(m_styles.activeStyleName());
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class GridView;
+class Link;
+class QAction;
+class QComboBox;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class Session;
+class StyleManager;
+class TConsole;
+class Tversion;
+class UserPrompts;
+
+// The main window: the device box and the connect button, the progress bar, the three pages
+// with the four tables, the reading buttons and the main menu. The tables are the session's;
+// the buttons, the device box and the progress bar mirror the link and the session.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 1039;
+    static constexpr int ClientHeight = 657;
+
+    TForm1(Session &session, Link &link, StyleManager &styles, UserPrompts &prompts,
+           QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    Session &session() const { return m_session; }
+    UserPrompts &prompts() const { return m_prompts; }
+
+    // The windows the start-up creates after this one, for the menu entries that show them.
+    void setVersionWindow(Tversion *window);
+    void setConsoleWindow(TConsole *window);
+
+    void Bluet1Click();
+    void CbDevicesChange();
+    void Button1Click();
+    void Button3Click();
+    void Button5Click();
+    void N3Click();
+    void N2Click();
+    void N1Click();
+
+    // The theme name read from the settings file at creation.
+    QString Theme;
+
+    QProgressBar *PbFindDevices = nullptr;
+    QComboBox *CbDevices = nullptr;
+    QPushButton *Button1 = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QWidget *TabSheet3 = nullptr;
+    GridView *OsnPribor = nullptr;
+    GridView *OsnData = nullptr;
+    GridView *AlarmTable = nullptr;
+    GridView *ArhivData = nullptr;
+    QPushButton *Button2 = nullptr;
+    QPushButton *Button3 = nullptr;
+    QPushButton *Button4 = nullptr;
+    QPushButton *Button5 = nullptr;
+    QAction *Bluet1 = nullptr;
+    QAction *N3 = nullptr;
+    QMenu *N5 = nullptr;
+    QAction *N6 = nullptr;
+    QAction *N7 = nullptr;
+    QAction *N41 = nullptr;
+    QAction *N42 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *N1 = nullptr;
+
+signals:
+    // The window was closed and the theme saved: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildWindow();
+    void buildMenu();
+    void FormCreate();
+    void FormClose();
+    void mirrorLink();
+
+    Session &m_session;
+    Link &m_link;
+    StyleManager &m_styles;
+    UserPrompts &m_prompts;
+    QPointer<Tversion> m_version;
+    QPointer<TConsole> m_console;
+};

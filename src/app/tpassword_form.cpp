@@ -1,0 +1,80 @@
+#include "tpassword_form.h"
+
+#include "anchor_layout.h"
+#include "ui_font.h"
+#include "user_prompts.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QPushButton *plainButton(QWidget *parent, const char *name, const QString &text) {
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    // Neither button answers Enter.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+TPasswordForm::TPasswordForm(UserPrompts &prompts, QWidget *parent)
+    : QDialog(parent)
+    , m_prompts(prompts) {
+    setObjectName(QStringLiteral("PasswordForm"));
+    setWindowTitle(QStringLiteral("PasswordForm"));
+    setFont(uiFont(12));
+    setFixedSize(264, 219);
+
+    Label12 = new QLabel(QStringLiteral("Введите пароль:"), this);
+    Label12->setObjectName(QStringLiteral("Label12"));
+    Label12->setFont(uiFont(24));
+    EditPassword = new QLineEdit(this);
+    EditPassword->setObjectName(QStringLiteral("EditPassword"));
+    EditPassword->setEchoMode(QLineEdit::Password);
+    EditPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    BtnCancel = plainButton(this, "BtnCancel", QStringLiteral("Отмена"));
+    BtnOK = plainButton(this, "BtnOK", QStringLiteral("ОК"));
+
+    auto *layout = new AnchorLayout(this, {264, 219});
+    layout->place(Label12, {8, 25, 248, 32});
+    layout->place(EditPassword, {8, 68, 225, 23});
+    layout->place(BtnCancel, {8, 167, 75, 25});
+    layout->place(BtnOK, {158, 167, 75, 25});
+
+    connect(BtnOK, &QPushButton::clicked, this, &TPasswordForm::BtnOKClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TPasswordForm::BtnCancelClick);
+    EditPassword->setFocus();
+}
+
+void TPasswordForm::BtnOKClick() {
+    if (EditPassword->text() == password()) {
+        PasswordCorrect = true;
+        accept();
+        return;
+    }
+    m_prompts.information(nullptr, QStringLiteral("Неверный пароль!"));
+    EditPassword->clear();
+    EditPassword->setFocus();
+}
+
+void TPasswordForm::BtnCancelClick() {
+    reject();
+}
+
+void TPasswordForm::keyPressEvent(QKeyEvent *event) {
+    // A dialog closes on Esc and presses its default button on Enter; this one does neither.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
