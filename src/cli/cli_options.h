@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What one run of zuvgaz-cli is asked to do, as given on its command line.
+struct CliOptions {
+    enum class Source { Simulate, Replay };
+    enum class Command { Main, Events, Measurements };
+
+    Source source = Source::Simulate;
+    QString replayFile;
+    Command command = Command::Main;
+    QString csvFile; // empty: the archive goes to its table only
+    bool tsv = false;
+    bool log = false;
+    // Sizes of the simulated analyser; unset keeps its demonstration defaults.
+    std::optional<int> simEvents;
+    std::optional<int> simMeasurements;
+    std::optional<int> simChannels;
+};
+
+struct CliParseResult {
+    std::optional<CliOptions> options; // set when the run can go ahead
+    bool helpRequested = false;
+    QString error; // a usage error, when neither of the above
+};
+
+// Parses the arguments after the program name. Options may stand before or after the command.
+CliParseResult parseCliArguments(const QStringList &arguments);
+
+// The help text: commands, options, exit codes, the replay format and examples.
+QString cliUsage();

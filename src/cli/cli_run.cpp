@@ -1,0 +1,114 @@
+#include "cli_run.h"
+
+#include "cli_source.h"
+#include "session.h"
+#include "table_text.h"
+#include "virtual_clock.h"
+
+#include <QEventLoop>
+
+#include <cstdio>
+
+namespace {
+
+void writeTo(std::FILE *stream, const QString &text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void printError(const QString &message) {
+    writeTo(stderr, QStringLiteral("zuvgaz-cli: ") + message + u'\n');
+}
+
+QString tablesText(const QList<const StringGrid *> &grids, bool tsv) {
+    QStringList parts;
+    for (const StringGrid *grid : grids)
+        parts.append(tsv ? tableAsTsv(*grid) : tableAligned(*grid));
+    // Programs find each table by its "[Name]" line; people read better with a gap between.
+    return parts.join(tsv ? QString() : QStringLiteral("\n"));
+}
+
+} // namespace
+
+int runCli(const CliOptions &options) {
+    QString error;
+    std::optional<CliSource> source = openSource(options, &error);
+    if (!source) {
+        printError(error);
+        return ExitFailed;
+    }
+
+    Session session(*source->clock);
+    if (options.log) {
+        QObject::connect(&session.log, &ConsoleLog::lineAppended, &session,
+                         [](const QString &line) { writeTo(stderr, line + u'\n'); });
+    }
+
+    bool finished = false;
+    QString failure;
+    ArchiveBlock archiveEnd = ArchiveBlock::Complete;
+    QEventLoop loop;
+    const auto finish = [&] {
+        finished = true;
+        loop.quit();
+    };
+    QObject::connect(&session.engine, &ExchangeEngine::mainDataHandedOver, &loop, finish);
+    QObject::connect(&session.engine, &ExchangeEngine::archiveEnded, &loop,
+                     [&](int, ArchiveBlock how) {
+                         archiveEnd = how;
+                         finish();
+                     });
+    QObject::connect(&session, &Session::fileError, &loop,
+                     [&](const QString &message) { failure = message; });
+    QObject::connect(source->transport.get(), &Transport::linkLost, &loop, [&] {
+        session.engine.stopExchange();
+        failure = QStringLiteral("связь с прибором потеряна");
+        finish();
+    });
+
+    session.engine.setTransport(source->transport.get());
+    session.engine.startTick();
+
+    QList<const StringGrid *> grids;
+    if (options.command == CliOptions::Command::Main) {
+        session.Button3Click();
+        grids = {&session.tables.OsnPribor, &session.tables.OsnData};
+    } else {
+        const bool events = options.command == CliOptions::Command::Events;
+        if (!session.startArchiveRead(events ? ArchiveKind::Events : ArchiveKind::Measurements,
+                                      options.csvFile, &error)) {
+            printError(error);
+            return ExitFailed;
+        }
+        grids = {events ? &session.tables.AlarmTable : &session.tables.ArhivData};
+    }
+
+    if (source->virtualClock) {
+        // Replayed time: jump from timer to timer, as fast as the machine allows.
+        while (!finished && source->virtualClock->advanceToNextTimer()) {
+        }
+    } else if (!finished) {
+        loop.exec();
+    }
+    session.engine.stopExchange();
+
+    if (!failure.isEmpty()) {
+        printError(failure);
+        return ExitFailed;
+    }
+    if (options.command == CliOptions::Command::Main) {
+        if (session.lastAnswerSize() == 0) {
+            printError(QStringLiteral("прибор не ответил на запрос основных данных"));
+            return ExitFailed;
+        }
+    } else if (archiveEnd == ArchiveBlock::Complete && session.lastAnswerSize() == 0) {
+        // The read ends as complete when a block never comes, but the archive may hold more.
+        printError(QStringLiteral("предупреждение: прибор перестал отвечать после %1 записей; "
+                                  "архив мог быть считан не полностью")
+                       .arg(session.archive.RecordsRead));
+    }
+
+    writeTo(stdout, tablesText(grids, options.tsv));
+    return ExitRead;
+}
