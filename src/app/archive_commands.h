@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive_kind.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,7 +11,6 @@ class QWidget;
 class Session;
 class TWait;
 class UserPrompts;
-enum class ArchiveKind;
 
 // The two archive commands of the main window: Button2Click reads the event archive and
 // Button4Click the measurement archive, each into its table and into a CSV file the operator

@@ -1,5 +1,6 @@
 #include "twait.h"
 
+#include "ui_font.h"
 #include "wait_model.h"
 
 #include <QCloseEvent>
@@ -8,19 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-
-namespace {
-
-// Segoe UI where it exists; elsewhere a sans-serif face with Cyrillic at the same pixel height.
-QFont windowFont(int pixelSize) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans")});
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-} // namespace
 
 TWait::TWait(WaitModel &model, QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -32,11 +20,11 @@ TWait::TWait(WaitModel &model, QWidget *mainWindow)
     setObjectName(QStringLiteral("Wait"));
     setWindowTitle(QStringLiteral("Считывание данных"));
     setFixedSize(ClientWidth, ClientHeight);
-    setFont(windowFont(12));
+    setFont(uiFont(12));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    const QFont controlFont = windowFont(15);
+    const QFont controlFont = uiFont(15);
 
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(controlFont);
