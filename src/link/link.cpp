@@ -53,9 +53,10 @@ bool Link::isConnecting() const {
 void Link::Bluet1Click() {
     m_progress.setPosition(0);
     m_progress.startAnimation();
-    m_layer.startDiscovery(ScanTimeMs);
+    // Cleared first: a layer may report the end of the scan within the call.
     m_deviceNames.clear();
     emit stateChanged();
+    m_layer.startDiscovery(ScanTimeMs);
 }
 
 void Link::DevicesDiscovered(const QList<LeDevice> &devices) {

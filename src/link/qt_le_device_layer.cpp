@@ -1,5 +1,7 @@
 #include "qt_le_device_layer.h"
 
+#include <QBluetoothLocalDevice>
+
 #include <algorithm>
 
 namespace {
@@ -35,6 +37,12 @@ void QtLeDeviceLayer::startDiscovery(int scanTimeMs) {
         connect(m_agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
                 &QtLeDeviceLayer::onScanError);
     }
+    // Without an adapter the scan fails with a plain input/output error; say what is wrong.
+    if (QBluetoothLocalDevice::allDevices().isEmpty()) {
+        m_scanning = true;
+        onScanError(QBluetoothDeviceDiscoveryAgent::InvalidBluetoothAdapterError);
+        return;
+    }
     // A search started while one runs starts over; the stopped one reports nothing.
     m_scanning = false;
     if (m_agent->isActive())
@@ -49,7 +57,8 @@ void QtLeDeviceLayer::onScanFinished() {
         return;
     m_scanning = false;
     QList<LeDevice> devices;
-    const QList<QBluetoothDeviceInfo> found = m_agent->discoveredDevices();
+    const QList<QBluetoothDeviceInfo> found =
+        m_agent ? m_agent->discoveredDevices() : QList<QBluetoothDeviceInfo>();
     for (const QBluetoothDeviceInfo &info : found) {
         if (!(info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration))
             continue;
@@ -72,7 +81,8 @@ void QtLeDeviceLayer::onScanError(QBluetoothDeviceDiscoveryAgent::Error error) {
         text = QStringLiteral("Адаптер Bluetooth не найден: подключите его и повторите поиск");
         break;
     default:
-        text = QStringLiteral("Поиск устройств Bluetooth не удался: ") + m_agent->errorString();
+        text = QStringLiteral("Поиск устройств Bluetooth не удался: ") +
+               (m_agent ? m_agent->errorString() : QString());
         break;
     }
     emit adapterProblem(text);
@@ -209,8 +219,6 @@ void QtLeDeviceLayer::write(const QBluetoothUuid &serviceUuid, const QBluetoothU
 }
 
 void QtLeDeviceLayer::disconnectDevice() {
-    if (m_controller)
-        m_controller->disconnectFromDevice();
     releaseController();
 }
 
@@ -226,10 +234,17 @@ void QtLeDeviceLayer::releaseController() {
     m_subscribeService = nullptr;
     if (!m_controller)
         return;
-    // Nothing more from this controller reaches the link; it may be in one of its own signals.
-    m_controller->disconnect(this);
-    for (QObject *child : m_controller->children())
-        child->disconnect(this);
-    m_controller->deleteLater();
+    // Nothing more from this controller reaches the link. It goes once it has closed the link
+    // (it may be in one of its own signals now).
+    QLowEnergyController *controller = m_controller;
     m_controller = nullptr;
+    controller->disconnect(this);
+    for (QObject *child : controller->children())
+        child->disconnect(this);
+    if (controller->state() == QLowEnergyController::UnconnectedState) {
+        controller->deleteLater();
+        return;
+    }
+    connect(controller, &QLowEnergyController::disconnected, controller, &QObject::deleteLater);
+    controller->disconnectFromDevice();
 }

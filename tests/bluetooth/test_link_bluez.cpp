@@ -1,0 +1,297 @@
+// The real Bluetooth LE path (QtBluetooth's BlueZ backend) against a fake BlueZ on a private
+// bus: scan, connect, identifiers in both forms, reads of the main data and of an event archive
+// of several blocks, a device that never finishes connecting, a link lost in the middle of an
+// archive, and the adapter missing or switched off.
+#include "fake_bluez_bus.h"
+#include "link.h"
+#include "qt_clock.h"
+#include "qt_le_device_layer.h"
+#include "replay_script.h"
+#include "replay_transport.h"
+#include "session.h"
+#include "simulated_analyser.h"
+#include "virtual_clock.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QJsonObject device(const QString &name, const QString &address, const QString &identifiers,
+                   const QString &replay, const QJsonObject &extra = {}) {
+    QJsonObject d = extra;
+    d.insert(QStringLiteral("name"), name);
+    d.insert(QStringLiteral("address"), address);
+    d.insert(QStringLiteral("identifiers"), identifiers);
+    d.insert(QStringLiteral("replay"), replay);
+    return d;
+}
+
+QStringList gridRows(const StringGrid &grid) {
+    QStringList rows;
+    for (int r = 0; r < grid.rows(); ++r)
+        rows << grid.row(r).join(QLatin1Char('\t'));
+    return rows;
+}
+
+const QString reversedService = QStringLiteral("1   : {6E400001-B5A3-F393-E0A9-E50E24DCCA9E}");
+
+} // namespace
+
+class TestLinkBluez : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void listFilter();
+    void sameNameUsesLaterDevice();
+    void deviceWithoutService();
+    void reversedIdentifiersMainData();
+    void mainDataAndEventArchive();
+    void connectTimeout();
+    void linkLostMidArchive();
+    void adapterMissingOrOff_data();
+    void adapterMissingOrOff();
+    void cleanup();
+
+private:
+    void connectTo(const QString &name);
+    void disconnect();
+    // What the same answers give when replayed straight into a session.
+    DataTables *replayed(bool events);
+
+    FakeBluezBus m_bus;
+    QString m_replayPath;
+    QtClock m_clock;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<QtLeDeviceLayer> m_layer;
+    std::unique_ptr<Link> m_link;
+    std::unique_ptr<VirtualClock> m_replayClock;
+    std::unique_ptr<Session> m_replaySession;
+};
+
+void TestLinkBluez::initTestCase() {
+    // Answers of an analyser with three channels and 47 events: blocks of 20, 20 and 7.
+    VirtualClock clock;
+    SimulatedAnalyserConfig config;
+    config.channels = 3;
+    config.events = 47;
+    SimulatedAnalyser analyser(clock, config);
+    QStringList lines{ReplayScript::lineFor(AnalyserCommand::MainData,
+                                            *analyser.answer(AnalyserCommand::MainData))};
+    for (int block = 0; block < 3; ++block)
+        lines << ReplayScript::lineFor(AnalyserCommand::EventArchive,
+                                       *analyser.answer(AnalyserCommand::EventArchive));
+    m_replayPath = m_bus.workDir() + QStringLiteral("/answers.replay");
+    QFile file(m_replayPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lines.join(QLatin1Char('\n')).toLatin1() + '\n');
+    file.close();
+
+    const QJsonObject dropAt3{{QStringLiteral("drop_at_write"), 3}};
+    const QJsonObject never{{QStringLiteral("connect"), QStringLiteral("never")}};
+    const QJsonArray devices{
+        device("ZUV-0815", "C4:4F:33:0A:1B:01", "windows", m_replayPath),
+        device("Kitchen-Scale", "C4:4F:33:0A:1B:02", "none", ""),
+        device("Meter ZUV 2", "C4:4F:33:0A:1B:03", "reversed", m_replayPath),
+        device("zuv-lower", "C4:4F:33:0A:1B:04", "windows", m_replayPath),
+        device("ZUV-TWIN", "C4:4F:33:0A:1B:05", "none", ""),
+        device("ZUV-TWIN", "C4:4F:33:0A:1B:06", "windows", m_replayPath),
+        device("ZUV-NOSVC", "C4:4F:33:0A:1B:07", "none", ""),
+        device("ZUV-MUTE", "C4:4F:33:0A:1B:08", "windows", m_replayPath, never),
+        device("ZUV-DROP", "C4:4F:33:0A:1B:09", "windows", m_replayPath, dropAt3),
+    };
+    QString error;
+    QVERIFY2(m_bus.start({{QStringLiteral("adapter"), QStringLiteral("on")},
+                          {QStringLiteral("devices"), devices}},
+                         &error),
+             qPrintable(error));
+
+    m_session = std::make_unique<Session>(m_clock);
+    m_layer = std::make_unique<QtLeDeviceLayer>();
+    m_link = std::make_unique<Link>(*m_layer, m_session->engine, m_session->tables, m_session->log,
+                                    m_session->progress, m_clock);
+    QSignalSpy scanned(m_layer.get(), &LeDeviceLayer::discoveryFinished);
+    m_link->Bluet1Click();
+    QVERIFY(scanned.wait(10000));
+}
+
+void TestLinkBluez::cleanup() {
+    if (m_link && m_link->Connected)
+        disconnect();
+}
+
+void TestLinkBluez::connectTo(const QString &name) {
+    m_link->CbDevicesChange(name);
+    m_link->Button1Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_link->isConnecting(), 15000);
+}
+
+void TestLinkBluez::disconnect() {
+    m_link->Button1Click();
+    QVERIFY(!m_link->Connected);
+}
+
+DataTables *TestLinkBluez::replayed(bool events) {
+    QString error;
+    const auto script = ReplayScript::load(m_replayPath, &error);
+    if (!script)
+        qFatal("%s", qPrintable(error));
+    m_replayClock = std::make_unique<VirtualClock>();
+    m_replaySession = std::make_unique<Session>(*m_replayClock);
+    auto *replay = new ReplayTransport(*script, *m_replayClock, m_replaySession.get());
+    m_replaySession->engine.setTransport(replay);
+    m_replaySession->engine.startTick();
+    if (events)
+        m_replaySession->startArchiveRead(ArchiveKind::Events, QString(), &error);
+    else
+        m_replaySession->Button3Click();
+    for (int i = 0; i < 100000 && !(m_replaySession->engine.isIdle() &&
+                                    m_replaySession->progress.position() == 100);
+         ++i)
+        m_replayClock->advanceToNextTimer();
+    return &m_replaySession->tables;
+}
+
+void TestLinkBluez::listFilter() {
+    QCOMPARE(m_link->deviceNames(), QStringList({"ZUV-0815", "Meter ZUV 2", "ZUV-TWIN", "ZUV-TWIN",
+                                                 "ZUV-NOSVC", "ZUV-MUTE", "ZUV-DROP"}));
+    QCOMPARE(m_link->deviceText(), QStringLiteral("ZUV-0815"));
+    QVERIFY(m_link->button1Enabled());
+}
+
+void TestLinkBluez::sameNameUsesLaterDevice() {
+    connectTo(QStringLiteral("ZUV-TWIN"));
+    QCOMPARE(m_link->CurrentDevice->address, QStringLiteral("C4:4F:33:0A:1B:06"));
+    QVERIFY(m_link->LinkReady);
+}
+
+void TestLinkBluez::deviceWithoutService() {
+    connectTo(QStringLiteral("ZUV-NOSVC"));
+    const QStringList &lines = m_session->log.lines();
+    QCOMPARE(lines.last(), QStringLiteral("Не найдены службы HZ"));
+    QVERIFY(lines.contains(QStringLiteral(" Working.......  1")));
+    QVERIFY(lines.contains(
+        QStringLiteral("Model Number String  {00002A24-0000-1000-8000-00805F9B34FB}  Read ")));
+    QVERIFY(lines.contains(
+        QStringLiteral("0  Device Information : {0000180A-0000-1000-8000-00805F9B34FB}")));
+    QVERIFY(m_link->Connected);
+    QVERIFY(!m_link->LinkReady);
+    QVERIFY(!m_link->commandsEnabled());
+    disconnect();
+    QVERIFY(!m_link->button1Enabled());
+}
+
+void TestLinkBluez::reversedIdentifiersMainData() {
+    const qsizetype from = m_session->log.lines().size();
+    connectTo(QStringLiteral("Meter ZUV 2"));
+    QVERIFY(m_link->LinkReady);
+    const QStringList lines = m_session->log.lines().mid(from);
+    QVERIFY(lines.contains(reversedService));
+    QVERIFY(lines.contains(QStringLiteral("АКТИВИРОВАНА READ")));
+
+    m_session->Button3Click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->progress.position(), 100, 5000);
+    QCOMPARE(gridRows(m_session->tables.OsnData), gridRows(replayed(false)->OsnData));
+    QCOMPARE(gridRows(m_session->tables.OsnPribor), gridRows(replayed(false)->OsnPribor));
+}
+
+void TestLinkBluez::mainDataAndEventArchive() {
+    const qsizetype from = m_session->log.lines().size();
+    connectTo(QStringLiteral("ZUV-0815"));
+    QVERIFY(m_link->LinkReady);
+    const QStringList expectedTail{
+        " Working.......  2",
+        "Model Number String  {00002A24-0000-1000-8000-00805F9B34FB}  Read ",
+        "Unnamed  {9ECADC24-0EE5-A9E0-93F3-A3B50300406E}  Notify ",
+        "Unnamed  {9ECADC24-0EE5-A9E0-93F3-A3B50200406E}  Write WriteNoResponse ",
+        "0  Device Information : {0000180A-0000-1000-8000-00805F9B34FB}",
+        "1   : {9ECADC24-0EE5-A9E0-93F3-A3B50100406E}",
+        "",
+        "{9ECADC24-0EE5-A9E0-93F3-A3B50300406E}",
+        "{9ECADC24-0EE5-A9E0-93F3-A3B50200406E}",
+        "Найдена WRITE",
+        "Найденf READ",
+        "АКТИВИРОВАНА READ",
+    };
+    QCOMPARE(m_session->log.lines().mid(from), expectedTail);
+
+    m_session->Button3Click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->progress.position(), 100, 5000);
+    QCOMPARE(gridRows(m_session->tables.OsnData), gridRows(replayed(false)->OsnData));
+
+    const qsizetype archiveFrom = m_session->log.lines().size();
+    QString error;
+    m_session->archive.ArchiveDone = false;
+    QVERIFY(m_session->startArchiveRead(ArchiveKind::Events, QString(), &error));
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->archive.ArchiveDone, 10000);
+    QCOMPARE(m_session->tables.AlarmTable.rows(), 48);
+    QCOMPARE(gridRows(m_session->tables.AlarmTable), gridRows(replayed(true)->AlarmTable));
+    QCOMPARE(m_session->log.lines().mid(archiveFrom).filter(QStringLiteral(" - Write ")).size(), 3);
+}
+
+void TestLinkBluez::connectTimeout() {
+    QSignalSpy told(m_link.get(), &Link::operatorMessage);
+    m_link->CbDevicesChange(QStringLiteral("ZUV-MUTE"));
+    m_link->Button1Click();
+    QVERIFY(m_link->isConnecting());
+    QTest::qWait(Link::ConnectTimeoutMs - 1000);
+    QVERIFY(m_link->Connected);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_link->Connected, 3000);
+    QCOMPARE(m_session->log.lines().last(),
+             QStringLiteral("ZUV-MUTE не отвечает 10 с, связь не установлена"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY(m_link->button1Enabled());
+    QVERIFY(m_link->bluet1Enabled());
+}
+
+void TestLinkBluez::linkLostMidArchive() {
+    connectTo(QStringLiteral("ZUV-DROP"));
+    QVERIFY(m_link->LinkReady);
+    QSignalSpy lost(m_link.get(), &Link::linkLost);
+    QString error;
+    m_session->archive.ArchiveDone = false;
+    QVERIFY(m_session->startArchiveRead(ArchiveKind::Events, QString(), &error));
+    QVERIFY(lost.wait(10000));
+    QVERIFY(!m_link->Connected);
+    QVERIFY(!m_link->commandsEnabled());
+    QVERIFY(m_link->button1Enabled());
+    QVERIFY(!m_session->engine.isTicking());
+    QVERIFY(m_session->log.lines().last().startsWith(
+        QStringLiteral("Связь с газоанализатором ZUV-DROP потеряна")));
+    // The two blocks read before the loss stay in the table.
+    QCOMPARE(m_session->tables.AlarmTable.rows(), 41);
+    QVERIFY(!m_session->archive.ArchiveDone);
+}
+
+void TestLinkBluez::adapterMissingOrOff_data() {
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("none") << "none"
+                          << "Адаптер Bluetooth не найден";
+    QTest::newRow("off") << "off"
+                         << "Адаптер Bluetooth выключен";
+}
+
+void TestLinkBluez::adapterMissingOrOff() {
+    QFETCH(QString, adapter);
+    QFETCH(QString, message);
+    QString error;
+    QVERIFY2(m_bus.start({{QStringLiteral("adapter"), adapter}}, &error), qPrintable(error));
+    QtLeDeviceLayer layer;
+    Link link(layer, m_session->engine, m_session->tables, m_session->log, m_session->progress,
+              m_clock);
+    QSignalSpy told(&link, &Link::operatorMessage);
+    QSignalSpy scanned(&layer, &LeDeviceLayer::discoveryFinished);
+    link.Bluet1Click();
+    QVERIFY(scanned.count() == 1 || scanned.wait(10000));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().first().toString().startsWith(message),
+             qPrintable(told.first().first().toString()));
+    QVERIFY(m_session->log.lines().last().startsWith(message));
+    QVERIFY(link.deviceNames().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestLinkBluez)
+#include "test_link_bluez.moc"
