@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "archive_commands.h"
 #include "session.h"
 #include "tconsole.h"
 #include "tform1.h"
@@ -7,6 +8,8 @@
 #include "ttsplash_form.h"
 #include "tversion.h"
 #include "twait.h"
+
+#include <QComboBox>
 
 StartUp::StartUp(Clock &clock, Session &session, Link &link, StyleManager &styles,
                  UserPrompts &prompts, QObject *parent)
@@ -43,5 +46,9 @@ void StartUp::splashFinished() {
     m_console = std::make_unique<TConsole>(m_session.log);
     m_form->setVersionWindow(m_version.get());
     m_form->setConsoleWindow(m_console.get());
+    TForm1 *form = m_form.get();
+    m_archiveCommands = std::make_unique<ArchiveCommands>(
+        m_session, *m_wait, m_prompts, [form] { return form->CbDevices->currentText(); }, form);
+    form->setArchiveCommands(m_archiveCommands.get());
     emit running();
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class ArchiveCommands;
 class Clock;
 class Link;
 class Session;
@@ -59,4 +60,5 @@ private:
     std::unique_ptr<TWait> m_wait;
     std::unique_ptr<Tversion> m_version;
     std::unique_ptr<TConsole> m_console;
+    std::unique_ptr<ArchiveCommands> m_archiveCommands;
 };

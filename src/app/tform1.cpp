@@ -2,6 +2,7 @@
 
 #include "alarm_table_delegate.h"
 #include "anchor_layout.h"
+#include "archive_commands.h"
 #include "grid_view.h"
 #include "link.h"
 #include "session.h"
@@ -180,7 +181,9 @@ void TForm1::buildWindow() {
     PageControl1->addTab(TabSheet3, QStringLiteral("Архив измерений "));
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     // Every change of the box's text, typed or chosen from the list.
     connect(CbDevices, &QComboBox::editTextChanged, this, &TForm1::CbDevicesChange);
@@ -248,8 +251,22 @@ void TForm1::Button1Click() {
     m_link.Button1Click();
 }
 
+void TForm1::setArchiveCommands(ArchiveCommands *commands) {
+    m_archiveCommands = commands;
+}
+
+void TForm1::Button2Click() {
+    if (m_archiveCommands)
+        m_archiveCommands->Button2Click();
+}
+
 void TForm1::Button3Click() {
     m_session.Button3Click();
+}
+
+void TForm1::Button4Click() {
+    if (m_archiveCommands)
+        m_archiveCommands->Button4Click();
 }
 
 void TForm1::Button5Click() {

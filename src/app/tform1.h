@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class ArchiveCommands;
 class GridView;
 class Link;
 class QAction;
@@ -36,11 +37,15 @@ public:
     // The windows the start-up creates after this one, for the menu entries that show them.
     void setVersionWindow(Tversion *window);
     void setConsoleWindow(TConsole *window);
+    // The archive commands behind Button2 and Button4, made with the progress window.
+    void setArchiveCommands(ArchiveCommands *commands);
 
     void Bluet1Click();
     void CbDevicesChange();
     void Button1Click();
+    void Button2Click();
     void Button3Click();
+    void Button4Click();
     void Button5Click();
     void N3Click();
     void N2Click();
@@ -94,4 +99,5 @@ private:
     UserPrompts &m_prompts;
     QPointer<Tversion> m_version;
     QPointer<TConsole> m_console;
+    QPointer<ArchiveCommands> m_archiveCommands;
 };

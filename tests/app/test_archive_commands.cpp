@@ -618,12 +618,10 @@ void TestArchiveCommands::linkLostDuringRead() {
     int presses = 0;
     bool upAfterFirstPress = false;
     bench.onRound = [&] {
-        qDebug() << bench.clock.elapsedMs() << bench.analyser->isLinkLost() << bench.session.engine.isTicking() << presses;
         if (presses == 0 && bench.analyser->isLinkLost() && bench.session.engine.isTicking()) {
             ++presses;
             bench.pressWaitButton();
         } else if (presses == 1 && !bench.session.engine.isTicking()) {
-            qDebug() << "second" << bench.session.archive.WaitModal << bench.wait.isVisible();
             bench.clock.advance(60000);
             upAfterFirstPress = bench.wait.isVisible();
             ++presses;
