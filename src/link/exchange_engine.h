@@ -62,13 +62,12 @@ public:
     // The request frame of state 30, 31 or 32 (03 00 N 1F + command word); empty otherwise.
     static QByteArray requestFrame(int state);
 
-    // Bytes of the current answer that did not fit into RxBuffer and were dropped.
-    int droppedBytes() const { return m_droppedBytes; }
-
     int ReadState = StateIdle;
     int NextState = 0;
     int RequestSent = 0;
     QByteArray TxFrame = QByteArray(16, '\0');
+    // Never grows: bytes of an answer beyond its 1500 bytes are dropped, and how many were
+    // dropped is logged once when the answer ends.
     std::array<std::uint8_t, RxBufferSize> RxBuffer{};
     int RxCount = 0;
 
@@ -96,5 +95,5 @@ private:
     QPointer<Transport> m_transport;
     QMetaObject::Connection m_chunkConnection;
     QLocale m_locale = QLocale::system();
-    int m_droppedBytes = 0;
+    int m_droppedBytes = 0; // of the answer being collected
 };
