@@ -21,6 +21,7 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
     std::optional<QString> command;
     bool simulate = false;
     bool replay = false;
+    bool device = false;
 
     const auto fail = [&result](const QString &message) {
         result.error = message;
@@ -45,6 +46,12 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
                 return fail(QStringLiteral("после --replay нужно имя файла"));
             replay = true;
             options.replayFile = *file;
+        } else if (arg == u"--device") {
+            const auto name = value();
+            if (!name || name->isEmpty())
+                return fail(QStringLiteral("после --device нужно имя газоанализатора"));
+            device = true;
+            options.deviceName = *name;
         } else if (arg == u"--csv") {
             const auto file = value();
             if (!file || file->isEmpty())
@@ -77,23 +84,37 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
         }
     }
 
-    if (simulate == replay)
-        return fail(QStringLiteral("нужен ровно один источник: --simulate или --replay ФАЙЛ"));
-    options.source = simulate ? CliOptions::Source::Simulate : CliOptions::Source::Replay;
-    if (replay && (options.simEvents || options.simMeasurements || options.simChannels))
-        return fail(QStringLiteral("параметры --sim-… действуют только вместе с --simulate"));
-
     if (!command)
-        return fail(QStringLiteral("не указана команда: main, events или measurements"));
+        return fail(QStringLiteral("не указана команда: main, events, measurements или scan"));
     if (*command == u"main")
         options.command = CliOptions::Command::Main;
     else if (*command == u"events")
         options.command = CliOptions::Command::Events;
     else if (*command == u"measurements")
         options.command = CliOptions::Command::Measurements;
+    else if (*command == u"scan")
+        options.command = CliOptions::Command::Scan;
     else
         return fail(QStringLiteral("неизвестная команда %1").arg(*command));
-    if (options.command == CliOptions::Command::Main && !options.csvFile.isEmpty())
+
+    if (options.command == CliOptions::Command::Scan) {
+        // A search always uses the radio; --simulate adds the simulated analyser to it.
+        if (replay || device)
+            return fail(QStringLiteral("scan ищет газоанализаторы сам: --replay и --device "
+                                       "к нему не относятся"));
+        options.source = simulate ? CliOptions::Source::Simulate : CliOptions::Source::Device;
+    } else if (int(simulate) + int(replay) + int(device) != 1) {
+        return fail(QStringLiteral(
+            "нужен ровно один источник: --simulate, --replay ФАЙЛ или --device ИМЯ"));
+    } else {
+        options.source = simulate ? CliOptions::Source::Simulate
+                         : replay ? CliOptions::Source::Replay
+                                  : CliOptions::Source::Device;
+    }
+    if (!simulate && (options.simEvents || options.simMeasurements || options.simChannels))
+        return fail(QStringLiteral("параметры --sim-… действуют только вместе с --simulate"));
+    if (!options.csvFile.isEmpty() && (options.command == CliOptions::Command::Main ||
+                                       options.command == CliOptions::Command::Scan))
         return fail(QStringLiteral("--csv относится только к командам events и measurements"));
 
     result.options = options;
@@ -103,9 +124,10 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
 QString cliUsage() {
     return QStringLiteral(
         "Использование:\n"
-        "  zuvgaz-cli (--simulate | --replay ФАЙЛ) main [--tsv] [--log]\n"
-        "  zuvgaz-cli (--simulate | --replay ФАЙЛ) (events | measurements) [--csv ФАЙЛ]\n"
-        "             [--tsv] [--log]\n"
+        "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) main [--tsv] [--log]\n"
+        "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) (events | measurements)\n"
+        "             [--csv ФАЙЛ] [--tsv] [--log]\n"
+        "  zuvgaz-cli [--simulate] scan [--log]\n"
         "\n"
         "Считывает данные газоанализатора ЗУВ-ЖЛ и печатает их таблицами.\n"
         "\n"
@@ -113,9 +135,15 @@ QString cliUsage() {
         "  main            основные данные: таблицы прибора (OsnPribor) и каналов (OsnData)\n"
         "  events          архив событий (AlarmTable)\n"
         "  measurements    архив измерений (ArhivData)\n"
+        "  scan            поиск по Bluetooth (2 с): имена найденных газоанализаторов,\n"
+        "                  по одному в строке\n"
         "\n"
         "Источник (ровно один):\n"
-        "  --simulate      встроенный имитатор газоанализатора, в реальном времени\n"
+        "  --device ИМЯ    газоанализатор по Bluetooth: поиск, выбор устройства с точно\n"
+        "                  таким именем (из нескольких одноимённых — последнего найденного),\n"
+        "                  подключение, чтение, отключение\n"
+        "  --simulate      встроенный имитатор газоанализатора, в реальном времени; чтение\n"
+        "                  идёт через те же поиск и подключение, что и по Bluetooth\n"
         "  --replay ФАЙЛ   ответы из файла записи; время идёт виртуально, без ожиданий\n"
         "\n"
         "Параметры:\n"
@@ -144,11 +172,15 @@ QString cliUsage() {
         "Код завершения:\n"
         "  0  данные считаны (также если прибор перестал отвечать посреди архива:\n"
         "     тогда предупреждение сообщает, после скольких записей)\n"
-        "  1  прибор не ответил на запрос основных данных, связь потеряна, файл записи\n"
-        "     неверен или CSV-файл нельзя создать или дописать (сообщение в stderr)\n"
+        "  1  прибор не ответил на запрос основных данных, устройство не найдено или\n"
+        "     у него нет службы газоанализатора, связь не установлена или потеряна,\n"
+        "     адаптер Bluetooth недоступен (scan), файл записи неверен, CSV-файл нельзя\n"
+        "     создать или дописать (сообщение в stderr)\n"
         "  2  неверные аргументы\n"
         "\n"
         "Примеры:\n"
+        "  zuvgaz-cli scan\n"
+        "  zuvgaz-cli --device ZUV-0815 events --csv события.csv\n"
         "  zuvgaz-cli --simulate main\n"
         "  zuvgaz-cli --simulate --sim-events 47 events --csv события.csv\n"
         "  zuvgaz-cli --replay запись.replay measurements --tsv > измерения.tsv\n"

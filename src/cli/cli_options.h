@@ -7,11 +7,12 @@
 
 // What one run of zuvgaz-cli is asked to do, as given on its command line.
 struct CliOptions {
-    enum class Source { Simulate, Replay };
-    enum class Command { Main, Events, Measurements };
+    enum class Source { Simulate, Replay, Device };
+    enum class Command { Main, Events, Measurements, Scan };
 
     Source source = Source::Simulate;
     QString replayFile;
+    QString deviceName; // --device: the analyser to connect to, by its name in a search
     Command command = Command::Main;
     QString csvFile; // empty: the archive goes to its table only
     bool tsv = false;

@@ -1,11 +1,13 @@
 #include "cli_run.h"
 
+#include "cli_link.h"
 #include "cli_source.h"
 #include "session.h"
 #include "table_text.h"
 #include "virtual_clock.h"
 
 #include <QEventLoop>
+#include <QScopeGuard>
 
 #include <cstdio>
 
@@ -61,14 +63,46 @@ int runCli(const CliOptions &options) {
                      });
     QObject::connect(&session, &Session::fileError, &loop,
                      [&](const QString &message) { failure = message; });
-    QObject::connect(source->transport.get(), &Transport::linkLost, &loop, [&] {
+    const auto linkLost = [&] {
         session.engine.stopExchange();
         failure = QStringLiteral("связь с прибором потеряна");
         finish();
-    });
+    };
 
-    session.engine.setTransport(source->transport.get());
-    session.engine.startTick();
+    // Bluetooth sources go through the link: search, connect, and the link hands the engine
+    // its transport; a replay feeds the engine directly.
+    std::unique_ptr<Link> link;
+    if (LeDeviceLayer *layer = source->layer()) {
+        link = std::make_unique<Link>(*layer, session.engine, session.tables, session.log,
+                                      session.progress, *source->clock);
+        QObject::connect(link.get(), &Link::operatorMessage, &loop, printError);
+        if (options.command == CliOptions::Command::Scan) {
+            bool radioFailed = false;
+            QObject::connect(layer, &LeDeviceLayer::adapterProblem, &loop,
+                             [&radioFailed] { radioFailed = true; });
+            const QStringList names = searchAnalysers(*link, *layer);
+            for (const QString &name : names)
+                writeTo(stdout, name + u'\n');
+            // A radio that could not search is a failure, unless something was found anyway.
+            return radioFailed && names.isEmpty() ? ExitFailed : ExitRead;
+        }
+        if (!connectAnalyser(*link, *layer, source->deviceName, &error)) {
+            if (!error.isEmpty())
+                printError(error);
+            return ExitFailed;
+        }
+        QObject::connect(link.get(), &Link::linkLost, &loop, linkLost);
+    } else {
+        QObject::connect(source->transport.get(), &Transport::linkLost, &loop, linkLost);
+        session.engine.setTransport(source->transport.get());
+        session.engine.startTick();
+    }
+
+    // Disconnected on the way out, once the tables are printed (disconnecting empties them).
+    const auto disconnect = qScopeGuard([&link] {
+        if (link && link->Connected)
+            link->Button1Click();
+    });
 
     QList<const StringGrid *> grids;
     if (options.command == CliOptions::Command::Main) {

@@ -1,9 +1,12 @@
 #include "cli_source.h"
 
+#include "composite_le_device_layer.h"
 #include "qt_clock.h"
+#include "qt_le_device_layer.h"
 #include "replay_script.h"
 #include "replay_transport.h"
 #include "simulated_analyser.h"
+#include "simulated_le_device_layer.h"
 #include "virtual_clock.h"
 
 std::optional<CliSource> openSource(const CliOptions &options, QString *error) {
@@ -20,8 +23,23 @@ std::optional<CliSource> openSource(const CliOptions &options, QString *error) {
         }
         source.clock = std::make_unique<QtClock>();
         source.transport = std::make_unique<SimulatedAnalyser>(*source.clock, config);
+        auto simulated = std::make_unique<SimulatedLeDeviceLayer>(*source.clock, *source.transport);
+        source.deviceName = simulated->device().name;
+        if (options.command == CliOptions::Command::Scan) {
+            source.layers.push_back(std::make_unique<QtLeDeviceLayer>());
+            source.layers.push_back(std::move(simulated));
+            source.layers.push_back(std::make_unique<CompositeLeDeviceLayer>(
+                QList<LeDeviceLayer *>{source.layers[0].get(), source.layers[1].get()}));
+        } else {
+            source.layers.push_back(std::move(simulated));
+        }
         return source;
     }
+    case CliOptions::Source::Device:
+        source.clock = std::make_unique<QtClock>();
+        source.layers.push_back(std::make_unique<QtLeDeviceLayer>());
+        source.deviceName = options.deviceName;
+        return source;
     case CliOptions::Source::Replay: {
         const std::optional<ReplayScript> script = ReplayScript::load(options.replayFile, error);
         if (!script)
