@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,11 +52,21 @@ private slots:
     void mainDataAndEventArchive();
     void connectTimeout();
     void linkLostMidArchive();
+    void cliDeviceMatchesReplay();
+    void cliScan();
+    void cliFailures_data();
+    void cliFailures();
     void adapterMissingOrOff_data();
     void adapterMissingOrOff();
     void cleanup();
 
 private:
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Run runCli(const QStringList &arguments);
     void connectTo(const QString &name);
     void disconnect();
     // What the same answers give when replayed straight into a session.
@@ -263,6 +274,61 @@ void TestLinkBluez::linkLostMidArchive() {
     // The two blocks read before the loss stay in the table.
     QCOMPARE(m_session->tables.AlarmTable.rows(), 41);
     QVERIFY(!m_session->archive.ArchiveDone);
+}
+
+TestLinkBluez::Run TestLinkBluez::runCli(const QStringList &arguments) {
+    QProcess process;
+    QProcessEnvironment env = m_bus.environment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ZUV_CLI), arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+void TestLinkBluez::cliDeviceMatchesReplay() {
+    const Run radio = runCli({"--device", "ZUV-0815", "main", "--tsv", "--log"});
+    QVERIFY2(radio.exitCode == 0, qPrintable(radio.err));
+    const Run replay = runCli({"--replay", m_replayPath, "main", "--tsv"});
+    QCOMPARE(replay.exitCode, 0);
+    QCOMPARE(radio.out, replay.out);
+    QVERIFY(radio.out.contains(QStringLiteral("[OsnData]")));
+    QVERIFY(radio.err.contains(QStringLiteral("АКТИВИРОВАНА READ\n")));
+}
+
+void TestLinkBluez::cliScan() {
+    const Run run = runCli({"scan"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("ZUV-0815\nMeter ZUV 2\nZUV-TWIN\nZUV-TWIN\nZUV-NOSVC\n"
+                                     "ZUV-MUTE\nZUV-DROP\n"));
+}
+
+void TestLinkBluez::cliFailures_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not found") << QStringList{"--device", "ZUV-NOPE", "main"}
+                               << "устройство ZUV-NOPE не найдено";
+    QTest::newRow("only in lower case")
+        << QStringList{"--device", "zuv-0815", "main"} << "устройство zuv-0815 не найдено";
+    QTest::newRow("no analyser service") << QStringList{"--device", "ZUV-NOSVC", "main"}
+                                         << "у устройства ZUV-NOSVC нет службы газоанализатора";
+    QTest::newRow("link lost") << QStringList{"--device", "ZUV-DROP", "events"}
+                               << "связь с прибором потеряна";
+}
+
+void TestLinkBluez::cliFailures() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Run run = runCli(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
 }
 
 void TestLinkBluez::adapterMissingOrOff_data() {
