@@ -3,18 +3,23 @@
 // the progress window's modal loop, a zero-interval timer advances virtual time one engine tick
 // per round and lets the test press buttons at the moments it waits for.
 
+#include "app_fixture.h"
 #include "archive_commands.h"
 #include "field_codecs.h"
+#include "grid_view.h"
 #include "session.h"
 #include "simulated_analyser.h"
+#include "tform1.h"
 #include "twait.h"
 #include "user_prompts.h"
 #include "virtual_clock.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +62,12 @@ public:
     }
 };
 
+qint64 threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // Drives virtual time from inside a modal loop. Each round first lets the test act (onRound),
 // then advances the clock by one step. Gives up after maxRounds by closing the progress window,
 // so that a fault cannot hang the test.
@@ -72,6 +84,8 @@ public:
     int stepMs = ExchangeEngine::TickMs;
     int maxRounds = 20000;
     bool gaveUp = false;
+    // Processor time of the longest round: what the message loop waited for at worst, free of
+    // the machine's other load.
     qint64 slowestRoundMs = 0;
 
     void start() {
@@ -89,12 +103,11 @@ private:
             m_wait.close();
             return;
         }
-        QElapsedTimer elapsed;
-        elapsed.start();
+        const qint64 started = threadCpuMs();
         if (onRound)
             onRound();
         m_clock.advance(stepMs);
-        slowestRoundMs = std::max(slowestRoundMs, elapsed.elapsed());
+        slowestRoundMs = std::max(slowestRoundMs, threadCpuMs() - started);
     }
 
     VirtualClock &m_clock;
@@ -213,6 +226,8 @@ private slots:
     void fileFailsDuringRead();
     void linkLostDuringRead();
     void longArchiveKeepsWindowResponsive();
+    void fromTheMainWindow();
+    void saveDialogReplacesWithoutAsking();
 };
 
 void TestArchiveCommands::progressWindowLayout() {
@@ -596,7 +611,7 @@ void TestArchiveCommands::fileFailsDuringRead() {
     QCOMPARE(bench.prompts.warningParents.first(), &bench.wait);
     QCOMPARE(*buttonAtMessage, QStringLiteral("ЗАКРЫТЬ"));
     // The second block's first record could not be written; its row stays in the table.
-    QVERIFY(bench.session.tables.AlarmTable.rows() >= 21);
+    QCOMPARE(bench.session.tables.AlarmTable.rows(), 1 + 20 + 1);
     QCOMPARE(bench.session.archive.RecordsRead, 20);
     QCOMPARE(bench.waitText("Edit1"), QStringLiteral("20"));
     QCOMPARE(bench.waitText("Label1"), QStringLiteral("Идет считывание событий..."));
@@ -670,9 +685,94 @@ void TestArchiveCommands::longArchiveKeepsWindowResponsive() {
     expected << QStringLiteral("65535");
     QCOMPARE(counters.mid(0, expected.size()), expected);
     QCOMPARE(readFile(csv).count("\r\n"), 2 + 65535);
-    qInfo("65535 events: %lld ms in all, slowest round of the message loop %lld ms", totalMs,
-          bench.pump.slowestRoundMs);
-    QVERIFY(bench.pump.slowestRoundMs < 250);
+    qInfo(
+        "65535 events: %lld ms in all, slowest round of the message loop %lld ms of processor time",
+        totalMs, bench.pump.slowestRoundMs);
+    QVERIFY(bench.pump.slowestRoundMs < 100);
+}
+
+// The event command from the main window's own button, with the analyser found and connected
+// through the link: the device box names the file, the window stands centred over the main
+// window, and the table on the page fills.
+void TestArchiveCommands::fromTheMainWindow() {
+    AppFixture app;
+    TForm1 form{app.session, app.link, app.styles, app.prompts};
+    form.show();
+    TWait wait{app.session.wait, &form};
+    ArchiveCommands commands{app.session, wait, app.prompts,
+                             [&form] { return form.CbDevices->currentText(); }, &form};
+    form.setArchiveCommands(&commands);
+
+    form.Bluet1Click();
+    app.clock.advance(Link::ScanTimeMs + 10);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    app.clock.advance(2000);
+    QVERIFY(form.Button2->isEnabled());
+    const QString device = form.CbDevices->currentText();
+    QVERIFY(!device.isEmpty() && device != QStringLiteral("-"));
+
+    QTemporaryDir dir;
+    app.prompts.answer = dir.filePath(QStringLiteral("events.csv"));
+    VirtualTimePump pump(app.clock, app.session.wait);
+    QPoint offCentre(-1, -1);
+    pump.onRound = [&] {
+        if (wait.isVisible() && offCentre == QPoint(-1, -1))
+            offCentre = wait.frameGeometry().center() - form.frameGeometry().center();
+        if (app.session.wait.button1() == QStringLiteral("ЗАКРЫТЬ"))
+            QTest::mouseClick(wait.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+    };
+    pump.start();
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    pump.stop();
+
+    QVERIFY(!pump.gaveUp);
+    // Centred up to the rounding of odd sizes.
+    QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+    QCOMPARE(app.prompts.proposed.size(), 1);
+    QVERIFY2(app.prompts.proposed.first().startsWith(QStringLiteral("AlarmAr\u0441hive_") + device +
+                                                     u'_'),
+             qPrintable(app.prompts.proposed.first()));
+    const int events = app.analyser.config().events;
+    QCOMPARE(form.AlarmTable->model()->rowCount(), events + 1);
+    QCOMPARE(readFile(app.prompts.answer).count("\r\n"), 2 + events);
+}
+
+// The real save dialog: the archive filter, ".csv" added to a name typed without it, and an
+// existing file taken without a question.
+void TestArchiveCommands::saveDialogReplacesWithoutAsking() {
+    QTemporaryDir dir;
+    QFile existing(dir.filePath(QStringLiteral("report.csv")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    // The dialog opens in the working folder: no initial folder is set.
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+
+    bool asksNoQuestion = false;
+    QStringList nameFilters;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        nameFilters = dialog->nameFilters();
+        asksNoQuestion = dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        if (!asksNoQuestion) {
+            dialog->reject(); // accepting would wait for an answer to the question
+            return;
+        }
+        dialog->selectFile(QStringLiteral("report"));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    DialogPrompts prompts;
+    const QString chosen =
+        prompts.saveFileName(nullptr, QStringLiteral("AlarmAr\u0441hive_-_15_03_2024_10_00_00"),
+                             ArchiveCommands::dialogNameFilter(ArchiveCommands::SaveDialog1Filter),
+                             ArchiveCommands::SaveDialog1DefaultExt);
+
+    QVERIFY(asksNoQuestion);
+    // The dialog shows its entries with runs of spaces collapsed.
+    QCOMPARE(nameFilters, QStringList{QStringLiteral("files data (*.csv)")});
+    QCOMPARE(QFileInfo(chosen).fileName(), QStringLiteral("report.csv"));
 }
 
 QTEST_MAIN(TestArchiveCommands)
