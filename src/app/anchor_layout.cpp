@@ -61,6 +61,11 @@ void AnchorLayout::setGeometry(const QRect &rect) {
             follow(d.x(), d.width(), dx, entry.anchors & Left, entry.anchors & Right);
         const auto [y, height] =
             follow(d.y(), d.height(), dy, entry.anchors & Top, entry.anchors & Bottom);
-        entry.item->setGeometry(QRect(rect.x() + x, rect.y() + y, width, height));
+        const QRect placed(rect.x() + x, rect.y() + y, width, height);
+        // Straight to the widget: the designed size wins over the widget's own size hints.
+        if (QWidget *widget = entry.item->widget())
+            widget->setGeometry(placed);
+        else
+            entry.item->setGeometry(placed);
     }
 }

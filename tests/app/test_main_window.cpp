@@ -1,0 +1,260 @@
+#include "app_fixture.h"
+#include "grid_view.h"
+#include "tconsole.h"
+#include "tform1.h"
+#include "tversion.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void clickMenu(TForm1 &form, QAction *action) {
+    QMenuBar *bar = form.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+}
+
+QString shown(const GridView *view, int column, int row) {
+    return view->model()->index(row, column).data().toString();
+}
+
+// The main window over the fixture, shown.
+struct Window : AppFixture {
+    Window() { form.show(); }
+
+    void search() {
+        clickMenu(form, form.Bluet1);
+        clock.advance(Link::ScanTimeMs + 10);
+    }
+    void connectAnalyser() {
+        search();
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        clock.advance(2000);
+    }
+    bool commandsEnabled() const {
+        return form.Button2->isEnabled() && form.Button3->isEnabled() &&
+               form.Button4->isEnabled() && form.Button5->isEnabled();
+    }
+    bool commandsDisabled() const {
+        return !form.Button2->isEnabled() && !form.Button3->isEnabled() &&
+               !form.Button4->isEnabled() && !form.Button5->isEnabled();
+    }
+
+    TForm1 form{session, link, styles, prompts};
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithCommandsDisabledOnTheFirstPage();
+    void controlsFollowTheWindowsSides();
+    void searchListsTheSimulatedAnalyser();
+    void typingIntoTheDeviceBoxEnablesConnect();
+    void connectReadAndDisconnect();
+    void fixedColumnStaysWhenScrolledSideways();
+    void consoleKeepsEveryLine();
+    void aboutWindowIsModalOverTheMainWindow();
+    void readAllIsNotAvailableYet();
+};
+
+void TestMainWindow::startsWithCommandsDisabledOnTheFirstPage() {
+    Window w;
+    TForm1 &f = w.form;
+    QCOMPARE(f.windowTitle(), QStringLiteral("Газоанализатор ЗУВ-ЖЛ"));
+    QCOMPARE(f.centralWidget()->size(), QSize(TForm1::ClientWidth, TForm1::ClientHeight));
+    QCOMPARE(f.CbDevices->currentText(), QStringLiteral("-"));
+    QCOMPARE(f.CbDevices->count(), 0);
+    QVERIFY(!f.Button1->isEnabled());
+    QVERIFY(w.commandsDisabled());
+    QVERIFY(f.Bluet1->isEnabled());
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet1);
+    QCOMPARE(f.PageControl1->tabText(2), QStringLiteral("Архив измерений "));
+    QVERIFY(!f.N2->isVisible());
+    for (QAction *document : f.N5->actions())
+        QVERIFY(!document->isEnabled());
+    QCOMPARE(f.N5->actions().size(), 4);
+    // Row 0 of every table is a data row of the view, with its header texts.
+    QCOMPARE(shown(f.AlarmTable, 1, 0), QStringLiteral("       Тип события"));
+    QCOMPARE(shown(f.ArhivData, 2, 0), QStringLiteral(" Время "));
+    QCOMPARE(shown(f.OsnData, 0, 4), QStringLiteral("Еденицы измерения"));
+    QVERIFY(f.OsnData->horizontalHeader()->isHidden() && f.OsnData->verticalHeader()->isHidden());
+    QCOMPARE(f.OsnData->columnWidth(0), 180);
+    QCOMPARE(f.ArhivData->columnWidth(13), 100);
+    QCOMPARE(f.AlarmTable->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void TestMainWindow::controlsFollowTheWindowsSides() {
+    Window w;
+    TForm1 &f = w.form;
+    f.PageControl1->setCurrentWidget(f.TabSheet2);
+    const QRect bar = f.PbFindDevices->geometry();
+    const QRect box = f.CbDevices->geometry();
+    const QRect pages = f.PageControl1->geometry();
+    const QRect alarms = f.AlarmTable->geometry();
+    const QRect button2 = f.Button2->geometry();
+    const QRect button3 = f.Button3->geometry();
+    QCOMPARE(bar, QRect(0, 0, 1038, 17));
+    QCOMPARE(box, QRect(32, 24, 145, 23));
+    QCOMPARE(pages, QRect(0, 54, 1039, 596));
+    QCOMPARE(button3.size(), QSize(179, 25));
+
+    f.resize(f.width() + 200, f.height() + 100);
+    QCOMPARE(f.PbFindDevices->geometry(), bar.adjusted(0, 0, 200, 0));
+    QCOMPARE(f.CbDevices->geometry(), box);
+    QCOMPARE(f.PageControl1->geometry(), pages.adjusted(0, 0, 200, 100));
+    QCOMPARE(f.AlarmTable->geometry(), alarms.adjusted(0, 0, 200, 100));
+    QCOMPARE(alarms.topLeft(), QPoint(3, 40));
+    QCOMPARE(f.Button2->geometry(), button2);
+    QCOMPARE(f.Button3->geometry(), button3);
+}
+
+void TestMainWindow::searchListsTheSimulatedAnalyser() {
+    Window w;
+    clickMenu(w.form, w.form.Bluet1);
+    QVERIFY(w.session.progress.isAnimating());
+    w.clock.advance(100);
+    QCOMPARE(w.form.PbFindDevices->value(), 25);
+
+    w.clock.advance(Link::ScanTimeMs);
+    QCOMPARE(w.form.CbDevices->count(), 1);
+    QCOMPARE(w.form.CbDevices->itemText(0), QStringLiteral("ZUV-SIM-01"));
+    QCOMPARE(w.form.CbDevices->currentText(), QStringLiteral("ZUV-SIM-01"));
+    QVERIFY(w.form.Button1->isEnabled());
+    QCOMPARE(w.form.PbFindDevices->value(), 100);
+    QVERIFY(w.commandsDisabled());
+}
+
+void TestMainWindow::typingIntoTheDeviceBoxEnablesConnect() {
+    Window w;
+    QVERIFY(!w.form.Button1->isEnabled());
+    QTest::keyClicks(w.form.CbDevices, QStringLiteral("Z"));
+    QVERIFY(w.form.Button1->isEnabled());
+    QCOMPARE(w.form.CbDevices->currentText(), QStringLiteral("-Z"));
+}
+
+void TestMainWindow::connectReadAndDisconnect() {
+    Window w;
+    TForm1 &f = w.form;
+    w.connectAnalyser();
+    QCOMPARE(f.Button1->text(), QStringLiteral("Разорвать связь"));
+    QVERIFY(f.Button1->isEnabled());
+    QVERIFY(w.commandsEnabled());
+    QVERIFY(!f.Bluet1->isEnabled());
+
+    QTest::mouseClick(f.Button3, Qt::LeftButton);
+    QCOMPARE(w.session.log.lines().filter(QStringLiteral("Отправлен запрос")).size(), 1);
+    QCOMPARE(f.PbFindDevices->value(), 0);
+    w.clock.advance(3000);
+    QCOMPARE(f.PbFindDevices->value(), 100);
+    const int channels = w.analyser.config().channels;
+    QCOMPARE(shown(f.OsnPribor, 1, 3), QString::number(channels));
+    QCOMPARE(shown(f.OsnPribor, 1, 4), QStringLiteral("V 2.89"));
+    QVERIFY(!shown(f.OsnData, channels, 1).isEmpty());
+
+    QTemporaryDir files;
+    QString error;
+    QVERIFY(w.session.startArchiveRead(ArchiveKind::Events, files.filePath("e.csv"), &error));
+    w.clock.advance(20000);
+    QCOMPARE(f.AlarmTable->model()->rowCount(), w.analyser.config().events + 1);
+    QVERIFY(w.session.startArchiveRead(ArchiveKind::Measurements, files.filePath("m.csv"), &error));
+    w.clock.advance(20000);
+    QCOMPARE(f.ArhivData->model()->rowCount(), w.analyser.config().measurements + 1);
+    f.PageControl1->setCurrentWidget(f.TabSheet3);
+
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    QCOMPARE(f.Button1->text(), QStringLiteral("Установить связь"));
+    QVERIFY(!f.Button1->isEnabled());
+    QVERIFY(w.commandsDisabled());
+    QVERIFY(f.Bluet1->isEnabled());
+    QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet1);
+    for (int row = 1; row < 5; ++row)
+        QCOMPARE(shown(f.OsnPribor, 1, row), QString());
+    QCOMPARE(shown(f.OsnData, channels, 1), QString());
+    QCOMPARE(shown(f.OsnData, 0, 1), QStringLiteral("Определяемый компонент"));
+    QCOMPARE(f.AlarmTable->model()->rowCount(), 1);
+    QCOMPARE(f.ArhivData->model()->rowCount(), 1);
+
+    // The next search animates at the interval the reading command left.
+    clickMenu(f, f.Bluet1);
+    QCOMPARE(w.session.progress.animationInterval(), 1600);
+}
+
+void TestMainWindow::fixedColumnStaysWhenScrolledSideways() {
+    Window w;
+    TForm1 &f = w.form;
+    f.PageControl1->setCurrentWidget(f.TabSheet3);
+    w.session.tables.ArhivData.appendRow({QStringLiteral("1")});
+    QScrollBar *sideways = f.ArhivData->horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0);
+    sideways->setValue(sideways->maximum());
+    QVERIFY(f.ArhivData->columnViewportPosition(0) < 0);
+
+    // The fixed column, drawn over the scrolled table, still shows "N" and the record number.
+    const QImage image = f.ArhivData->grab().toImage();
+    const QPoint inside = f.ArhivData->viewport()->geometry().topLeft() + QPoint(2, 2);
+    QCOMPARE(image.pixelColor(inside), f.ArhivData->palette().color(QPalette::Button));
+    QTableView *frozen = f.ArhivData->findChild<QTableView *>();
+    QVERIFY(frozen && frozen->isVisible());
+    QCOMPARE(frozen->width(), 41);
+    QCOMPARE(frozen->columnViewportPosition(0), 0);
+}
+
+void TestMainWindow::consoleKeepsEveryLine() {
+    Window w;
+    w.session.log.append(QStringLiteral("до создания"));
+    TConsole console(w.session.log);
+    w.form.setConsoleWindow(&console);
+    w.session.log.append(QStringLiteral("пока скрыта"));
+    w.connectAnalyser(); // the link writes its own lines
+
+    w.form.N2Click();
+    QVERIFY(console.isVisible());
+    QCOMPARE(console.Memo1->toPlainText().split(u'\n'), w.session.log.lines());
+    QVERIFY(console.Memo1->isReadOnly());
+
+    console.close();
+    w.session.log.append(QStringLiteral("после закрытия"));
+    w.form.N2Click();
+    QCOMPARE(console.Memo1->toPlainText().split(u'\n'), w.session.log.lines());
+    QCOMPARE(console.Memo1->toPlainText().split(u'\n').first(), QStringLiteral("до создания"));
+}
+
+void TestMainWindow::aboutWindowIsModalOverTheMainWindow() {
+    Window w;
+    Tversion about(&w.form);
+    w.form.setVersionWindow(&about);
+    bool wasModal = false;
+    QPoint centre;
+    QTimer::singleShot(0, &about, [&] {
+        wasModal = QApplication::activeModalWidget() == &about;
+        centre = about.frameGeometry().center();
+        QTest::mouseClick(about.Button1, Qt::LeftButton);
+    });
+    clickMenu(w.form, w.form.N1);
+    QVERIFY(wasModal);
+    QVERIFY(!about.isVisible());
+    QVERIFY((centre - w.form.frameGeometry().center()).manhattanLength() <= 4);
+}
+
+void TestMainWindow::readAllIsNotAvailableYet() {
+    Window w;
+    w.connectAnalyser();
+    QTest::mouseClick(w.form.Button5, Qt::LeftButton);
+    QCOMPARE(w.prompts.messages.size(), 1);
+    QCOMPARE(w.session.engine.NextState, 0);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

@@ -1,0 +1,243 @@
+#include "alarm_table_delegate.h"
+#include "app_fixture.h"
+#include "event_codes.h"
+#include "grid_view.h"
+#include "settings_file.h"
+#include "text_contrast.h"
+#include "tform1.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void clickMenu(TForm1 &form, QAction *action) {
+    QMenuBar *bar = form.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+}
+
+QString storedTheme(const QString &file) {
+    return QSettings(file, QSettings::IniFormat).value(QStringLiteral("Settings/Theme")).toString();
+}
+
+void writeRaw(const QString &file, const QByteArray &bytes) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestSettingsTheme : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void firstStartWithoutSettingsFile();
+    void switchingTwiceReturnsAndCloseStoresTheActiveStyle();
+    void storedValueIsComparedExactly_data();
+    void storedValueIsComparedExactly();
+    void withoutAppdataTheConfigFolderIsUsed_data();
+    void withoutAppdataTheConfigFolderIsUsed();
+    void unwritableSettingsDoNotStopStartOrClose();
+    void eventCellsAreDrawnInTheirColours_data();
+    void eventCellsAreDrawnInTheirColours();
+    void eventColoursStayReadable();
+};
+
+void TestSettingsTheme::cleanup() {
+    qunsetenv("APPDATA");
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+void TestSettingsTheme::firstStartWithoutSettingsFile() {
+    AppFixture app;
+    const QString file = app.settingsDir.filePath(QStringLiteral("ZuvGaz45/ZuvGaz45.ini"));
+    QCOMPARE(SettingsFile::filePath(), file);
+    {
+        TForm1 form(app.session, app.link, app.styles, app.prompts);
+        QCOMPARE(form.Theme, QStringLiteral("Windows"));
+        QCOMPARE(app.styles.activeStyleName(), QStringLiteral("Windows"));
+        QVERIFY(QFileInfo(file).dir().exists());
+        QVERIFY(!QFile::exists(file));
+        QSignalSpy closed(&form, &TForm1::closed);
+        form.show();
+        QVERIFY(form.close());
+        QCOMPARE(closed.count(), 1);
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY2(text.contains("[Settings]") && text.contains("Theme=Windows"), text.constData());
+}
+
+void TestSettingsTheme::switchingTwiceReturnsAndCloseStoresTheActiveStyle() {
+    AppFixture app;
+    const QString file = SettingsFile::filePath();
+    TForm1 form(app.session, app.link, app.styles, app.prompts);
+    form.show();
+    const QColor lightWindow = QApplication::palette().color(QPalette::Window);
+
+    clickMenu(form, form.N3);
+    QCOMPARE(app.styles.activeStyleName(), QStringLiteral("Windows10 Dark"));
+    QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 100);
+    clickMenu(form, form.N3);
+    QCOMPARE(app.styles.activeStyleName(), QStringLiteral("Windows"));
+    QCOMPARE(QApplication::palette().color(QPalette::Window), lightWindow);
+    // Nothing is stored before the window closes.
+    QVERIFY(!QFile::exists(file));
+
+    clickMenu(form, form.N3);
+    form.close();
+    QCOMPARE(storedTheme(file), QStringLiteral("Windows10 Dark"));
+
+    // The next start comes up dark.
+    app.styles.setStyle(StyleManager::lightName());
+    TForm1 next(app.session, app.link, app.styles, app.prompts);
+    QCOMPARE(next.Theme, QStringLiteral("Windows10 Dark"));
+    QCOMPARE(app.styles.activeStyleName(), QStringLiteral("Windows10 Dark"));
+}
+
+void TestSettingsTheme::storedValueIsComparedExactly_data() {
+    QTest::addColumn<QByteArray>("fileText");
+    QTest::addColumn<QString>("style");
+    const QString light = StyleManager::lightName();
+    const QString dark = StyleManager::darkName();
+    QTest::newRow("dark") << QByteArray("[Settings]\r\nTheme=Windows10 Dark\r\n") << dark;
+    QTest::newRow("light") << QByteArray("[Settings]\r\nTheme=Windows\r\n") << light;
+    QTest::newRow("dark in lower case")
+        << QByteArray("[Settings]\r\nTheme=windows10 dark\r\n") << light;
+    QTest::newRow("dark in upper case")
+        << QByteArray("[Settings]\r\nTheme=WINDOWS10 DARK\r\n") << light;
+    QTest::newRow("unknown style") << QByteArray("[Settings]\r\nTheme=Carbon\r\n") << light;
+    QTest::newRow("empty value") << QByteArray("[Settings]\r\nTheme=\r\n") << light;
+    QTest::newRow("other section") << QByteArray("[Other]\r\nTheme=Windows10 Dark\r\n") << light;
+    QTest::newRow("empty file") << QByteArray() << light;
+    QTest::newRow("not an ini file") << QByteArray("\x01\xff\xfe garbage [[[ =\n") << light;
+}
+
+void TestSettingsTheme::storedValueIsComparedExactly() {
+    QFETCH(QByteArray, fileText);
+    QFETCH(QString, style);
+    AppFixture app;
+    QVERIFY(SettingsFile::createFolder());
+    writeRaw(SettingsFile::filePath(), fileText);
+    TForm1 form(app.session, app.link, app.styles, app.prompts);
+    QCOMPARE(app.styles.activeStyleName(), style);
+    // Whatever was stored, the close stores the active style's name.
+    form.close();
+    QCOMPARE(storedTheme(SettingsFile::filePath()), style);
+}
+
+void TestSettingsTheme::withoutAppdataTheConfigFolderIsUsed_data() {
+    QTest::addColumn<bool>("emptyAppdata");
+    QTest::newRow("unset") << false;
+    QTest::newRow("empty") << true;
+}
+
+void TestSettingsTheme::withoutAppdataTheConfigFolderIsUsed() {
+    QFETCH(bool, emptyAppdata);
+    AppFixture app;
+    QTemporaryDir config;
+    if (emptyAppdata)
+        qputenv("APPDATA", QByteArray());
+    else
+        qunsetenv("APPDATA");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const QString file = config.filePath(QStringLiteral("ZuvGaz45/ZuvGaz45.ini"));
+    QCOMPARE(SettingsFile::filePath(), file);
+    TForm1 form(app.session, app.link, app.styles, app.prompts);
+    form.N3Click();
+    form.close();
+    QCOMPARE(storedTheme(file), QStringLiteral("Windows10 Dark"));
+}
+
+void TestSettingsTheme::unwritableSettingsDoNotStopStartOrClose() {
+    AppFixture app;
+    // APPDATA names a file: the settings folder can be neither created nor written.
+    const QString blocker = app.settingsDir.filePath(QStringLiteral("not-a-folder"));
+    writeRaw(blocker, "x");
+    qputenv("APPDATA", blocker.toLocal8Bit());
+    TForm1 form(app.session, app.link, app.styles, app.prompts);
+    QCOMPARE(app.styles.activeStyleName(), QStringLiteral("Windows"));
+    QSignalSpy closed(&form, &TForm1::closed);
+    form.show();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written"));
+    QVERIFY(form.close());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!form.isVisible());
+}
+
+void TestSettingsTheme::eventCellsAreDrawnInTheirColours_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    QTest::newRow("light, red") << false << 2 << QColor(255, 0, 0) << white;
+    QTest::newRow("light, green") << false << 0 << QColor(0, 128, 0) << white;
+    QTest::newRow("light, purple") << false << 29 << QColor(128, 0, 128) << white;
+    QTest::newRow("light, link error default") << false << 21 << black << white;
+    QTest::newRow("light, unknown default") << false << 200 << black << white;
+    QTest::newRow("dark, red") << true << 2 << QColor(255, 0, 0) << black;
+    QTest::newRow("dark, orange") << true << 12 << QColor(255, 165, 0) << black;
+    QTest::newRow("dark, yellow") << true << 10 << QColor(255, 255, 0) << black;
+    QTest::newRow("dark, default") << true << 21 << white << black;
+}
+
+void TestSettingsTheme::eventCellsAreDrawnInTheirColours() {
+    QFETCH(bool, dark);
+    QFETCH(int, code);
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    AppFixture app;
+    TForm1 form(app.session, app.link, app.styles, app.prompts);
+    app.styles.setStyle(dark ? StyleManager::darkName() : StyleManager::lightName());
+    app.session.tables.AlarmTable.appendRow({QStringLiteral("1"), AlarmToString(code),
+                                             QStringLiteral("CO"), QStringLiteral("01 . 02 . 25"),
+                                             QStringLiteral("10 : 20 : 30")});
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    form.show();
+
+    GridView *view = form.AlarmTable;
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect cell = view->visualRect(view->model()->index(1, 1));
+    QCOMPARE(image.pixelColor(cell.topLeft() + QPoint(2, cell.height() - 3)), background);
+    bool textFound = false;
+    for (int y = cell.top(); y < cell.top() + 16 && !textFound; ++y)
+        for (int x = cell.left() + 10; x < cell.right() && !textFound; ++x)
+            textFound = image.pixelColor(x, y) == text;
+    QVERIFY2(textFound, qPrintable(AlarmToString(code)));
+
+    // The header row keeps the grid's own colours.
+    const QRect header = view->visualRect(view->model()->index(0, 1));
+    const QColor base = view->palette().color(QPalette::Base);
+    QCOMPARE(image.pixelColor(header.topLeft() + QPoint(2, header.height() - 3)), base);
+}
+
+void TestSettingsTheme::eventColoursStayReadable() {
+    const QList<QColor> backgrounds{Qt::white, Qt::black};
+    for (int code = 0; code < 34; ++code) {
+        const std::optional<Rgb> rgb = eventColourRgb(eventTextColour(AlarmToString(code)));
+        if (!rgb)
+            continue;
+        const QColor wanted(rgb->red, rgb->green, rgb->blue);
+        for (const QColor &background : backgrounds) {
+            const QColor drawn = readableTextColour(wanted, background);
+            QVERIFY2(contrastRatio(drawn, background) >= 3.0, qPrintable(AlarmToString(code)));
+            // A colour that already stands out is drawn as it is.
+            if (contrastRatio(wanted, background) >= 3.0)
+                QCOMPARE(drawn, wanted);
+            // A corrected colour keeps its hue.
+            else if (wanted.hslHue() >= 0)
+                QVERIFY(qAbs(drawn.hslHue() - wanted.hslHue()) <= 2);
+        }
+    }
+}
+
+QTEST_MAIN(TestSettingsTheme)
+#include "test_settings_theme.moc"
