@@ -100,5 +100,7 @@ ArchiveBlock Session::archiveAnswer(int readState, QByteArrayView answer) {
         archive.RecordsRead += block.recordsStored;
         wait.setEdit1(QString::number(archive.RecordsRead));
     }
+    if (block.truncated)
+        emit archiveBlockTruncated(archive.RecordsRead);
     return block.fullBlock ? ArchiveBlock::MoreFollow : ArchiveBlock::Complete;
 }

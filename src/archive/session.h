@@ -54,6 +54,10 @@ public:
 signals:
     // A CSV line could not be appended during a read; the read stopped at that record.
     void fileError(const QString &message);
+    // An archive block held fewer whole records than it announced: bytes were lost on the way
+    // and the missing records of that block are not in the table. recordsRead is the count
+    // after the block.
+    void archiveBlockTruncated(int recordsRead);
 
 private:
     void mainDataAnswer(QByteArrayView answer) override;

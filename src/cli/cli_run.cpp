@@ -93,6 +93,11 @@ int runCli(const CliOptions &options) {
         }
         QObject::connect(link.get(), &Link::linkLost, &loop, linkLost);
     } else {
+        QObject::connect(&session, &Session::archiveBlockTruncated, &loop, [](int recordsRead) {
+            printError(QStringLiteral("предупреждение: блок архива пришёл не полностью, его "
+                                      "недостающие записи не считаны (всего считано записей: %1)")
+                           .arg(recordsRead));
+        });
         QObject::connect(source->transport.get(), &Transport::linkLost, &loop, linkLost);
         session.engine.setTransport(source->transport.get());
         session.engine.startTick();

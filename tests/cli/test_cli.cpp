@@ -88,6 +88,7 @@ private slots:
     void requestsPerArchiveSize_data();
     void requestsPerArchiveSize();
     void blockThatNeverComes();
+    void blockWithLostBytes();
     void mainDataWithoutAnswer();
     void malformedReplay();
     void csvFileThatCannotBeCreated();
@@ -193,6 +194,21 @@ void TestCli::blockThatNeverComes() {
     QVERIFY2(run.err.contains(QStringLiteral("перестал отвечать после 20 записей")),
              qPrintable(run.err));
     QCOMPARE(run.out.count(u'\n'), 2 + 20);
+}
+
+void TestCli::blockWithLostBytes() {
+    // A block announcing 20 records of which the last five never arrived, then the rest.
+    const QByteArray cut = eventBlockAnswer(events(20), 0).left(8 + 15 * 10);
+    const QStringList lines{ReplayScript::lineFor(AnalyserCommand::EventArchive, cut),
+                            archiveLines(true, 3).first()};
+    const Run run =
+        runCli({QStringLiteral("--replay"), writeReplay(QStringLiteral("cut.replay"), lines),
+                QStringLiteral("events"), QStringLiteral("--tsv")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("не полностью")) &&
+                 run.err.contains(QStringLiteral("15)")),
+             qPrintable(run.err));
+    QCOMPARE(run.out.count(u'\n'), 2 + 15 + 3);
 }
 
 void TestCli::mainDataWithoutAnswer() {
