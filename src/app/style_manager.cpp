@@ -2,15 +2,31 @@
 
 #include <QApplication>
 #include <QPalette>
-#include <QStyle>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace {
 
+// Fusion, with the grid lines of the tables in the palette's Mid colour so that they show in
+// both palettes (Fusion derives them from the window colour, which vanishes on a dark one).
+class WindowsStyle : public QProxyStyle {
+public:
+    WindowsStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override {
+        if (hint == SH_Table_GridLineColor && option)
+            return int(option->palette.color(QPalette::Mid).rgba());
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 QPalette darkPalette() {
-    const QColor window(45, 45, 48);
+    const QColor window(53, 53, 56);
     const QColor base(30, 30, 30);
-    const QColor button(60, 60, 64);
+    const QColor button(66, 66, 70);
     const QColor text(240, 240, 240);
     const QColor disabledText(128, 128, 128);
 
@@ -26,11 +42,12 @@ QPalette darkPalette() {
     p.setColor(QPalette::Button, button);
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::BrightText, QColor(255, 80, 80));
-    p.setColor(QPalette::Light, QColor(80, 80, 84));
-    p.setColor(QPalette::Midlight, QColor(70, 70, 74));
-    p.setColor(QPalette::Mid, QColor(40, 40, 42));
-    p.setColor(QPalette::Dark, QColor(25, 25, 26));
-    p.setColor(QPalette::Shadow, QColor(10, 10, 10));
+    // Mid draws the grid lines of the tables: light enough to show between black cells.
+    p.setColor(QPalette::Light, QColor(110, 110, 115));
+    p.setColor(QPalette::Midlight, QColor(90, 90, 95));
+    p.setColor(QPalette::Mid, QColor(85, 85, 90));
+    p.setColor(QPalette::Dark, QColor(35, 35, 37));
+    p.setColor(QPalette::Shadow, QColor(15, 15, 15));
     p.setColor(QPalette::Highlight, QColor(42, 130, 218));
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Link, QColor(90, 170, 255));
@@ -46,8 +63,7 @@ QPalette darkPalette() {
 
 StyleManager::StyleManager(QObject *parent)
     : QObject(parent) {
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    QApplication::setStyle(new WindowsStyle); // the application takes ownership
     apply();
 }
 

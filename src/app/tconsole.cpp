@@ -16,7 +16,6 @@ TConsole::TConsole(const ConsoleLog &log, QWidget *parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *layout = new AnchorLayout(this, {1036, 465});
     layout->place(Memo1, {0, 0, 1033, 457},
