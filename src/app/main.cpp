@@ -26,23 +26,27 @@ const char usage[] = "Использование: zuvgaz [--simulate]\n"
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zuvgaz"));
-
-    bool simulate = false;
-    const QStringList arguments = QApplication::arguments().mid(1);
-    for (const QString &argument : arguments) {
-        if (argument == u"--simulate") {
-            simulate = true;
-        } else if (argument == u"--help" || argument == u"-h") {
+    // --help works without a display: it is answered before the application connects to one.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
             std::fputs(usage, stdout);
             return 0;
-        } else {
-            std::fprintf(stderr, "Неизвестный параметр: %s\n%s", qPrintable(argument), usage);
-            return 2;
         }
     }
 
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zuvgaz"));
+
+    // What Qt's own options (-platform, -style ...) leave.
+    bool simulate = false;
+    const QStringList arguments = QApplication::arguments().mid(1);
+    for (const QString &argument : arguments) {
+        if (argument != u"--simulate") {
+            std::fprintf(stderr, "Неизвестный параметр: %s\n%s", qPrintable(argument), usage);
+            return 2;
+        }
+        simulate = true;
+    }
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
     // The program ends when the main window closes, whatever other window is still up, and not
     // when the password window closes before the main window is shown.
