@@ -219,6 +219,7 @@ private slots:
     void windowCannotBeClosedByTheOperator();
     void stopRequest_data();
     void stopRequest();
+    void pressBeforeTheEngineTookTheRead();
     void secondReadStartsFromEmptyTable();
     void cancelChangesNothing();
     void fileCannotBeCreated_data();
@@ -482,6 +483,39 @@ void TestArchiveCommands::stopRequest() {
     const int writes = writeCount(bench.session.log);
     bench.idle(10000);
     QCOMPARE(writeCount(bench.session.log), writes);
+}
+
+// The engine is still busy with a main-data exchange when the command runs and the operator
+// presses at once: the window closes on the first idle tick, before the read starts; the read
+// then runs on and stops at its first block boundary with more to come.
+void TestArchiveCommands::pressBeforeTheEngineTookTheRead() {
+    Bench bench; // 47 events
+    const QString csv = bench.path(QStringLiteral("e.csv"));
+    bench.prompts.saveAnswer = csv;
+    bench.session.Button3Click();
+    bench.idle(2 * ExchangeEngine::TickMs);
+    QVERIFY(bench.session.engine.isCollecting());
+    bool pressed = false;
+    bench.onRound = [&] {
+        if (!pressed) {
+            pressed = true;
+            bench.pressWaitButton();
+        }
+    };
+    bench.run(&ArchiveCommands::Button2Click);
+
+    QVERIFY(!bench.pump.gaveUp);
+    // Closed by the tick that took the read over, before its request went out.
+    QCOMPARE(bench.session.engine.ReadState, int(ExchangeEngine::StateEventArchive));
+    QCOMPARE(bench.session.engine.RequestSent, 0);
+    QCOMPARE(bench.analyser->requestCount(AnalyserCommand::EventArchive), 0);
+    QCOMPARE(bench.session.tables.AlarmTable.rows(), 1);
+
+    bench.idle(10000);
+    QVERIFY(bench.session.archive.ArchiveAborted);
+    QCOMPARE(bench.session.tables.AlarmTable.rows(), 21);
+    QCOMPARE(readFile(csv).count("\r\n"), 2 + 20);
+    QCOMPARE(bench.analyser->requestCount(AnalyserCommand::EventArchive), 1);
 }
 
 // A second read into the same file: the table is cut back first, so a record of the new read
