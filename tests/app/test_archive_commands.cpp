@@ -45,10 +45,11 @@ public:
     QStringList proposedNames;
     QStringList filters;
     QStringList suffixes;
+    QStringList informations;
     QStringList warnings;
     QList<QWidget *> warningParents;
 
-    void information(QWidget *, const QString &text) override { warnings << text; }
+    void information(QWidget *, const QString &text) override { informations << text; }
     void warning(QWidget *parent, const QString &text) override {
         warnings << text;
         warningParents << parent;
@@ -210,6 +211,7 @@ class TestArchiveCommands : public QObject {
     Q_OBJECT
 private slots:
     void progressWindowLayout();
+    void shownWithoutModalLoop();
     void saveDialogFilter_data();
     void saveDialogFilter();
     void defaultNames_data();
@@ -262,6 +264,22 @@ void TestArchiveCommands::progressWindowLayout() {
     QCOMPARE(bench.label("Label2")->pos(), QPoint(48, 59));
     QCOMPARE(bench.label("Label2")->font().pixelSize(), 15);
     QCOMPARE(wait.font().pixelSize(), 12);
+}
+
+// The read-all command shows the window through the model without a modal loop: it comes up
+// centred over the main window, leaves the main window usable, and goes when the model closes.
+void TestArchiveCommands::shownWithoutModalLoop() {
+    Bench bench;
+    bench.session.wait.FormCreate();
+    bench.session.wait.show();
+    QVERIFY(bench.wait.isVisible());
+    QVERIFY(!bench.wait.isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    const QPoint offCentre =
+        bench.wait.frameGeometry().center() - bench.mainWindow.frameGeometry().center();
+    QVERIFY(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2);
+    bench.session.wait.close();
+    QVERIFY(!bench.wait.isVisible());
 }
 
 void TestArchiveCommands::saveDialogFilter_data() {
