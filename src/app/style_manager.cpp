@@ -10,9 +10,9 @@ namespace {
 
 // Fusion, with the grid lines of the tables in the palette's Mid colour so that they show in
 // both palettes (Fusion derives them from the window colour, which vanishes on a dark one).
-class WindowsStyle : public QProxyStyle {
+class ProgramStyle : public QProxyStyle {
 public:
-    WindowsStyle()
+    ProgramStyle()
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
@@ -63,7 +63,7 @@ QPalette darkPalette() {
 
 StyleManager::StyleManager(QObject *parent)
     : QObject(parent) {
-    QApplication::setStyle(new WindowsStyle); // the application takes ownership
+    QApplication::setStyle(new ProgramStyle); // the application takes ownership
     apply();
 }
 
