@@ -17,7 +17,7 @@ public:
     StringGrid AlarmTable;
     StringGrid ArhivData;
 
-    // What a closed link leaves: the value cells of the main-data tables empty and both
-    // archive tables cut back to their header row.
+    // Empties the value cells of the two main-data tables, keeping their header row and label
+    // column (what a closed link leaves behind).
     void emptyMainData();
 };
