@@ -49,6 +49,7 @@ GridView::GridView(StringGrid &grid, int fixedColumns, int fixedRows, QWidget *p
         m_frozen->setFrameShape(QFrame::NoFrame);
         m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         viewport()->stackUnder(m_frozen);
         connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
                 &QAbstractSlider::setValue);
@@ -103,14 +104,45 @@ void GridView::updateGeometries() {
     placeFrozenColumns();
 }
 
+int GridView::frozenWidth() const {
+    int width = 0;
+    for (int c = 0; c < m_fixedColumns; ++c)
+        width += columnWidth(c);
+    return width;
+}
+
 void GridView::placeFrozenColumns() {
     if (!m_frozen)
         return;
     for (int c = 0; c < m_grid.columns(); ++c)
         m_frozen->setColumnHidden(c, c >= m_fixedColumns);
-    int width = 0;
-    for (int c = 0; c < m_fixedColumns; ++c)
-        width += columnWidth(c);
     // One more pixel shows the grid line to the right of the last fixed column.
-    m_frozen->setGeometry(viewport()->x(), viewport()->y(), width + 1, viewport()->height());
+    m_frozen->setGeometry(viewport()->x(), viewport()->y(), frozenWidth() + 1,
+                          viewport()->height());
+}
+
+void GridView::scrollTo(const QModelIndex &index, ScrollHint hint) {
+    if (!m_frozen || index.column() >= m_fixedColumns) {
+        QTableView::scrollTo(index, hint);
+        const int hidden = frozenWidth() - columnViewportPosition(index.column());
+        if (m_frozen && hidden > 0)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
+        return;
+    }
+    // Fixed cells: only the rows scroll.
+    const int column = columnViewportPosition(m_fixedColumns);
+    QTableView::scrollTo(index, hint);
+    if (columnViewportPosition(m_fixedColumns) != column)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
+                                        columnViewportPosition(m_fixedColumns) - column);
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    if (m_frozen && next.isValid() && next.column() >= m_fixedColumns) {
+        const int hidden = frozenWidth() - columnViewportPosition(next.column());
+        if (hidden > 0)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
+    }
+    return next;
 }

@@ -40,12 +40,18 @@ public:
     // Replaces the cell painter; it must treat the fixed cells as GridCellDelegate does.
     void setCellDelegate(GridCellDelegate *delegate);
 
+    // A cell to the right of the fixed columns is scrolled into view beside them, not under
+    // them; the fixed cells are always in view.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void placeFrozenColumns();
+    int frozenWidth() const;
 
     StringGrid &m_grid;
     int m_fixedColumns;

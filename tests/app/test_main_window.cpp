@@ -209,6 +209,16 @@ void TestMainWindow::fixedColumnStaysWhenScrolledSideways() {
     QVERIFY(frozen && frozen->isVisible());
     QCOMPARE(frozen->width(), 41);
     QCOMPARE(frozen->columnViewportPosition(0), 0);
+
+    // Choosing a fixed cell leaves the sideways scrolling alone; going back to the first
+    // scrolling column brings it out from under the fixed one.
+    const int scrolled = sideways->value();
+    f.ArhivData->setCurrentIndex(f.ArhivData->model()->index(1, 0));
+    QCOMPARE(sideways->value(), scrolled);
+    f.ArhivData->setFocus();
+    QTest::keyClick(f.ArhivData, Qt::Key_Right);
+    QCOMPARE(f.ArhivData->currentIndex().column(), 1);
+    QCOMPARE(f.ArhivData->columnViewportPosition(1), f.ArhivData->columnWidth(0));
 }
 
 void TestMainWindow::consoleKeepsEveryLine() {
