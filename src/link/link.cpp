@@ -55,6 +55,7 @@ void Link::Bluet1Click() {
     m_progress.startAnimation();
     // Cleared first: a layer may report the end of the scan within the call.
     m_deviceNames.clear();
+    m_adapterProblem.clear();
     emit stateChanged();
     m_layer.startDiscovery(ScanTimeMs);
 }
@@ -71,6 +72,11 @@ void Link::DevicesDiscovered(const QList<LeDevice> &devices) {
     m_progress.stopAnimation();
     m_progress.setPosition(100);
     emit stateChanged();
+    // A scan that still listed an analyser (the simulated one) needs no box: the console says
+    // what happened to the radio.
+    if (!m_adapterProblem.isEmpty() && m_deviceNames.isEmpty())
+        emit operatorMessage(m_adapterProblem);
+    m_adapterProblem.clear();
 }
 
 void Link::CbDevicesChange(const QString &text) {
@@ -249,7 +255,7 @@ void Link::dropToNotConnected() {
 
 void Link::onAdapterProblem(const QString &text) {
     m_log.append(text);
-    emit operatorMessage(text);
+    m_adapterProblem = text;
 }
 
 void Link::setButtons(const QString &caption, bool button1, bool commands, bool bluet1) {

@@ -98,6 +98,7 @@ private:
 
     QList<LeDevice> m_lastScan; // every device of the last scan, analyser or not
     QStringList m_deviceNames;
+    QString m_adapterProblem; // of the running scan, told to the operator if nothing is found
     QString m_deviceText = QStringLiteral("-");
     QString m_button1Caption;
     bool m_button1Enabled = false;

@@ -359,7 +359,8 @@ void TestLink::adapterProblemTold() {
 }
 
 // The simulated analyser as a device next to a radio that has no adapter: it is listed, the
-// operator hears of the adapter, and a main-data read goes through the whole connect sequence.
+// adapter is named in the console without a box, and a main-data read goes through the whole
+// connect sequence.
 void TestLink::simulatedDeviceAnswers() {
     VirtualClock clock;
     ConsoleLog log;
@@ -381,7 +382,8 @@ void TestLink::simulatedDeviceAnswers() {
     emit radio.discoveryFinished({});
     clock.advance(Link::ScanTimeMs);
     QCOMPARE(link.deviceNames(), QStringList{QStringLiteral("ZUV-SIM-01")});
-    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.size(), 0);
+    QVERIFY(log.lines().contains(QStringLiteral("Адаптер Bluetooth не найден")));
 
     link.Button1Click();
     while (!link.LinkReady && clock.advanceToNextTimer()) {
