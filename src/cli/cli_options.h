@@ -32,5 +32,7 @@ struct CliParseResult {
 // Parses the arguments after the program name. Options may stand before or after the command.
 CliParseResult parseCliArguments(const QStringList &arguments);
 
-// The help text: commands, options, exit codes, the replay format and examples.
+// The command lines in brief, shown after a usage error.
+QString cliSynopsis();
+// The help text: the synopsis, commands, options, exit codes, the replay format and examples.
 QString cliUsage();

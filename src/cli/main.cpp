@@ -13,9 +13,9 @@ int main(int argc, char *argv[]) {
         return ExitRead;
     }
     if (!parsed.options) {
-        std::fputs(
-            ("zuvgaz-cli: " + parsed.error + u'\n' + u'\n' + cliUsage()).toUtf8().constData(),
-            stderr);
+        const QString text = QStringLiteral("zuvgaz-cli: ") + parsed.error + u'\n' + u'\n' +
+                             cliSynopsis() + QStringLiteral("Подробнее: zuvgaz-cli --help\n");
+        std::fputs(text.toUtf8().constData(), stderr);
         return ExitUsage;
     }
     return runCli(*parsed.options);
