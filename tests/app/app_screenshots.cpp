@@ -3,19 +3,13 @@
 // and the About window. Run under a display (xvfb-run) or the offscreen platform:
 //   app_screenshots <folder>
 
-#include "fake_prompts.h"
-#include "link.h"
-#include "session.h"
-#include "simulated_analyser.h"
-#include "simulated_le_device_layer.h"
-#include "style_manager.h"
+#include "app_fixture.h"
 #include "tconsole.h"
 #include "tform1.h"
 #include "tpassword_form.h"
 #include "ttsplash_form.h"
 #include "tversion.h"
 #include "twait.h"
-#include "virtual_clock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,22 +36,17 @@ void save(QWidget &window, const QString &name) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
     folder = QString::fromLocal8Bit(argv[1]);
-    QTemporaryDir settings;
-    qputenv("APPDATA", settings.path().toLocal8Bit());
-
-    VirtualClock clock;
-    Session session(clock, QLocale(QLocale::Russian, QLocale::Russia));
-    SimulatedAnalyser analyser(clock);
-    SimulatedLeDeviceLayer layer(clock, analyser);
-    Link link(layer, session.engine, session.tables, session.log, session.progress, clock);
-    StyleManager styles;
-    FakePrompts prompts;
+    AppFixture app;
+    VirtualClock &clock = app.clock;
+    Session &session = app.session;
+    StyleManager &styles = app.styles;
+    FakePrompts &prompts = app.prompts;
 
     TPasswordForm password(prompts);
     QTest::keyClicks(password.EditPassword, QStringLiteral("Vrelom"));
@@ -68,7 +57,7 @@ int main(int argc, char **argv) {
     save(splash, QStringLiteral("splash"));
     splash.hide();
 
-    TForm1 form(session, link, styles, prompts);
+    TForm1 form(session, app.link, styles, prompts);
     save(form, QStringLiteral("main-start"));
     form.Bluet1Click();
     clock.advance(3000);
@@ -77,11 +66,11 @@ int main(int argc, char **argv) {
     form.Button3Click();
     clock.advance(3000);
     QString error;
-    session.startArchiveRead(ArchiveKind::Events, settings.filePath(QStringLiteral("e.csv")),
+    session.startArchiveRead(ArchiveKind::Events, app.settingsDir.filePath(QStringLiteral("e.csv")),
                              &error);
     clock.advance(30000);
-    session.startArchiveRead(ArchiveKind::Measurements, settings.filePath(QStringLiteral("m.csv")),
-                             &error);
+    session.startArchiveRead(ArchiveKind::Measurements,
+                             app.settingsDir.filePath(QStringLiteral("m.csv")), &error);
     clock.advance(30000);
     session.wait.close();
 

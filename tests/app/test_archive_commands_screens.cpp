@@ -3,16 +3,10 @@
 // as the window alone. Run under a display:
 //   xvfb-run -s "-screen 0 1280x800x24" archive_command_screens <folder>
 
+#include "app_fixture.h"
 #include "archive_commands.h"
-#include "fake_prompts.h"
-#include "link.h"
-#include "session.h"
-#include "simulated_analyser.h"
-#include "simulated_le_device_layer.h"
-#include "style_manager.h"
 #include "tform1.h"
 #include "twait.h"
-#include "virtual_clock.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,23 +41,19 @@ void save(TWait &wait, const QString &name) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
     folder = QString::fromLocal8Bit(argv[1]);
+    AppFixture app;
     QTemporaryDir scratch;
-    qputenv("APPDATA", scratch.path().toLocal8Bit());
-
-    VirtualClock clock;
-    Session session(clock, QLocale(QLocale::Russian, QLocale::Russia));
-    SimulatedAnalyser analyser(clock);
-    SimulatedLeDeviceLayer layer(clock, analyser);
-    Link link(layer, session.engine, session.tables, session.log, session.progress, clock);
-    StyleManager styles;
-    FakePrompts prompts;
-    TForm1 form(session, link, styles, prompts);
+    VirtualClock &clock = app.clock;
+    Session &session = app.session;
+    FakePrompts &prompts = app.prompts;
+    StyleManager &styles = app.styles;
+    TForm1 form(session, app.link, styles, prompts);
     form.move(100, 60);
     form.show();
     TWait wait(session.wait, &form);
