@@ -70,6 +70,11 @@ void ArchiveCommands::fileError(const QString &message) {
     m_prompts.warning(waitUp ? static_cast<QWidget *>(&m_wait) : m_mainWindow, message);
 }
 
+void ArchiveCommands::linkLost() {
+    if (m_session.wait.isVisible())
+        m_session.wait.setButton1(QStringLiteral("ЗАКРЫТЬ"));
+}
+
 // The engine closes the window on its next idle tick. With the link gone its tick no longer
 // runs, and the window would stay up for good: close it here.
 void ArchiveCommands::waitButtonPressed() {

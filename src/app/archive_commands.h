@@ -38,6 +38,10 @@ public:
     // would hide the pattern from the dialog); a pattern already shown in it is not repeated.
     static QString dialogNameFilter(const QString &pairs);
 
+    // The analyser went away: a read in progress has stopped with the engine, so the progress
+    // window's button now closes the window instead of promising to stop the read.
+    void linkLost();
+
 private:
     void runArchiveCommand(ArchiveKind kind);
     void fileError(const QString &message);

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "archive_commands.h"
+#include "link.h"
 #include "session.h"
 #include "tconsole.h"
 #include "tform1.h"
@@ -50,5 +51,6 @@ void StartUp::splashFinished() {
     m_archiveCommands = std::make_unique<ArchiveCommands>(
         m_session, *m_wait, m_prompts, [form] { return form->CbDevices->currentText(); }, form);
     form->setArchiveCommands(m_archiveCommands.get());
+    connect(&m_link, &Link::linkLost, m_archiveCommands.get(), &ArchiveCommands::linkLost);
     emit running();
 }

@@ -679,11 +679,15 @@ void TestArchiveCommands::linkLostDuringRead() {
     SimulatedAnalyserConfig config;
     config.linkLossAfterArchiveBlocks = 1;
     Bench bench(config);
-    connect(bench.analyser.get(), &Transport::linkLost, &bench.wait,
-            [&] { bench.session.engine.stopExchange(); });
+    // What the link does when the analyser goes away mid-read.
+    connect(bench.analyser.get(), &Transport::linkLost, &bench.wait, [&] {
+        bench.session.engine.stopExchange();
+        bench.commands.linkLost();
+    });
     bench.prompts.saveAnswer = bench.path(QStringLiteral("e.csv"));
     int presses = 0;
     bool upAfterFirstPress = false;
+    QString captionAfterLoss;
     bench.onRound = [&] {
         if (presses == 0 && bench.analyser->isLinkLost() && bench.session.engine.isTicking()) {
             ++presses;
@@ -691,6 +695,7 @@ void TestArchiveCommands::linkLostDuringRead() {
         } else if (presses == 1 && !bench.session.engine.isTicking()) {
             bench.clock.advance(60000);
             upAfterFirstPress = bench.wait.isVisible();
+            captionAfterLoss = bench.waitText("Button1");
             ++presses;
             bench.pressWaitButton();
         }
@@ -700,6 +705,7 @@ void TestArchiveCommands::linkLostDuringRead() {
     QVERIFY(!bench.pump.gaveUp);
     QCOMPARE(presses, 2);
     QVERIFY(upAfterFirstPress);
+    QCOMPARE(captionAfterLoss, QStringLiteral("ЗАКРЫТЬ"));
     QCOMPARE(bench.session.tables.AlarmTable.rows(), 21);
     QCOMPARE(bench.waitText("Edit1"), QStringLiteral("20"));
 }
