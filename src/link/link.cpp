@@ -170,8 +170,10 @@ void Link::subscribeRx() {
 void Link::onSubscribeFinished(const QBluetoothUuid &characteristic, bool ok) {
     if (m_step == Step::SubscribingTx && TxCharacteristic &&
         characteristic == TxCharacteristic->uuid) {
+        // Named in the stored form whichever form the layer reported.
         if (ok)
-            m_log.append(QStringLiteral("АКТИВИРОВАНА WRITE") + LeGatt::uuidText(characteristic));
+            m_log.append(QStringLiteral("АКТИВИРОВАНА WRITE") +
+                         LeGatt::uuidText(LeGatt::TxCharacteristicUuid));
         subscribeRx();
     } else if (m_step == Step::SubscribingRx && RxCharacteristic &&
                characteristic == RxCharacteristic->uuid) {

@@ -231,12 +231,16 @@ void TestLink::connectConsoleLines() {
 
 void TestLink::reversedIdentifiers() {
     Fixture f;
+    f.layer.txNotifies = true;
     f.connectWith(analyserServices(true));
     QVERIFY(f.link.LinkReady);
-    QCOMPARE(f.log.lines().mid(7, 5),
+    // The characteristics are listed as reported; the switched-on write characteristic is named
+    // in the stored form.
+    QCOMPARE(f.log.lines().mid(7, 6),
              QStringList({"{6E400003-B5A3-F393-E0A9-E50E24DCCA9E}",
-                          "{6E400002-B5A3-F393-E0A9-E50E24DCCA9E}", "Найдена WRITE", "Найденf READ",
-                          "АКТИВИРОВАНА READ"}));
+                          "{6E400002-B5A3-F393-E0A9-E50E24DCCA9E}", "Найдена WRITE",
+                          "АКТИВИРОВАНА WRITE{9ECADC24-0EE5-A9E0-93F3-A3B50200406E}",
+                          "Найденf READ", "АКТИВИРОВАНА READ"}));
     f.engine.NextState = ExchangeEngine::StateMainData;
     f.clock.advance(20);
     QCOMPARE(f.layer.calls.last(), QStringLiteral("write {6E400002-B5A3-F393-E0A9-E50E24DCCA9E} "
