@@ -63,6 +63,12 @@ int runCli(const CliOptions &options) {
                      });
     QObject::connect(&session, &Session::fileError, &loop,
                      [&](const QString &message) { failure = message; });
+    // Bytes lost on the radio matter most: warn of them whatever the source.
+    QObject::connect(&session, &Session::archiveBlockTruncated, &loop, [](int recordsRead) {
+        printError(QStringLiteral("предупреждение: блок архива пришёл не полностью, его "
+                                  "недостающие записи не считаны (всего считано записей: %1)")
+                       .arg(recordsRead));
+    });
     const auto linkLost = [&] {
         session.engine.stopExchange();
         failure = QStringLiteral("связь с прибором потеряна");
@@ -93,11 +99,6 @@ int runCli(const CliOptions &options) {
         }
         QObject::connect(link.get(), &Link::linkLost, &loop, linkLost);
     } else {
-        QObject::connect(&session, &Session::archiveBlockTruncated, &loop, [](int recordsRead) {
-            printError(QStringLiteral("предупреждение: блок архива пришёл не полностью, его "
-                                      "недостающие записи не считаны (всего считано записей: %1)")
-                           .arg(recordsRead));
-        });
         QObject::connect(source->transport.get(), &Transport::linkLost, &loop, linkLost);
         session.engine.setTransport(source->transport.get());
         session.engine.startTick();

@@ -1,7 +1,8 @@
 // The real Bluetooth LE path (QtBluetooth's BlueZ backend) against a fake BlueZ on a private
 // bus: scan, connect, identifiers in both forms, reads of the main data and of an event archive
 // of several blocks, a device that never finishes connecting, a link lost in the middle of an
-// archive, and the adapter missing or switched off.
+// archive, records lost on the way (told by the command-line tool), and the adapter missing or
+// switched off.
 #include "fake_bluez_bus.h"
 #include "link.h"
 #include "qt_clock.h"
@@ -54,6 +55,7 @@ private slots:
     void linkLostMidArchive();
     void cliDeviceMatchesReplay();
     void cliScan();
+    void cliWarnsOfLostRecords();
     void cliFailures_data();
     void cliFailures();
     void adapterMissingOrOff_data();
@@ -100,6 +102,20 @@ void TestLinkBluez::initTestCase() {
     file.write(lines.join(QLatin1Char('\n')).toLatin1() + '\n');
     file.close();
 
+    // 27 events whose first block lost its last five records on the way: 15 + 7 arrive.
+    config.events = 27;
+    SimulatedAnalyser cutAnalyser(clock, config);
+    const QByteArray firstBlock = *cutAnalyser.answer(AnalyserCommand::EventArchive);
+    const QStringList cutLines{
+        ReplayScript::lineFor(AnalyserCommand::EventArchive, firstBlock.left(8 + 15 * 10)),
+        ReplayScript::lineFor(AnalyserCommand::EventArchive,
+                              *cutAnalyser.answer(AnalyserCommand::EventArchive))};
+    const QString cutPath = m_bus.workDir() + QStringLiteral("/cut.replay");
+    QFile cutFile(cutPath);
+    QVERIFY(cutFile.open(QIODevice::WriteOnly));
+    cutFile.write(cutLines.join(QLatin1Char('\n')).toLatin1() + '\n');
+    cutFile.close();
+
     const QJsonObject dropAt3{{QStringLiteral("drop_at_write"), 3}};
     const QJsonObject never{{QStringLiteral("connect"), QStringLiteral("never")}};
     const QJsonArray devices{
@@ -112,6 +128,7 @@ void TestLinkBluez::initTestCase() {
         device("ZUV-NOSVC", "C4:4F:33:0A:1B:07", "none", ""),
         device("ZUV-MUTE", "C4:4F:33:0A:1B:08", "windows", m_replayPath, never),
         device("ZUV-DROP", "C4:4F:33:0A:1B:09", "windows", m_replayPath, dropAt3),
+        device("ZUV-CUT", "C4:4F:33:0A:1B:0A", "windows", cutPath),
     };
     QString error;
     QVERIFY2(m_bus.start({{QStringLiteral("adapter"), QStringLiteral("on")},
@@ -167,7 +184,7 @@ DataTables *TestLinkBluez::replayed(bool events) {
 
 void TestLinkBluez::listFilter() {
     QCOMPARE(m_link->deviceNames(), QStringList({"ZUV-0815", "Meter ZUV 2", "ZUV-TWIN", "ZUV-TWIN",
-                                                 "ZUV-NOSVC", "ZUV-MUTE", "ZUV-DROP"}));
+                                                 "ZUV-NOSVC", "ZUV-MUTE", "ZUV-DROP", "ZUV-CUT"}));
     QCOMPARE(m_link->deviceText(), QStringLiteral("ZUV-0815"));
     QVERIFY(m_link->button1Enabled());
 }
@@ -306,7 +323,19 @@ void TestLinkBluez::cliScan() {
     const Run run = runCli({"scan"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("ZUV-0815\nMeter ZUV 2\nZUV-TWIN\nZUV-TWIN\nZUV-NOSVC\n"
-                                     "ZUV-MUTE\nZUV-DROP\n"));
+                                     "ZUV-MUTE\nZUV-DROP\nZUV-CUT\n"));
+}
+
+// Records lost on the radio are told, as they are for a replay; the read still succeeds with
+// what arrived.
+void TestLinkBluez::cliWarnsOfLostRecords() {
+    const Run run = runCli({"--device", "ZUV-CUT", "events", "--tsv"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("блок архива пришёл не полностью")) &&
+                 run.err.contains(QStringLiteral("считано записей: 15)")),
+             qPrintable(run.err));
+    // "[AlarmTable]", the header row, 15 + 7 records.
+    QCOMPARE(run.out.count(u'\n'), 2 + 15 + 7);
 }
 
 void TestLinkBluez::cliFailures_data() {
