@@ -62,6 +62,8 @@ private slots:
     void controlsFollowTheWindowsSides();
     void searchListsTheSimulatedAnalyser();
     void typingIntoTheDeviceBoxEnablesConnect();
+    void searchWithoutAnalyserKeepsTheBox_data();
+    void searchWithoutAnalyserKeepsTheBox();
     void connectReadAndDisconnect();
     void fixedColumnStaysWhenScrolledSideways();
     void consoleKeepsEveryLine();
@@ -142,6 +144,36 @@ void TestMainWindow::typingIntoTheDeviceBoxEnablesConnect() {
     QTest::keyClicks(w.form.CbDevices, QStringLiteral("Z"));
     QVERIFY(w.form.Button1->isEnabled());
     QCOMPARE(w.form.CbDevices->currentText(), QStringLiteral("-Z"));
+}
+
+void TestMainWindow::searchWithoutAnalyserKeepsTheBox_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("connectEnabled");
+    QTest::newRow("untouched box") << QString() << QStringLiteral("-") << false;
+    QTest::newRow("typed name") << QStringLiteral("ZUV-7") << QStringLiteral("-ZUV-7") << true;
+}
+
+void TestMainWindow::searchWithoutAnalyserKeepsTheBox() {
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(bool, connectEnabled);
+    // The only device in range is no analyser.
+    AppFixture app;
+    SimulatedLeDeviceLayer beacon{app.clock, app.analyser, QStringLiteral("Beacon-7")};
+    Link link{beacon,          app.session.engine,   app.session.tables,
+              app.session.log, app.session.progress, app.clock};
+    TForm1 form{app.session, link, app.styles, app.prompts};
+    form.show();
+    QTest::keyClicks(form.CbDevices, typed);
+
+    clickMenu(form, form.Bluet1);
+    app.clock.advance(Link::ScanTimeMs + 10);
+    QCOMPARE(form.CbDevices->count(), 0);
+    QCOMPARE(form.CbDevices->currentText(), text);
+    QCOMPARE(form.Button1->isEnabled(), connectEnabled);
+    QCOMPARE(form.PbFindDevices->value(), 100);
+    QVERIFY(app.prompts.warnings.isEmpty());
 }
 
 void TestMainWindow::connectReadAndDisconnect() {

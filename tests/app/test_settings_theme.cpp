@@ -181,12 +181,17 @@ void TestSettingsTheme::eventCellsAreDrawnInTheirColours_data() {
     QTest::newRow("light, red") << false << 2 << QColor(255, 0, 0) << white;
     QTest::newRow("light, green") << false << 0 << QColor(0, 128, 0) << white;
     QTest::newRow("light, purple") << false << 29 << QColor(128, 0, 128) << white;
+    QTest::newRow("light, dark green") << false << 7 << QColor(0, 100, 0) << white;
+    QTest::newRow("light, blue") << false << 17 << QColor(0, 0, 255) << white;
+    QTest::newRow("light, teal") << false << 22 << QColor(0, 128, 128) << white;
     QTest::newRow("light, link error default") << false << 21 << black << white;
     QTest::newRow("light, unknown default") << false << 200 << black << white;
     QTest::newRow("dark, red") << true << 2 << QColor(255, 0, 0) << black;
     QTest::newRow("dark, orange") << true << 12 << QColor(255, 165, 0) << black;
     QTest::newRow("dark, yellow") << true << 10 << QColor(255, 255, 0) << black;
+    QTest::newRow("dark, teal") << true << 22 << QColor(0, 128, 128) << black;
     QTest::newRow("dark, default") << true << 21 << white << black;
+    QTest::newRow("dark, unknown default") << true << 255 << white << black;
 }
 
 void TestSettingsTheme::eventCellsAreDrawnInTheirColours() {
