@@ -212,8 +212,11 @@ class Adapter(BusObject):
 
     @dbus.service.method(ADAPTER)
     def StopDiscovery(self):
+        # Advertisements already delivered have no source left to remove.
+        context = GLib.MainContext.default()
         for source in self.pending:
-            GLib.source_remove(source)
+            if context.find_source_by_id(source) is not None:
+                GLib.source_remove(source)
         self.pending = []
         self.change(ADAPTER, {"Discovering": dbus.Boolean(False)})
 
