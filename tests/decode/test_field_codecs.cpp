@@ -39,6 +39,9 @@ void TestFieldCodecs::codeTables_data() {
     QTest::newRow("1") << 1 << "H2S"
                        << "ppm"
                        << "01";
+    QTest::newRow("2") << 2 << "SO2"
+                       << "umol/mol"
+                       << "02";
     QTest::newRow("3") << 3 << "HCN"
                        << "vol,%"
                        << "03";
@@ -48,6 +51,9 @@ void TestFieldCodecs::codeTables_data() {
     QTest::newRow("5") << 5 << "H2"
                        << "pps"
                        << "05";
+    QTest::newRow("6") << 6 << "CL2"
+                       << "ppb"
+                       << "06";
     QTest::newRow("7") << 7 << "NO"
                        << "mg/m3"
                        << "07";

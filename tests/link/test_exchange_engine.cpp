@@ -125,15 +125,21 @@ void TestExchangeEngine::mainDataReadConsoleLinesInOrder() {
 void TestExchangeEngine::answerWindowWithoutAnswer_data() {
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("windowMs");
-    QTest::newRow("main data") << 30 << 1000;
-    QTest::newRow("events") << 31 << 5000;
-    QTest::newRow("measurements") << 32 << 5000;
+    QTest::addColumn<bool>("readAll");
+    QTest::newRow("main data") << 30 << 1000 << false;
+    QTest::newRow("events") << 31 << 5000 << false;
+    QTest::newRow("measurements") << 32 << 5000 << false;
+    // The read-all command shows its own texts: the archive ends without the closing ones.
+    QTest::newRow("events during read-all") << 31 << 5000 << true;
+    QTest::newRow("measurements during read-all") << 32 << 5000 << true;
 }
 
 void TestExchangeEngine::answerWindowWithoutAnswer() {
     QFETCH(int, state);
     QFETCH(int, windowMs);
+    QFETCH(bool, readAll);
     EngineRig rig;
+    rig.archive.ReadAllActive = readAll;
     qint64 handedOverAt = -1;
     const auto mark = [&] { handedOverAt = rig.clock.elapsedMs(); };
     connect(&rig.engine, &ExchangeEngine::mainDataHandedOver, this, mark);
@@ -161,6 +167,11 @@ void TestExchangeEngine::answerWindowWithoutAnswer() {
         QVERIFY(rig.answers.archiveAnswers[0].second.isEmpty());
         QVERIFY(rig.archive.ArchiveDone);
         QVERIFY(!rig.archive.ArchiveAborted);
+        if (readAll) {
+            QCOMPARE(rig.wait.label1(), QStringLiteral("Label1"));
+            QCOMPARE(rig.wait.button1(), QStringLiteral("Button1"));
+            return;
+        }
         QCOMPARE(rig.wait.label1(), QStringLiteral("Считывание завершено..."));
         QCOMPARE(rig.wait.label2(), state == 31 ? QStringLiteral("Считано событий - ")
                                                 : QStringLiteral("Считано измерений - "));
