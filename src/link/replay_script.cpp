@@ -96,7 +96,8 @@ QString parseLine(QByteArrayView line, AnalyserCommand &command, ReplayScript::A
 std::optional<ReplayScript> ReplayScript::parse(QByteArrayView text, QString *error) {
     ReplayScript script;
     int lineNumber = 0;
-    qsizetype start = 0;
+    // Editors that save UTF-8 with a byte-order mark put it before the first command word.
+    qsizetype start = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf('\n', start);
         if (end < 0)

@@ -20,7 +20,8 @@ private slots:
 };
 
 void TestReplay::parsesAnswersPerCommand() {
-    const QByteArray text = "# a recorded session\r\n"
+    // Saved by an editor as UTF-8 with a byte-order mark.
+    const QByteArray text = "\xEF\xBB\xBF# a recorded session\r\n"
                             "\r\n"
                             "JregisterCMD 03 00 6D 1F 4A 00 14 18 01 05 | 02 05 13 03 e8\r\n"
                             "KrecordCMD none\n"
