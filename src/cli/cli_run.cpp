@@ -134,6 +134,12 @@ int runCli(const CliOptions &options) {
     session.engine.stopExchange();
 
     if (!failure.isEmpty()) {
+        // The records read before the failure are printed all the same, so that nothing read is
+        // lost; the exit status tells a script that the archive did not end.
+        if (options.command != CliOptions::Command::Main) {
+            writeTo(stdout, tablesText(grids, options.tsv));
+            failure += QStringLiteral(" (считано записей: %1)").arg(session.archive.RecordsRead);
+        }
         printError(failure);
         return ExitFailed;
     }

@@ -341,23 +341,27 @@ void TestLinkBluez::cliWarnsOfLostRecords() {
 void TestLinkBluez::cliFailures_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("linesPrinted");
     QTest::newRow("not found") << QStringList{"--device", "ZUV-NOPE", "main"}
-                               << "устройство ZUV-NOPE не найдено";
+                               << "устройство ZUV-NOPE не найдено" << 0;
     QTest::newRow("only in lower case")
-        << QStringList{"--device", "zuv-0815", "main"} << "устройство zuv-0815 не найдено";
-    QTest::newRow("no analyser service") << QStringList{"--device", "ZUV-NOSVC", "main"}
-                                         << "у устройства ZUV-NOSVC нет службы газоанализатора";
-    QTest::newRow("link lost") << QStringList{"--device", "ZUV-DROP", "events"}
-                               << "связь с прибором потеряна";
+        << QStringList{"--device", "zuv-0815", "main"} << "устройство zuv-0815 не найдено" << 0;
+    QTest::newRow("no analyser service")
+        << QStringList{"--device", "ZUV-NOSVC", "main"}
+        << "у устройства ZUV-NOSVC нет службы газоанализатора" << 0;
+    // The two blocks read before the loss are printed: "[AlarmTable]", the header row, 40 events.
+    QTest::newRow("link lost") << QStringList{"--device", "ZUV-DROP", "events", "--tsv"}
+                               << "связь с прибором потеряна (считано записей: 40)" << 42;
 }
 
 void TestLinkBluez::cliFailures() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
+    QFETCH(int, linesPrinted);
     const Run run = runCli(arguments);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
-    QCOMPARE(run.out, QString());
+    QCOMPARE(run.out.count(u'\n'), linesPrinted);
 }
 
 void TestLinkBluez::adapterMissingOrOff_data() {
