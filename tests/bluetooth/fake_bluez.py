@@ -207,8 +207,8 @@ class Adapter(BusObject):
         note("StartDiscovery")
         self.change(ADAPTER, {"Discovering": dbus.Boolean(True)})
         # Advertisements come in one after another, in scenario order.
-        for index, spec in enumerate(self.devices):
-            self.pending.append(GLib.timeout_add(100 + 50 * index, self.appear, spec))
+        for index, profile in enumerate(self.devices):
+            self.pending.append(GLib.timeout_add(100 + 50 * index, self.appear, profile))
 
     @dbus.service.method(ADAPTER)
     def StopDiscovery(self):
@@ -224,34 +224,34 @@ class Adapter(BusObject):
     def RemoveDevice(self, _path):
         pass
 
-    def appear(self, spec):
-        address = spec["address"]
+    def appear(self, profile):
+        address = profile["address"]
         if address in self.found:
             self.found[address].change(DEVICE, {"RSSI": dbus.Int16(-50)})
         else:
-            device = Device(self.bus, self.root, spec)
+            device = Device(self.bus, self.root, profile)
             self.found[address] = device
             self.root.add(device)
         return False
 
 
 class Device(BusObject):
-    def __init__(self, bus, root, spec):
-        BusObject.__init__(self, bus, ADAPTER_PATH + "/dev_" + spec["address"].replace(":", "_"))
+    def __init__(self, bus, root, profile):
+        BusObject.__init__(self, bus, ADAPTER_PATH + "/dev_" + profile["address"].replace(":", "_"))
         self.bus = bus
         self.root = root
-        self.spec = spec
+        self.profile = profile
         self.gatt = []
         self.notify = None
         self.writes = 0
         self.replay = {}
         self.used = {}
-        self.identifiers = IDENTIFIERS.get(spec.get("identifiers", "windows"))
+        self.identifiers = IDENTIFIERS.get(profile.get("identifiers", "windows"))
         self.props[DEVICE] = {
-            "Address": dbus.String(spec["address"]),
+            "Address": dbus.String(profile["address"]),
             "AddressType": dbus.String("random"),
-            "Name": dbus.String(spec["name"]),
-            "Alias": dbus.String(spec["name"]),
+            "Name": dbus.String(profile["name"]),
+            "Alias": dbus.String(profile["name"]),
             "Paired": dbus.Boolean(False),
             "Trusted": dbus.Boolean(False),
             "Blocked": dbus.Boolean(False),
@@ -265,15 +265,15 @@ class Device(BusObject):
 
     @dbus.service.method(DEVICE, async_callbacks=("reply", "error"))
     def Connect(self, reply, error):
-        note("Connect", self.spec["name"], self.spec["address"])
-        if self.spec.get("connect", "ok") == "never":
+        note("Connect", self.profile["name"], self.profile["address"])
+        if self.profile.get("connect", "ok") == "never":
             return  # neither a reply nor an error: the device never answers
         if self.props[DEVICE]["Connected"]:
             reply()
             return
         self.writes = 0
         self.used = {}
-        self.replay = parse_replay(self.spec["replay"]) if self.spec.get("replay") else {}
+        self.replay = parse_replay(self.profile["replay"]) if self.profile.get("replay") else {}
 
         def connected():
             self.change(DEVICE, {"Connected": dbus.Boolean(True)})
@@ -287,7 +287,7 @@ class Device(BusObject):
 
     @dbus.service.method(DEVICE)
     def Disconnect(self):
-        note("Disconnect", self.spec["name"])
+        note("Disconnect", self.profile["name"])
         self.drop()
 
     def drop(self):
@@ -324,7 +324,7 @@ class Device(BusObject):
     def request(self, frame):
         """A request frame arrived on the write characteristic."""
         self.writes += 1
-        if self.writes == self.spec.get("drop_at_write", 0):
+        if self.writes == self.profile.get("drop_at_write", 0):
             note("dropping the link at request", self.writes)
             self.drop()
             return
