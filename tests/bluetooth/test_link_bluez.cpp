@@ -3,6 +3,7 @@
 // of several blocks, a device that never finishes connecting, a link lost in the middle of an
 // archive, records lost on the way (told by the command-line tool), and the adapter missing or
 // switched off.
+#include "cli_process.h"
 #include "fake_bluez_bus.h"
 #include "link.h"
 #include "qt_clock.h"
@@ -15,7 +16,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -63,11 +63,7 @@ private slots:
     void cleanup();
 
 private:
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
+    using Run = CliRun;
     Run runCli(const QStringList &arguments);
     void connectTo(const QString &name);
     void disconnect();
@@ -294,19 +290,9 @@ void TestLinkBluez::linkLostMidArchive() {
 }
 
 TestLinkBluez::Run TestLinkBluez::runCli(const QStringList &arguments) {
-    QProcess process;
     QProcessEnvironment env = m_bus.environment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ZUV_CLI), arguments);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runCliProcess(arguments, env, 30000);
 }
 
 void TestLinkBluez::cliDeviceMatchesReplay() {

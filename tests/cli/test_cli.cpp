@@ -1,8 +1,8 @@
 #include "analyser_answers.h"
+#include "cli_process.h"
 #include "replay_script.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,28 +10,14 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
 // Runs zuvgaz-cli with the arguments in the given locale (LC_ALL).
 Run runCli(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8")) {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), locale);
     env.remove(QStringLiteral("LANGUAGE"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ZUV_CLI), arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runCliProcess(arguments, env, 60000);
 }
 
 QString dataFile(const QString &name) {
