@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the program and its tests, then runs the whole suite twice: in a normal build (warnings
 # are errors) and in an AddressSanitizer + UndefinedBehaviorSanitizer build. Also checks the
-# source formatting. Exits non-zero on any failure.
+# source formatting. Exits non-zero on any failure, a memory leak included.
 set -eu
 cd "$(dirname "$0")"
 ZUV_WITH_TESTS=1 scripts/install-deps.sh
@@ -20,6 +20,6 @@ echo "== sanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZUV_WERROR=ON -DZUV_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 echo "== tests under sanitizers"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
 echo "== all tests passed"
