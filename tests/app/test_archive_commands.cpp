@@ -5,13 +5,13 @@
 
 #include "app_fixture.h"
 #include "archive_commands.h"
+#include "fake_prompts.h"
 #include "field_codecs.h"
 #include "grid_view.h"
 #include "session.h"
 #include "simulated_analyser.h"
 #include "tform1.h"
 #include "twait.h"
-#include "user_prompts.h"
 #include "virtual_clock.h"
 
 #include <QApplication>
@@ -36,32 +36,6 @@
 #include <optional>
 
 namespace {
-
-// Answers the save dialog with a prepared name (empty: the operator cancels) and records every
-// question and message.
-class ScriptedPrompts : public UserPrompts {
-public:
-    QString saveAnswer;
-    QStringList proposedNames;
-    QStringList filters;
-    QStringList suffixes;
-    QStringList informations;
-    QStringList warnings;
-    QList<QWidget *> warningParents;
-
-    void information(QWidget *, const QString &text) override { informations << text; }
-    void warning(QWidget *parent, const QString &text) override {
-        warnings << text;
-        warningParents << parent;
-    }
-    QString saveFileName(QWidget *, const QString &proposedName, const QString &filter,
-                         const QString &defaultSuffix) override {
-        proposedNames << proposedName;
-        filters << filter;
-        suffixes << defaultSuffix;
-        return saveAnswer;
-    }
-};
 
 qint64 threadCpuMs() {
     timespec now{};
@@ -198,7 +172,7 @@ struct Bench {
     QWidget mainWindow;
     QPushButton *mainButton = nullptr;
     TWait wait{session.wait, &mainWindow};
-    ScriptedPrompts prompts;
+    FakePrompts prompts;
     QString deviceText = QStringLiteral("ZUV-1");
     ArchiveCommands commands{session, wait, prompts, [this] { return deviceText; }, &mainWindow};
     VirtualTimePump pump{clock, session.wait};
@@ -326,8 +300,8 @@ void TestArchiveCommands::defaultNames() {
     bench.deviceText = device;
     bench.run(events ? &ArchiveCommands::Button2Click : &ArchiveCommands::Button4Click);
 
-    QCOMPARE(bench.prompts.proposedNames.size(), 1);
-    const QString name = bench.prompts.proposedNames.first();
+    QCOMPARE(bench.prompts.proposed.size(), 1);
+    const QString name = bench.prompts.proposed.first();
     QVERIFY2(name.startsWith(prefix), qPrintable(name));
     QVERIFY(!name.startsWith(QString(prefix).replace(u'\u0441', u'c')));
     // Date and time follow, with their separators made fit for a file name; no extension.
@@ -367,7 +341,7 @@ void TestArchiveCommands::fullRead() {
     Bench bench(config);
     const QString csv = bench.path(QStringLiteral("archive.csv"));
     QFile::remove(csv);
-    bench.prompts.saveAnswer = csv;
+    bench.prompts.answer = csv;
     QStringList seenCounters;
     connect(&bench.session.wait, &WaitModel::changed, &bench.wait, [&] {
         const QString shown = bench.waitText("Edit1");
@@ -434,7 +408,7 @@ void TestArchiveCommands::fullRead() {
 // Neither Esc nor the window manager's close take the window down while a read runs.
 void TestArchiveCommands::windowCannotBeClosedByTheOperator() {
     Bench bench;
-    bench.prompts.saveAnswer = bench.path(QStringLiteral("e.csv"));
+    bench.prompts.answer = bench.path(QStringLiteral("e.csv"));
     bool tried = false;
     bool stillUp = false;
     bench.onRound = [&] {
@@ -470,7 +444,7 @@ void TestArchiveCommands::stopRequest() {
     QFETCH(QString, button);
 
     Bench bench; // 47 events
-    bench.prompts.saveAnswer = bench.path(QStringLiteral("e.csv"));
+    bench.prompts.answer = bench.path(QStringLiteral("e.csv"));
     bool pressed = false;
     qint64 endedAt = -1;
     qint64 closedAt = -1;
@@ -509,7 +483,7 @@ void TestArchiveCommands::stopRequest() {
 void TestArchiveCommands::pressBeforeTheEngineTookTheRead() {
     Bench bench; // 47 events
     const QString csv = bench.path(QStringLiteral("e.csv"));
-    bench.prompts.saveAnswer = csv;
+    bench.prompts.answer = csv;
     bench.session.Button3Click();
     bench.idle(2 * ExchangeEngine::TickMs);
     QVERIFY(bench.session.engine.isCollecting());
@@ -544,7 +518,7 @@ void TestArchiveCommands::secondReadStartsFromEmptyTable() {
     five.measurementChannels = 5;
     Bench bench(five);
     const QString csv = bench.path(QStringLiteral("m.csv"));
-    bench.prompts.saveAnswer = csv;
+    bench.prompts.answer = csv;
     bench.onRound = [&] {
         if (bench.session.wait.button1() == QStringLiteral("ЗАКРЫТЬ"))
             bench.pressWaitButton();
@@ -574,13 +548,13 @@ void TestArchiveCommands::cancelChangesNothing() {
     Bench bench;
     bench.session.tables.AlarmTable.appendRow({"1", "old", "CO", "01 . 01 . 24", "00 : 00 : 00"});
     const QStringList logBefore = bench.session.log.lines();
-    bench.prompts.saveAnswer.clear();
+    bench.prompts.answer.clear();
     QSignalSpy shown(&bench.session.wait, &WaitModel::shown);
 
     bench.run(&ArchiveCommands::Button2Click);
     bench.idle(10000);
 
-    QCOMPARE(bench.prompts.proposedNames.size(), 1);
+    QCOMPARE(bench.prompts.proposed.size(), 1);
     QCOMPARE(bench.session.log.lines(), logBefore);
     QCOMPARE(bench.session.tables.AlarmTable.rows(), 2);
     QCOMPARE(bench.session.tables.AlarmTable.cell(1, 1), QStringLiteral("old"));
@@ -608,7 +582,7 @@ void TestArchiveCommands::fileCannotBeCreated() {
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
     const QString csv = where.startsWith(u'/') ? where : bench.path(where);
-    bench.prompts.saveAnswer = csv;
+    bench.prompts.answer = csv;
     bench.session.tables.AlarmTable.appendRow({"1", "old", "CO", "01 . 01 . 24", "00 : 00 : 00"});
     QSignalSpy shown(&bench.session.wait, &WaitModel::shown);
 
@@ -633,7 +607,7 @@ void TestArchiveCommands::fileFailsDuringRead() {
     Bench bench; // 47 events
     QVERIFY(QDir(bench.dir.path()).mkdir(QStringLiteral("sub")));
     const QString csv = bench.path(QStringLiteral("sub/e.csv"));
-    bench.prompts.saveAnswer = csv;
+    bench.prompts.answer = csv;
     bool removed = false;
     std::optional<QString> buttonAtMessage;
     bool pressed = false;
@@ -684,7 +658,7 @@ void TestArchiveCommands::linkLostDuringRead() {
         bench.session.engine.stopExchange();
         bench.commands.linkLost();
     });
-    bench.prompts.saveAnswer = bench.path(QStringLiteral("e.csv"));
+    bench.prompts.answer = bench.path(QStringLiteral("e.csv"));
     int presses = 0;
     bool upAfterFirstPress = false;
     QString captionAfterLoss;
@@ -718,7 +692,7 @@ void TestArchiveCommands::longArchiveKeepsWindowResponsive() {
     config.events = 65535;
     Bench bench(config);
     const QString csv = bench.path(QStringLiteral("long.csv"));
-    bench.prompts.saveAnswer = csv;
+    bench.prompts.answer = csv;
     bench.pump.stepMs = 100; // still well under one block's exchange
     bench.pump.maxRounds = 200000;
     QStringList counters;
