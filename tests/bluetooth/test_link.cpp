@@ -59,8 +59,8 @@ QList<LeService> analyserServices(bool reversed = false) {
     };
 }
 
-// Everything the link works on, on a virtual clock.
-struct Fixture {
+// Everything the link works on but the device layer, on a virtual clock.
+struct LinkParts {
     VirtualClock clock;
     ConsoleLog log;
     DataTables tables;
@@ -69,6 +69,10 @@ struct Fixture {
     WaitModel wait{archive};
     NullAnswers answers;
     ExchangeEngine engine{clock, log, progress, archive, wait, answers};
+};
+
+// The link over a device layer that the test scripts.
+struct Fixture : LinkParts {
     ScriptedLayer layer;
     Link link{layer, engine, tables, log, progress, clock};
 
@@ -366,14 +370,8 @@ void TestLink::adapterProblemTold() {
 // adapter is named in the console without a box, and a main-data read goes through the whole
 // connect sequence.
 void TestLink::simulatedDeviceAnswers() {
-    VirtualClock clock;
-    ConsoleLog log;
-    DataTables tables;
-    ArchiveState archive;
-    ProgressBar progress{clock};
-    WaitModel wait{archive};
-    NullAnswers answers;
-    ExchangeEngine engine{clock, log, progress, archive, wait, answers};
+    LinkParts parts;
+    auto &[clock, log, tables, archive, progress, wait, answers, engine] = parts;
     ScriptedLayer radio;
     SimulatedAnalyser analyser(clock);
     SimulatedLeDeviceLayer simulated(clock, analyser);
