@@ -4,11 +4,11 @@
 // the peak memory with both tables full. Exits with 1 when a block takes 1 ms or more on
 // average or the peak exceeds 150 MB.
 
-#include "replay_script.h"
-#include "replay_transport.h"
-#include "session.h"
-#include "simulated_analyser.h"
-#include "virtual_clock.h"
+#include "commands/session.h"
+#include "link/standins/replay_script.h"
+#include "link/standins/replay_transport.h"
+#include "link/standins/simulated_analyser.h"
+#include "link/virtual_clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "alarm_table_delegate.h"
+#include "app/alarm_table_delegate.h"
 
-#include "event_codes.h"
-#include "style_manager.h"
-#include "text_contrast.h"
+#include "app/style_manager.h"
+#include "app/text_contrast.h"
+#include "decode/event_codes.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid_view.h"
+#include "app/grid_view.h"
 
 class StyleManager;
 

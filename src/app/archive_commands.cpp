@@ -1,8 +1,8 @@
-#include "archive_commands.h"
+#include "app/archive_commands.h"
 
-#include "session.h"
-#include "twait.h"
-#include "user_prompts.h"
+#include "app/twait.h"
+#include "app/user_prompts.h"
+#include "commands/session.h"
 
 const QString ArchiveCommands::SaveDialog1Filter = QStringLiteral(" files  data (*.csv)   |*.csv");
 const QString ArchiveCommands::SaveDialog1DefaultExt = QStringLiteral("csv");
@@ -75,9 +75,9 @@ void ArchiveCommands::linkLost() {
         m_session.wait.setButton1(QStringLiteral("ЗАКРЫТЬ"));
 }
 
-// The engine closes the window on its next idle tick. With the link gone its tick no longer
-// runs, and the window would stay up for good: close it here.
+// The window closes on the engine's next idle tick. With the link gone its tick no longer runs,
+// and the window would stay up for good: close it here.
 void ArchiveCommands::waitButtonPressed() {
-    if (m_session.archive.WaitModal && !m_session.engine.isTicking())
+    if (m_session.archive.WaitModal && !m_session.isLinked())
         m_session.wait.close();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive_kind.h"
+#include "decode/archive_kind.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "grid_view.h"
+#include "app/grid_view.h"
 
-#include "string_grid.h"
+#include "decode/string_grid.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

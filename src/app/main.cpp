@@ -1,14 +1,13 @@
-#include "composite_le_device_layer.h"
-#include "link.h"
-#include "qt_clock.h"
-#include "qt_le_device_layer.h"
-#include "session.h"
-#include "simulated_analyser.h"
-#include "simulated_le_device_layer.h"
-#include "startup.h"
-#include "style_manager.h"
-#include "tform1.h"
-#include "user_prompts.h"
+#include "app/startup.h"
+#include "app/style_manager.h"
+#include "app/tform1.h"
+#include "app/user_prompts.h"
+#include "commands/session.h"
+#include "link/ble/composite_le_device_layer.h"
+#include "link/ble/qt_le_device_layer.h"
+#include "link/qt_clock.h"
+#include "link/standins/simulated_analyser.h"
+#include "link/standins/simulated_le_device_layer.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -64,7 +63,7 @@ int main(int argc, char **argv) {
         layers << simulated.get();
     }
     CompositeLeDeviceLayer devices(layers);
-    Link link(devices, session.engine, session.tables, session.log, session.progress, clock);
+    Link &link = session.attachDevices(devices);
 
     DialogPrompts prompts;
     StyleManager styles;

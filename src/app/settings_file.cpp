@@ -1,6 +1,6 @@
-#include "settings_file.h"
+#include "app/settings_file.h"
 
-#include "style_manager.h"
+#include "app/style_manager.h"
 
 #include <QDir>
 #include <QSettings>

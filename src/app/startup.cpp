@@ -1,14 +1,14 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "archive_commands.h"
-#include "link.h"
-#include "session.h"
-#include "tconsole.h"
-#include "tform1.h"
-#include "tpassword_form.h"
-#include "ttsplash_form.h"
-#include "tversion.h"
-#include "twait.h"
+#include "app/archive_commands.h"
+#include "app/tconsole.h"
+#include "app/tform1.h"
+#include "app/tpassword_form.h"
+#include "app/ttsplash_form.h"
+#include "app/tversion.h"
+#include "app/twait.h"
+#include "commands/session.h"
+#include "link/ble/link.h"
 
 #include <QComboBox>
 

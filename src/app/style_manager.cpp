@@ -1,4 +1,4 @@
-#include "style_manager.h"
+#include "app/style_manager.h"
 
 #include <QApplication>
 #include <QPalette>

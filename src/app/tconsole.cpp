@@ -1,8 +1,8 @@
-#include "tconsole.h"
+#include "app/tconsole.h"
 
-#include "anchor_layout.h"
-#include "console_log.h"
-#include "ui_font.h"
+#include "app/anchor_layout.h"
+#include "app/ui_font.h"
+#include "link/console_log.h"
 
 #include <QPlainTextEdit>
 

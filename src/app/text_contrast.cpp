@@ -1,4 +1,4 @@
-#include "text_contrast.h"
+#include "app/text_contrast.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,17 +1,17 @@
-#include "tform1.h"
+#include "app/tform1.h"
 
-#include "alarm_table_delegate.h"
-#include "anchor_layout.h"
-#include "archive_commands.h"
-#include "grid_view.h"
-#include "link.h"
-#include "session.h"
-#include "settings_file.h"
-#include "style_manager.h"
-#include "tconsole.h"
-#include "tversion.h"
-#include "ui_font.h"
-#include "user_prompts.h"
+#include "app/alarm_table_delegate.h"
+#include "app/anchor_layout.h"
+#include "app/archive_commands.h"
+#include "app/grid_view.h"
+#include "app/settings_file.h"
+#include "app/style_manager.h"
+#include "app/tconsole.h"
+#include "app/tversion.h"
+#include "app/ui_font.h"
+#include "app/user_prompts.h"
+#include "commands/session.h"
+#include "link/ble/link.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -201,9 +201,7 @@ void TForm1::buildWindow() {
 
 void TForm1::FormCreate() {
     SettingsFile::createFolder();
-    // The engine starts idle and unlinked with its tick stopped; the buttons follow the link,
-    // which starts with all five disabled.
-    m_session.engine.stopExchange();
+    // The buttons follow the link, which starts with all five disabled.
     PbFindDevices->setValue(m_session.progress.position());
     mirrorLink();
     PageControl1->setCurrentIndex(0);

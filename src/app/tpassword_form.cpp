@@ -1,8 +1,8 @@
-#include "tpassword_form.h"
+#include "app/tpassword_form.h"
 
-#include "anchor_layout.h"
-#include "ui_font.h"
-#include "user_prompts.h"
+#include "app/anchor_layout.h"
+#include "app/ui_font.h"
+#include "app/user_prompts.h"
 
 #include <QKeyEvent>
 #include <QLabel>

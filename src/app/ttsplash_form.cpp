@@ -1,6 +1,6 @@
-#include "ttsplash_form.h"
+#include "app/ttsplash_form.h"
 
-#include "clock.h"
+#include "link/clock.h"
 
 #include <QGuiApplication>
 #include <QImageReader>

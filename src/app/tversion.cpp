@@ -1,7 +1,7 @@
-#include "tversion.h"
+#include "app/tversion.h"
 
-#include "anchor_layout.h"
-#include "ui_font.h"
+#include "app/anchor_layout.h"
+#include "app/ui_font.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,7 +1,7 @@
-#include "twait.h"
+#include "app/twait.h"
 
-#include "ui_font.h"
-#include "wait_model.h"
+#include "app/ui_font.h"
+#include "commands/wait_model.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ui_font.h"
+#include "app/ui_font.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "user_prompts.h"
+#include "app/user_prompts.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "cli_link.h"
+#include "cli/cli_link.h"
 
 #include <QEventLoop>
 

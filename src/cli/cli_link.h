@@ -1,7 +1,7 @@
 #pragma once
 
-#include "le_device_layer.h"
-#include "link.h"
+#include "link/ble/le_device_layer.h"
+#include "link/ble/link.h"
 
 #include <QString>
 #include <QStringList>

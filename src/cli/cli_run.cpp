@@ -1,10 +1,10 @@
-#include "cli_run.h"
+#include "cli/cli_run.h"
 
-#include "cli_link.h"
-#include "cli_source.h"
-#include "session.h"
-#include "table_text.h"
-#include "virtual_clock.h"
+#include "cli/cli_link.h"
+#include "cli/cli_source.h"
+#include "cli/table_text.h"
+#include "commands/session.h"
+#include "link/virtual_clock.h"
 
 #include <QEventLoop>
 #include <QScopeGuard>
@@ -49,18 +49,13 @@ int runCli(const CliOptions &options) {
 
     bool finished = false;
     QString failure;
-    ArchiveBlock archiveEnd = ArchiveBlock::Complete;
     QEventLoop loop;
     const auto finish = [&] {
         finished = true;
         loop.quit();
     };
-    QObject::connect(&session.engine, &ExchangeEngine::mainDataHandedOver, &loop, finish);
-    QObject::connect(&session.engine, &ExchangeEngine::archiveEnded, &loop,
-                     [&](int, ArchiveBlock how) {
-                         archiveEnd = how;
-                         finish();
-                     });
+    QObject::connect(&session, &Session::mainDataRead, &loop, finish);
+    QObject::connect(&session, &Session::archiveEnded, &loop, finish);
     QObject::connect(&session, &Session::fileError, &loop,
                      [&](const QString &message) { failure = message; });
     // Bytes lost on the radio matter most: warn of them whatever the source.
@@ -69,19 +64,22 @@ int runCli(const CliOptions &options) {
                                   "недостающие записи не считаны (всего считано записей: %1)")
                        .arg(recordsRead));
     });
-    const auto linkLost = [&] {
-        session.engine.stopExchange();
+    QObject::connect(&session, &Session::analyserStoppedAnswering, &loop, [](int recordsRead) {
+        printError(QStringLiteral("предупреждение: прибор перестал отвечать после %1 записей; "
+                                  "архив мог быть считан не полностью")
+                       .arg(recordsRead));
+    });
+    QObject::connect(&session, &Session::linkLost, &loop, [&] {
         failure = QStringLiteral("связь с прибором потеряна");
         finish();
-    };
+    });
 
     // Bluetooth sources go through the link: search, connect, and the link hands the engine
     // its transport; a replay feeds the engine directly.
-    std::unique_ptr<Link> link;
+    Link *link = nullptr;
     if (LeDeviceLayer *layer = source->layer()) {
-        link = std::make_unique<Link>(*layer, session.engine, session.tables, session.log,
-                                      session.progress, *source->clock);
-        QObject::connect(link.get(), &Link::operatorMessage, &loop, printError);
+        link = &session.attachDevices(*layer);
+        QObject::connect(link, &Link::operatorMessage, &loop, printError);
         if (options.command == CliOptions::Command::Scan) {
             bool radioFailed = false;
             QObject::connect(layer, &LeDeviceLayer::adapterProblem, &loop,
@@ -97,15 +95,12 @@ int runCli(const CliOptions &options) {
                 printError(error);
             return ExitFailed;
         }
-        QObject::connect(link.get(), &Link::linkLost, &loop, linkLost);
     } else {
-        QObject::connect(source->transport.get(), &Transport::linkLost, &loop, linkLost);
-        session.engine.setTransport(source->transport.get());
-        session.engine.startTick();
+        session.attachTransport(*source->transport);
     }
 
     // Disconnected on the way out, once the tables are printed (disconnecting empties them).
-    const auto disconnect = qScopeGuard([&link] {
+    const auto disconnect = qScopeGuard([link] {
         if (link && link->Connected)
             link->Button1Click();
     });
@@ -131,7 +126,7 @@ int runCli(const CliOptions &options) {
     } else if (!finished) {
         loop.exec();
     }
-    session.engine.stopExchange();
+    session.stopExchange();
 
     if (!failure.isEmpty()) {
         // The records read before the failure are printed all the same, so that nothing read is
@@ -143,16 +138,9 @@ int runCli(const CliOptions &options) {
         printError(failure);
         return ExitFailed;
     }
-    if (options.command == CliOptions::Command::Main) {
-        if (session.lastAnswerSize() == 0) {
-            printError(QStringLiteral("прибор не ответил на запрос основных данных"));
-            return ExitFailed;
-        }
-    } else if (archiveEnd == ArchiveBlock::Complete && session.lastAnswerSize() == 0) {
-        // The read ends as complete when a block never comes, but the archive may hold more.
-        printError(QStringLiteral("предупреждение: прибор перестал отвечать после %1 записей; "
-                                  "архив мог быть считан не полностью")
-                       .arg(session.archive.RecordsRead));
+    if (options.command == CliOptions::Command::Main && session.lastAnswerSize() == 0) {
+        printError(QStringLiteral("прибор не ответил на запрос основных данных"));
+        return ExitFailed;
     }
 
     writeTo(stdout, tablesText(grids, options.tsv));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli_options.h"
+#include "cli/cli_options.h"
 
 // Exit codes of zuvgaz-cli.
 enum CliExit { ExitRead = 0, ExitFailed = 1, ExitUsage = 2 };

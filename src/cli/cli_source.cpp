@@ -1,13 +1,13 @@
-#include "cli_source.h"
+#include "cli/cli_source.h"
 
-#include "composite_le_device_layer.h"
-#include "qt_clock.h"
-#include "qt_le_device_layer.h"
-#include "replay_script.h"
-#include "replay_transport.h"
-#include "simulated_analyser.h"
-#include "simulated_le_device_layer.h"
-#include "virtual_clock.h"
+#include "link/ble/composite_le_device_layer.h"
+#include "link/ble/qt_le_device_layer.h"
+#include "link/qt_clock.h"
+#include "link/standins/replay_script.h"
+#include "link/standins/replay_transport.h"
+#include "link/standins/simulated_analyser.h"
+#include "link/standins/simulated_le_device_layer.h"
+#include "link/virtual_clock.h"
 
 std::optional<CliSource> openSource(const CliOptions &options, QString *error) {
     CliSource source;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cli_options.h"
-#include "clock.h"
-#include "le_device_layer.h"
-#include "transport.h"
+#include "cli/cli_options.h"
+#include "link/ble/le_device_layer.h"
+#include "link/clock.h"
+#include "link/transport.h"
 
 #include <memory>
 #include <optional>

@@ -1,5 +1,5 @@
-#include "cli_options.h"
-#include "cli_run.h"
+#include "cli/cli_options.h"
+#include "cli/cli_run.h"
 
 #include <QCoreApplication>
 

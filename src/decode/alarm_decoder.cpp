@@ -1,7 +1,7 @@
-#include "alarm_decoder.h"
+#include "decode/alarm_decoder.h"
 
-#include "event_codes.h"
-#include "field_codecs.h"
+#include "decode/event_codes.h"
+#include "decode/field_codecs.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "archive_block.h"
+#include "decode/archive_block.h"
 
 BlockDecodeResult storeArchiveRows(std::vector<QStringList> rows, StringGrid &grid,
                                    const StoreRecord &storeRecord, bool fullBlock, bool truncated) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "string_grid.h"
+#include "decode/string_grid.h"
 
 #include <QStringList>
 

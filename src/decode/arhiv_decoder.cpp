@@ -1,6 +1,6 @@
-#include "arhiv_decoder.h"
+#include "decode/arhiv_decoder.h"
 
-#include "field_codecs.h"
+#include "decode/field_codecs.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive_block.h"
+#include "decode/archive_block.h"
 
 #include <QByteArrayView>
 #include <QLocale>

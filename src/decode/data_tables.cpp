@@ -1,4 +1,4 @@
-#include "data_tables.h"
+#include "decode/data_tables.h"
 
 namespace {
 

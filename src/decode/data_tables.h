@@ -1,6 +1,6 @@
 #pragma once
 
-#include "string_grid.h"
+#include "decode/string_grid.h"
 
 // The four tables that hold everything read from the analyser, created with their header texts.
 // OsnPribor: device table, 2 columns x 5 rows; OsnData: channel table, 6 columns x 12 rows;

@@ -1,4 +1,4 @@
-#include "field_codecs.h"
+#include "decode/field_codecs.h"
 
 #include <array>
 

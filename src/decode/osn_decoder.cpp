@@ -1,6 +1,6 @@
-#include "osn_decoder.h"
+#include "decode/osn_decoder.h"
 
-#include "field_codecs.h"
+#include "decode/field_codecs.h"
 
 #include <algorithm>
 #include <array>

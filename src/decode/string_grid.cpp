@@ -1,4 +1,4 @@
-#include "string_grid.h"
+#include "decode/string_grid.h"
 
 StringGrid::StringGrid(QString name, int columns, int rows, QObject *parent)
     : QAbstractTableModel(parent)

@@ -7,6 +7,10 @@
 // the read stops where it is, with the engine idle and no end flag set.
 enum class ArchiveBlock { MoreFollow, Complete, Failed };
 
+// How an archive read ended: the last block came (or none came), the operator stopped it at a
+// block boundary, or a block could not be stored.
+enum class ArchiveEnd { Complete, Aborted, Failed };
+
 // The decoders as the exchange engine calls them once an answer is complete. The answer view
 // covers exactly the received bytes (RxBuffer[0 .. RxCount)).
 class AnswerHandler {

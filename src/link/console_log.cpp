@@ -1,4 +1,4 @@
-#include "console_log.h"
+#include "link/console_log.h"
 
 void ConsoleLog::append(const QString &line) {
     m_lines.append(line);

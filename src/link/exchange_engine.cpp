@@ -1,40 +1,18 @@
-#include "exchange_engine.h"
+#include "link/exchange_engine.h"
 
-#include "analyser_protocol.h"
-#include "field_codecs.h"
+#include "decode/field_codecs.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace {} // namespace
 
-std::optional<AnalyserCommand> commandOfState(int state) {
-    switch (state) {
-    case ExchangeEngine::StateMainData:
-        return AnalyserCommand::MainData;
-    case ExchangeEngine::StateEventArchive:
-        return AnalyserCommand::EventArchive;
-    case ExchangeEngine::StateMeasurementArchive:
-        return AnalyserCommand::MeasurementArchive;
-    default:
-        return std::nullopt;
-    }
-}
-
-// The archive hand-over keeps the bar below full while more blocks may follow.
-constexpr int ArchiveBarCap = 80;
-
-} // namespace
-
-ExchangeEngine::ExchangeEngine(Clock &clock, ConsoleLog &log, ProgressBar &progress,
-                               ArchiveState &archive, WaitModel &wait, AnswerHandler &answers,
-                               QObject *parent)
+ExchangeEngine::ExchangeEngine(Clock &clock, ConsoleLog &log, ArchiveState &archive,
+                               AnswerHandler &answers, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_log(log)
-    , m_progress(progress)
     , m_archive(archive)
-    , m_wait(wait)
     , m_answers(answers)
     , m_tick(clock.createTimer())
     , m_wdt(clock.createTimer()) {
@@ -55,17 +33,31 @@ void ExchangeEngine::setTransport(Transport *transport) {
 }
 
 void ExchangeEngine::startTick() {
+    m_ticking = true;
     m_tick->start();
 }
 
 void ExchangeEngine::stopExchange() {
+    m_ticking = false;
     m_tick->stop();
     m_wdt->stop();
     ReadState = StateIdle;
     RequestSent = 0;
 }
 
-bool ExchangeEngine::isTicking() const {
+void ExchangeEngine::setNextState(int state) {
+    NextState = state;
+    wake();
+}
+
+// A sleeping tick starts afresh, so that its first run comes one tick interval from now, as
+// the next run of a tick that had kept running would at the latest.
+void ExchangeEngine::wake() {
+    if (m_ticking && !m_tick->isActive())
+        m_tick->start();
+}
+
+bool ExchangeEngine::isTickAwake() const {
     return m_tick->isActive();
 }
 
@@ -74,21 +66,23 @@ bool ExchangeEngine::isCollecting() const {
 }
 
 QByteArray ExchangeEngine::requestFrame(int state) {
-    const auto command = commandOfState(state);
-    return command ? ::requestFrame(*command) : QByteArray();
+    const auto exchange = exchangeOfState(state);
+    return exchange ? ::requestFrame(exchange->command) : QByteArray();
 }
 
-// Runs a hundred times a second for as long as the link is up; the idle and collecting paths
-// only compare numbers and build nothing.
+// Runs a hundred times a second while an exchange is pending or running; the idle and
+// collecting paths only compare numbers and build nothing. An idle tick with nothing pending
+// puts the tick to sleep until the next command or wake().
 void ExchangeEngine::Timer1Timer() {
     switch (ReadState) {
     case StateIdle:
-        if (m_archive.WaitModal && m_archive.StopRequested)
-            m_wait.close();
+        emit idleTick();
         if (NextState != 0) {
             ReadState = NextState;
             NextState = 0;
             RequestSent = 0;
+        } else {
+            m_tick->stop();
         }
         break;
     case StateMainData:
@@ -168,7 +162,6 @@ void ExchangeEngine::handOver() {
         m_answers.mainDataAnswer(QByteArrayView(RxBuffer.data(), RxCount));
         RxCount = 0;
         RequestSent = 0;
-        m_progress.setPosition(100);
         emit mainDataHandedOver();
         return;
     }
@@ -184,24 +177,19 @@ void ExchangeEngine::handOverArchiveBlock(int state) {
         // The operator's stop is honoured only between blocks.
         if (m_archive.StopRequested) {
             m_archive.ArchiveAborted = true;
-            m_progress.setPosition(100);
-            emit archiveEnded(state, how);
+            emit archiveEnded(state, ArchiveEnd::Aborted);
             return;
         }
         ReadState = state;
-        if (m_progress.position() > ArchiveBarCap)
-            m_progress.setPosition(ArchiveBarCap);
+        emit archiveBlockHandedOver(state);
         return;
     case ArchiveBlock::Complete:
         m_archive.ArchiveDone = true;
-        m_progress.setPosition(100);
-        if (!m_archive.ReadAllActive)
-            m_wait.showFinished(state);
-        emit archiveEnded(state, how);
+        emit archiveEnded(state, ArchiveEnd::Complete);
         return;
     case ArchiveBlock::Failed:
         // The block could not be stored: the read stops here, idle, with neither end flag.
-        emit archiveEnded(state, how);
+        emit archiveEnded(state, ArchiveEnd::Failed);
         return;
     }
 }

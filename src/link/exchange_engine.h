@@ -1,12 +1,11 @@
 #pragma once
 
-#include "answer_handler.h"
-#include "archive_state.h"
-#include "clock.h"
-#include "console_log.h"
-#include "progress_bar.h"
-#include "transport.h"
-#include "wait_model.h"
+#include "decode/analyser_protocol.h"
+#include "link/answer_handler.h"
+#include "link/archive_state.h"
+#include "link/clock.h"
+#include "link/console_log.h"
+#include "link/transport.h"
 
 #include <QByteArray>
 #include <QLocale>
@@ -23,12 +22,16 @@
 // timer (WDT) expires: 1000 ms (main data) or 5000 ms (archive block) after the write when
 // nothing arrives, 300 ms after the last chunk otherwise. The complete answer goes to the
 // decoder of the state; archives are asked for block after block while blocks come back full.
+//
+// The engine reports what happened through its signals and leaves windows and bars to the layer
+// above. While idle with nothing pending the tick sleeps; setting a command wakes it, so the
+// command is still taken over on the next tick and its request goes out on the tick after.
 class ExchangeEngine : public QObject {
     Q_OBJECT
 public:
-    static constexpr int StateMainData = 30;
-    static constexpr int StateEventArchive = 31;
-    static constexpr int StateMeasurementArchive = 32;
+    static constexpr int StateMainData = ::StateMainData;
+    static constexpr int StateEventArchive = ::StateEventArchive;
+    static constexpr int StateMeasurementArchive = ::StateMeasurementArchive;
     static constexpr int StateIdle = 200;
     static constexpr int RxBufferSize = 1500;
     static constexpr int TickMs = 10;
@@ -36,8 +39,8 @@ public:
     static constexpr int ArchiveWindowMs = 5000;
     static constexpr int QuietTimeMs = 300;
 
-    ExchangeEngine(Clock &clock, ConsoleLog &log, ProgressBar &progress, ArchiveState &archive,
-                   WaitModel &wait, AnswerHandler &answers, QObject *parent = nullptr);
+    ExchangeEngine(Clock &clock, ConsoleLog &log, ArchiveState &archive, AnswerHandler &answers,
+                   QObject *parent = nullptr);
     ~ExchangeEngine() override;
 
     // The transport requests go to and chunks come from; nullptr detaches.
@@ -50,8 +53,16 @@ public:
     // Disconnection: tick and end-of-answer timer stopped, engine idle; NextState keeps its value.
     void stopExchange();
 
+    // A command: asks for state 30, 31 or 32, replacing a command not yet taken over.
+    void setNextState(int state);
+    // Lets a sleeping tick run once more, so that idleTick() reports a change of the flags.
+    void wake();
+
     bool isIdle() const { return NextState == 0 && ReadState == StateIdle; }
-    bool isTicking() const;
+    // The tick runs (the link is up), whether or not it sleeps while idle.
+    bool isTicking() const { return m_ticking; }
+    // The tick's timer is running: false while it sleeps.
+    bool isTickAwake() const;
     bool isCollecting() const; // WDT running
 
     // Handlers, public so that tests can drive them one by one.
@@ -72,11 +83,15 @@ public:
     int RxCount = 0;
 
 signals:
+    // A tick found the engine idle, before it took over a pending command.
+    void idleTick();
     // The main-data answer has been handed to its decoder.
     void mainDataHandedOver();
-    // An archive read ended: Complete (ArchiveDone), MoreFollow with a stop (ArchiveAborted),
-    // or Failed (the block could not be stored).
-    void archiveEnded(int readState, ArchiveBlock how);
+    // A full archive block has been handed to its decoder and the next block will be asked for.
+    void archiveBlockHandedOver(int readState);
+    // An archive read ended: Complete (ArchiveDone set), Aborted at a block boundary on the
+    // operator's stop (ArchiveAborted set), or Failed (the block could not be stored; no flag).
+    void archiveEnded(int readState, ArchiveEnd how);
 
 private:
     void sendRequest();
@@ -86,9 +101,7 @@ private:
 
     Clock &m_clock;
     ConsoleLog &m_log;
-    ProgressBar &m_progress;
     ArchiveState &m_archive;
-    WaitModel &m_wait;
     AnswerHandler &m_answers;
     std::unique_ptr<Timer> m_tick; // Timer1
     std::unique_ptr<Timer> m_wdt;  // WDT
@@ -96,4 +109,5 @@ private:
     QMetaObject::Connection m_chunkConnection;
     QLocale m_locale = QLocale::system();
     int m_droppedBytes = 0; // of the answer being collected
+    bool m_ticking = false; // between startTick() and stopExchange()
 };

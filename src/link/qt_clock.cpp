@@ -1,4 +1,4 @@
-#include "qt_clock.h"
+#include "link/qt_clock.h"
 
 #include <QTimer>
 

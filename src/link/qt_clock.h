@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock.h"
+#include "link/clock.h"
 
 // The real clock: timers run on QTimer with millisecond precision, now() is the local wall time.
 class QtClock : public Clock {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/style_manager.h"
+#include "commands/session.h"
 #include "fake_prompts.h"
-#include "link.h"
-#include "session.h"
-#include "simulated_analyser.h"
-#include "simulated_le_device_layer.h"
-#include "style_manager.h"
-#include "virtual_clock.h"
+#include "link/ble/link.h"
+#include "link/standins/simulated_analyser.h"
+#include "link/standins/simulated_le_device_layer.h"
+#include "link/virtual_clock.h"
 
 #include <QTemporaryDir>
 
@@ -20,7 +20,7 @@ struct AppFixture {
     Session session{clock, QLocale(QLocale::Russian, QLocale::Russia)};
     SimulatedAnalyser analyser{clock};
     SimulatedLeDeviceLayer layer{clock, analyser};
-    Link link{layer, session.engine, session.tables, session.log, session.progress, clock};
+    Link &link = session.attachDevices(layer);
     StyleManager styles;
     FakePrompts prompts;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "user_prompts.h"
+#include "app/user_prompts.h"
 
 #include <QList>
 #include <QStringList>

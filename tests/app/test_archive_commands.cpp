@@ -3,16 +3,16 @@
 // the progress window's modal loop, a zero-interval timer advances virtual time one engine tick
 // per round and lets the test press buttons at the moments it waits for.
 
+#include "app/archive_commands.h"
+#include "app/grid_view.h"
+#include "app/tform1.h"
+#include "app/twait.h"
 #include "app_fixture.h"
-#include "archive_commands.h"
+#include "commands/session.h"
+#include "decode/field_codecs.h"
 #include "fake_prompts.h"
-#include "field_codecs.h"
-#include "grid_view.h"
-#include "session.h"
-#include "simulated_analyser.h"
-#include "tform1.h"
-#include "twait.h"
-#include "virtual_clock.h"
+#include "link/standins/simulated_analyser.h"
+#include "link/virtual_clock.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
+#include "app/grid_view.h"
+#include "app/tconsole.h"
+#include "app/tform1.h"
+#include "app/tversion.h"
 #include "app_fixture.h"
-#include "grid_view.h"
-#include "tconsole.h"
-#include "tform1.h"
-#include "tversion.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -161,9 +161,9 @@ void TestMainWindow::searchWithoutAnalyserKeepsTheBox() {
     // The only device in range is no analyser.
     AppFixture app;
     SimulatedLeDeviceLayer beacon{app.clock, app.analyser, QStringLiteral("Beacon-7")};
-    Link link{beacon,          app.session.engine,   app.session.tables,
-              app.session.log, app.session.progress, app.clock};
-    TForm1 form{app.session, link, app.styles, app.prompts};
+    Session session{app.clock, QLocale(QLocale::Russian, QLocale::Russia)};
+    Link &link = session.attachDevices(beacon);
+    TForm1 form{session, link, app.styles, app.prompts};
     form.show();
     QTest::keyClicks(form.CbDevices, typed);
 

@@ -1,10 +1,10 @@
-#include "alarm_table_delegate.h"
+#include "app/alarm_table_delegate.h"
+#include "app/grid_view.h"
+#include "app/settings_file.h"
+#include "app/text_contrast.h"
+#include "app/tform1.h"
 #include "app_fixture.h"
-#include "event_codes.h"
-#include "grid_view.h"
-#include "settings_file.h"
-#include "text_contrast.h"
-#include "tform1.h"
+#include "decode/event_codes.h"
 
 #include <QApplication>
 #include <QFile>

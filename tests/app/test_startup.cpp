@@ -1,11 +1,11 @@
+#include "app/startup.h"
+#include "app/tconsole.h"
+#include "app/tform1.h"
+#include "app/tpassword_form.h"
+#include "app/ttsplash_form.h"
+#include "app/tversion.h"
+#include "app/twait.h"
 #include "app_fixture.h"
-#include "startup.h"
-#include "tconsole.h"
-#include "tform1.h"
-#include "tpassword_form.h"
-#include "ttsplash_form.h"
-#include "tversion.h"
-#include "twait.h"
 
 #include <QLineEdit>
 #include <QPushButton>

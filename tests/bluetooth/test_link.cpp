@@ -1,9 +1,11 @@
-#include "composite_le_device_layer.h"
-#include "le_gatt.h"
-#include "link.h"
-#include "simulated_analyser.h"
-#include "simulated_le_device_layer.h"
-#include "virtual_clock.h"
+#include "commands/session.h"
+#include "decode/osn_decoder.h"
+#include "link/ble/composite_le_device_layer.h"
+#include "link/ble/le_gatt.h"
+#include "link/ble/link.h"
+#include "link/standins/simulated_analyser.h"
+#include "link/standins/simulated_le_device_layer.h"
+#include "link/virtual_clock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -39,13 +41,6 @@ public:
     bool txNotifies = false;
 };
 
-class NullAnswers : public AnswerHandler {
-public:
-    void mainDataAnswer(QByteArrayView answer) override { mainData.append(answer.toByteArray()); }
-    ArchiveBlock archiveAnswer(int, QByteArrayView) override { return ArchiveBlock::Complete; }
-    QList<QByteArray> mainData;
-};
-
 QList<LeService> analyserServices(bool reversed = false) {
     auto id = [reversed](const QBluetoothUuid &u) {
         return reversed ? LeGatt::byteReversed(u) : u;
@@ -59,22 +54,16 @@ QList<LeService> analyserServices(bool reversed = false) {
     };
 }
 
-// Everything the link works on but the device layer, on a virtual clock.
-struct LinkParts {
+// The session's link over a device layer that the test scripts, on a virtual clock.
+struct Fixture {
     VirtualClock clock;
-    ConsoleLog log;
-    DataTables tables;
-    ArchiveState archive;
-    ProgressBar progress{clock};
-    WaitModel wait{archive};
-    NullAnswers answers;
-    ExchangeEngine engine{clock, log, progress, archive, wait, answers};
-};
-
-// The link over a device layer that the test scripts.
-struct Fixture : LinkParts {
+    Session session{clock};
     ScriptedLayer layer;
-    Link link{layer, engine, tables, log, progress, clock};
+    Link &link = session.attachDevices(layer);
+    ConsoleLog &log = session.log;
+    DataTables &tables = session.tables;
+    ProgressBar &progress = session.progress;
+    ExchangeEngine &engine = session.engine;
 
     void scan(const QList<LeDevice> &devices) {
         link.Bluet1Click();
@@ -245,7 +234,7 @@ void TestLink::reversedIdentifiers() {
                           "{6E400002-B5A3-F393-E0A9-E50E24DCCA9E}", "Найдена WRITE",
                           "АКТИВИРОВАНА WRITE{9ECADC24-0EE5-A9E0-93F3-A3B50200406E}",
                           "Найденf READ", "АКТИВИРОВАНА READ"}));
-    f.engine.NextState = ExchangeEngine::StateMainData;
+    f.engine.setNextState(ExchangeEngine::StateMainData);
     f.clock.advance(20);
     QCOMPARE(f.layer.calls.last(), QStringLiteral("write {6E400002-B5A3-F393-E0A9-E50E24DCCA9E} "
                                                   "03000d1f4a72656769737465724"
@@ -276,7 +265,7 @@ void TestLink::disconnectEmptiesTables() {
     f.fillTables();
     f.engine.ReadState = ExchangeEngine::StateEventArchive;
     f.engine.RequestSent = 1;
-    f.engine.NextState = ExchangeEngine::StateMainData;
+    f.engine.setNextState(ExchangeEngine::StateMainData);
     QSignalSpy firstPage(&f.link, &Link::showFirstPage);
     const qsizetype before = f.log.lines().size();
 
@@ -370,13 +359,15 @@ void TestLink::adapterProblemTold() {
 // adapter is named in the console without a box, and a main-data read goes through the whole
 // connect sequence.
 void TestLink::simulatedDeviceAnswers() {
-    LinkParts parts;
-    auto &[clock, log, tables, archive, progress, wait, answers, engine] = parts;
+    VirtualClock clock;
     ScriptedLayer radio;
     SimulatedAnalyser analyser(clock);
     SimulatedLeDeviceLayer simulated(clock, analyser);
     CompositeLeDeviceLayer layer({&radio, &simulated});
-    Link link{layer, engine, tables, log, progress, clock};
+    Session session(clock);
+    Link &link = session.attachDevices(layer);
+    ConsoleLog &log = session.log;
+    ExchangeEngine &engine = session.engine;
     QSignalSpy told(&link, &Link::operatorMessage);
 
     link.Bluet1Click();
@@ -394,17 +385,23 @@ void TestLink::simulatedDeviceAnswers() {
     QVERIFY(log.lines().contains(QStringLiteral("АКТИВИРОВАНА READ")));
     QVERIFY(log.lines().contains(QStringLiteral("1  Device Information : "
                                                 "{0000180A-0000-1000-8000-00805F9B34FB}")));
-    engine.NextState = ExchangeEngine::StateMainData;
+    QSignalSpy mainData(&session, &Session::mainDataRead);
+    engine.setNextState(ExchangeEngine::StateMainData);
     clock.advance(2000);
-    QCOMPARE(answers.mainData.size(), 1);
-    QCOMPARE(answers.mainData.first(),
-             analyser.answer(AnalyserCommand::MainData).value_or(QByteArray()));
+    QCOMPARE(mainData.size(), 1);
+    // The tables hold exactly what the simulated analyser's answer decodes to.
+    const QByteArray sent = analyser.answer(AnalyserCommand::MainData).value_or(QByteArray());
+    QCOMPARE(session.lastAnswerSize(), sent.size());
+    DataTables expected;
+    RazborOsnData(sent, expected.OsnPribor, expected.OsnData, QLocale::system());
+    QCOMPARE(session.tables.OsnPribor.row(1), expected.OsnPribor.row(1));
 
+    session.tables.emptyMainData();
     link.Button1Click();
     QVERIFY(!engine.isTicking());
-    engine.NextState = ExchangeEngine::StateMainData;
+    engine.setNextState(ExchangeEngine::StateMainData);
     clock.advance(2000);
-    QCOMPARE(answers.mainData.size(), 1); // nothing reaches a closed link
+    QCOMPARE(mainData.size(), 1); // nothing reaches a closed link
 }
 
 QTEST_GUILESS_MAIN(TestLink)

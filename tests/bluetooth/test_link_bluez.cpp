@@ -4,15 +4,15 @@
 // archive, records lost on the way (told by the command-line tool), and the adapter missing or
 // switched off.
 #include "cli_process.h"
+#include "commands/session.h"
 #include "fake_bluez_bus.h"
-#include "link.h"
-#include "qt_clock.h"
-#include "qt_le_device_layer.h"
-#include "replay_script.h"
-#include "replay_transport.h"
-#include "session.h"
-#include "simulated_analyser.h"
-#include "virtual_clock.h"
+#include "link/ble/link.h"
+#include "link/ble/qt_le_device_layer.h"
+#include "link/qt_clock.h"
+#include "link/standins/replay_script.h"
+#include "link/standins/replay_transport.h"
+#include "link/standins/simulated_analyser.h"
+#include "link/virtual_clock.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -75,7 +75,7 @@ private:
     QtClock m_clock;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<QtLeDeviceLayer> m_layer;
-    std::unique_ptr<Link> m_link;
+    Link *m_link = nullptr;
     std::unique_ptr<VirtualClock> m_replayClock;
     std::unique_ptr<Session> m_replaySession;
 };
@@ -134,8 +134,7 @@ void TestLinkBluez::initTestCase() {
 
     m_session = std::make_unique<Session>(m_clock);
     m_layer = std::make_unique<QtLeDeviceLayer>();
-    m_link = std::make_unique<Link>(*m_layer, m_session->engine, m_session->tables, m_session->log,
-                                    m_session->progress, m_clock);
+    m_link = &m_session->attachDevices(*m_layer);
     QSignalSpy scanned(m_layer.get(), &LeDeviceLayer::discoveryFinished);
     m_link->Bluet1Click();
     QVERIFY(scanned.wait(10000));
@@ -165,8 +164,7 @@ DataTables *TestLinkBluez::replayed(bool events) {
     m_replayClock = std::make_unique<VirtualClock>();
     m_replaySession = std::make_unique<Session>(*m_replayClock);
     auto *replay = new ReplayTransport(*script, *m_replayClock, m_replaySession.get());
-    m_replaySession->engine.setTransport(replay);
-    m_replaySession->engine.startTick();
+    m_replaySession->attachTransport(*replay);
     if (events)
         m_replaySession->startArchiveRead(ArchiveKind::Events, QString(), &error);
     else
@@ -256,7 +254,7 @@ void TestLinkBluez::mainDataAndEventArchive() {
 }
 
 void TestLinkBluez::connectTimeout() {
-    QSignalSpy told(m_link.get(), &Link::operatorMessage);
+    QSignalSpy told(m_link, &Link::operatorMessage);
     m_link->CbDevicesChange(QStringLiteral("ZUV-MUTE"));
     m_link->Button1Click();
     QVERIFY(m_link->isConnecting());
@@ -273,7 +271,7 @@ void TestLinkBluez::connectTimeout() {
 void TestLinkBluez::linkLostMidArchive() {
     connectTo(QStringLiteral("ZUV-DROP"));
     QVERIFY(m_link->LinkReady);
-    QSignalSpy lost(m_link.get(), &Link::linkLost);
+    QSignalSpy lost(m_link, &Link::linkLost);
     QString error;
     m_session->archive.ArchiveDone = false;
     QVERIFY(m_session->startArchiveRead(ArchiveKind::Events, QString(), &error));
@@ -365,8 +363,8 @@ void TestLinkBluez::adapterMissingOrOff() {
     QString error;
     QVERIFY2(m_bus.start({{QStringLiteral("adapter"), adapter}}, &error), qPrintable(error));
     QtLeDeviceLayer layer;
-    Link link(layer, m_session->engine, m_session->tables, m_session->log, m_session->progress,
-              m_clock);
+    Session session(m_clock);
+    Link &link = session.attachDevices(layer);
     QSignalSpy told(&link, &Link::operatorMessage);
     QSignalSpy scanned(&layer, &LeDeviceLayer::discoveryFinished);
     link.Bluet1Click();
@@ -374,7 +372,7 @@ void TestLinkBluez::adapterMissingOrOff() {
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().first().toString().startsWith(message),
              qPrintable(told.first().first().toString()));
-    QVERIFY(m_session->log.lines().last().startsWith(message));
+    QVERIFY(session.log.lines().last().startsWith(message));
     QVERIFY(link.deviceNames().isEmpty());
 }
 

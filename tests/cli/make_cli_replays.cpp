@@ -3,8 +3,8 @@
 //     zuv_make_cli_replays <folder>
 // The files are kept in the repository; run this again only to change them on purpose.
 
-#include "replay_script.h"
-#include "simulated_analyser.h"
+#include "link/standins/replay_script.h"
+#include "link/standins/simulated_analyser.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -1,6 +1,6 @@
-#include "analyser_answers.h"
 #include "cli_process.h"
-#include "replay_script.h"
+#include "link/standins/analyser_answers.h"
+#include "link/standins/replay_script.h"
 
 #include <QFile>
 #include <QTemporaryDir>

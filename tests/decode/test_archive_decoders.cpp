@@ -1,6 +1,6 @@
-#include "alarm_decoder.h"
-#include "arhiv_decoder.h"
-#include "data_tables.h"
+#include "decode/alarm_decoder.h"
+#include "decode/arhiv_decoder.h"
+#include "decode/data_tables.h"
 
 #include <QSignalSpy>
 #include <QTest>

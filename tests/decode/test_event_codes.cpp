@@ -1,4 +1,4 @@
-#include "event_codes.h"
+#include "decode/event_codes.h"
 
 #include <QTest>
 

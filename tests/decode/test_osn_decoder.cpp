@@ -1,5 +1,5 @@
-#include "data_tables.h"
-#include "osn_decoder.h"
+#include "decode/data_tables.h"
+#include "decode/osn_decoder.h"
 
 #include <QTest>
 

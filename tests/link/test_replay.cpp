@@ -1,5 +1,5 @@
-#include "replay_transport.h"
-#include "virtual_clock.h"
+#include "link/standins/replay_transport.h"
+#include "link/virtual_clock.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

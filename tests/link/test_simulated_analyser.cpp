@@ -1,5 +1,5 @@
 #include "engine_rig.h"
-#include "simulated_analyser.h"
+#include "link/standins/simulated_analyser.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -31,7 +31,7 @@ ReadResult readArchive(EngineRig &rig, SimulatedAnalyser &analyser, AnalyserComm
     const int requestsBefore = analyser.requestCount(command);
     const qsizetype answersBefore = rig.answers.archiveAnswers.size();
     rig.archive.ArchiveDone = false;
-    rig.engine.NextState = state;
+    rig.engine.setNextState(state);
     rig.runUntilIdle();
     ReadResult result;
     for (const auto &[readState, answer] : rig.answers.archiveAnswers.mid(answersBefore)) {
@@ -109,7 +109,7 @@ void TestSimulatedAnalyser::mainDataAnswerLayout() {
     config.channels = channels;
     SimulatedAnalyser analyser(rig.clock, config);
     rig.engine.setTransport(&analyser);
-    rig.engine.NextState = 30;
+    rig.engine.setNextState(30);
     QVERIFY(rig.runUntilIdle());
 
     QCOMPARE(rig.answers.mainAnswers.size(), 1);
@@ -249,7 +249,7 @@ void TestSimulatedAnalyser::linkLossAfterBlocks() {
     rig.engine.setTransport(&analyser);
     QSignalSpy lost(&analyser, &Transport::linkLost);
     connect(&analyser, &Transport::linkLost, &rig.engine, &ExchangeEngine::stopExchange);
-    rig.engine.NextState = 31;
+    rig.engine.setNextState(31);
     rig.clock.advance(5000);
 
     QCOMPARE(lost.size(), 1);

@@ -1,4 +1,4 @@
-#include "virtual_clock.h"
+#include "link/virtual_clock.h"
 
 #include <QTest>
 

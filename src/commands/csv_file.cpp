@@ -1,0 +1,95 @@
+#include "commands/csv_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+
+namespace {
+
+constexpr char lineEnd[] = "\r\n";
+
+} // namespace
+
+CsvFile::CsvFile(QString path, ArchiveKind kind)
+    : m_path(std::move(path))
+    , m_kind(kind) {}
+
+QString CsvFile::headerLine(ArchiveKind kind) {
+    return kind == ArchiveKind::Events
+               ? QStringLiteral(" Номер события  ;   Тип события  ;  Канал измерения   ;   Дата  "
+                                "  ;   Время")
+               : QStringLiteral("N  ;  Дата ; Время; Сенсоров ;  Канал1; Данные К1; Канал2; "
+                                "Данные К2; Канал 3; Данные К3; Канал 4; Данные К4; Канал 5; "
+                                "Данные К5");
+}
+
+QString CsvFile::recordLine(ArchiveKind kind, const QStringList &cells) {
+    const QLatin1StringView separator =
+        kind == ArchiveKind::Events ? QLatin1StringView(" ; ") : QLatin1StringView("; ");
+    QString line;
+    line.reserve(160);
+    for (const QString &cell : cells) {
+        line += cell;
+        line += separator;
+    }
+    return line;
+}
+
+QStringEncoder &CsvFile::encoder() {
+    // The files are only ever written on the user-interface thread; one converter serves all.
+    static QStringEncoder windows1251("windows-1251");
+    return windows1251;
+}
+
+QByteArray CsvFile::encode(const QString &text) {
+    QStringEncoder &converter = encoder();
+    converter.resetState();
+    QByteArray bytes = converter.encode(text);
+    // The converter writes the code page's substitute byte 0x1A (a control character that some
+    // readers take for the end of the file) for a character it lacks; "?" is what Windows
+    // itself writes there.
+    if (converter.hasError())
+        bytes.replace('\x1A', '?');
+    return bytes;
+}
+
+bool CsvFile::create(const QString &createdText, QString *error) const {
+    return write({createdText, headerLine(m_kind)}, true, error);
+}
+
+bool CsvFile::appendRecord(const QStringList &cells, QString *error) const {
+    return write({recordLine(m_kind, cells)}, false, error);
+}
+
+bool CsvFile::write(const QStringList &lines, bool truncate, QString *error) const {
+    QString reason;
+    if (!encoder().isValid()) {
+        // Without the code page no line could be written as the readers expect it.
+        reason = QStringLiteral("кодовая страница Windows-1251 недоступна");
+    } else {
+        QByteArray bytes;
+        for (const QString &line : lines)
+            bytes += encode(line) + lineEnd;
+        QFile file(m_path);
+        const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
+                                         (truncate ? QIODevice::Truncate : QIODevice::Append);
+        if (!file.open(mode)) {
+            reason = file.errorString();
+        } else {
+            if (file.write(bytes) != bytes.size())
+                reason = file.errorString();
+            // A failure that only shows when the data leaves for the disk is reported by close.
+            file.close();
+            if (reason.isEmpty() && file.error() != QFileDevice::NoError)
+                reason = file.errorString();
+        }
+    }
+    if (reason.isEmpty())
+        return true;
+    if (error) {
+        *error = (truncate ? QStringLiteral("Не удалось создать файл «%1»: %2")
+                           : QStringLiteral("Не удалось дописать запись в файл «%1»: %2"))
+                     .arg(QDir::toNativeSeparators(m_path), reason);
+    }
+    return false;
+}

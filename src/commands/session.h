@@ -1,0 +1,104 @@
+#pragma once
+
+#include "commands/exchange_feedback.h"
+#include "commands/progress_bar.h"
+#include "commands/wait_model.h"
+#include "decode/archive_kind.h"
+#include "decode/data_tables.h"
+#include "link/archive_state.h"
+#include "link/ble/le_transport.h"
+#include "link/ble/link.h"
+#include "link/clock.h"
+#include "link/console_log.h"
+#include "link/exchange_engine.h"
+
+#include <QLocale>
+#include <QObject>
+
+#include <memory>
+
+// Everything that lives for the whole run, shared by the desktop program and the command-line
+// front end so that both run the same logic: the log, the four tables, the archive flags, the
+// progress bar and progress-window models, the exchange engine with the decoders behind it, and
+// the way to the analyser (a Bluetooth LE link, or a transport such as a replay).
+// The commands here are the headless halves of the window's commands: no dialogs, no windows.
+class Session : public QObject, private AnswerHandler {
+    Q_OBJECT
+public:
+    explicit Session(Clock &clock, const QLocale &locale = QLocale::system(),
+                     QObject *parent = nullptr);
+    ~Session() override;
+
+    Clock &clock() { return m_clock; }
+    const QLocale &locale() const { return m_locale; }
+
+    ConsoleLog log;
+    DataTables tables;
+    ArchiveState archive;
+    ProgressBar progress;
+    WaitModel wait;
+    ExchangeEngine engine;
+
+    // The analyser is searched for and connected to through these Bluetooth LE devices; once
+    // the link is ready, the requests go through it. Makes the link (once) and returns it.
+    Link &attachDevices(LeDeviceLayer &devices);
+    // The analyser answers through this transport (a replay): the exchange starts at once.
+    void attachTransport(Transport &transport);
+    // The link made by attachDevices, or nullptr.
+    Link *link() const { return m_link.get(); }
+    // The exchange runs: the link is ready, or a transport is attached.
+    bool isLinked() const { return engine.isTicking(); }
+    // Stops the exchange where it is (the front end is done with the analyser).
+    void stopExchange() { engine.stopExchange(); }
+
+    // Main-data command (Button3Click): logs "Отправлен запрос", asks the engine for state 30,
+    // puts the bar at 0 and animates it every 1600 ms.
+    void Button3Click();
+
+    // The default file name offered for an archive's CSV file:
+    // prefix, device text, "_", date, "_", time.
+    QString defaultArchiveFileName(ArchiveKind kind, const QString &deviceText) const;
+
+    // An archive command once the operator has chosen the file: logs "Создан файл - ", creates
+    // the file with its two head lines, empties the table, asks the engine for the archive,
+    // resets the counter and sets the progress window's texts. On a file error nothing after
+    // the file step happens and the error (file name and the system's reason) is returned.
+    // An empty csvPath reads the archive into its table only, without a file and its log line.
+    bool startArchiveRead(ArchiveKind kind, const QString &csvPath, QString *error);
+
+    // Bytes of the last answer handed to a decoder; 0 when the analyser did not answer at all.
+    qsizetype lastAnswerSize() const { return m_lastAnswerSize; }
+
+signals:
+    // The main-data answer has been decoded into its tables.
+    void mainDataRead();
+    // An archive read ended (see ExchangeEngine::archiveEnded).
+    void archiveEnded(ArchiveKind kind, ArchiveEnd how);
+    // A CSV line could not be appended during a read; the read stopped at that record.
+    void fileError(const QString &message);
+    // An archive block held fewer whole records than it announced: bytes were lost on the way
+    // and the missing records of that block are not in the table. recordsRead is the count
+    // after the block.
+    void archiveBlockTruncated(int recordsRead);
+    // An archive read ended as complete because a block got no answer at all: the archive may
+    // hold more than was read.
+    void analyserStoppedAnswering(int recordsRead);
+    // The analyser went away while the exchange ran; the tables keep what was read.
+    void linkLost();
+
+private:
+    void mainDataAnswer(QByteArrayView answer) override;
+    ArchiveBlock archiveAnswer(int readState, QByteArrayView answer) override;
+    void onArchiveEnded(int readState, ArchiveEnd how);
+    void onLinkReady(const QBluetoothUuid &service, const QBluetoothUuid &writeCharacteristic);
+    void onLinkDown();
+    void onTransportLost();
+    void emptyTables();
+
+    Clock &m_clock;
+    QLocale m_locale;
+    ExchangeFeedback m_feedback;
+    std::unique_ptr<Link> m_link;
+    std::unique_ptr<LeTransport> m_leTransport;
+    qsizetype m_lastAnswerSize = 0;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "decode/archive_kind.h"
+#include "link/archive_state.h"
+
+#include <QObject>
+#include <QString>
+
+// What the progress window (TWait) shows and whether it is up: its title line Label1, the
+// caption Label2, the counter Edit1 and the button Button1. The archive commands, the engine
+// and the decoders drive this model; the window only mirrors it and forwards its button.
+class WaitModel : public QObject {
+    Q_OBJECT
+public:
+    explicit WaitModel(ArchiveState &state, QObject *parent = nullptr);
+
+    QString label1() const { return m_label1; }
+    QString label2() const { return m_label2; }
+    QString edit1() const { return m_edit1; }
+    QString button1() const { return m_button1; }
+    bool isVisible() const { return m_visible; }
+
+    void setTexts(const QString &label1, const QString &label2, const QString &edit1,
+                  const QString &button1);
+    void setLabel1(const QString &text);
+    void setLabel2(const QString &text);
+    void setEdit1(const QString &text);
+    void setButton1(const QString &text);
+
+    // Re-initialises the window before each use: clears StopRequested and hides it.
+    void FormCreate();
+    // The operator's abort or close request; the window closes on the engine's next idle tick.
+    void Button1Click();
+    // Closing texts of an archive read that ended.
+    void showFinished(ArchiveKind kind);
+
+    void show();
+    void close();
+
+signals:
+    void changed();
+    // The operator pressed the button: StopRequested is set.
+    void stopRequested();
+    void shown();
+    void closed();
+
+private:
+    ArchiveState &m_state;
+    QString m_label1 = QStringLiteral("Label1");
+    QString m_label2 = QStringLiteral("Label2");
+    QString m_edit1 = QStringLiteral("Edit1");
+    QString m_button1 = QStringLiteral("Button1");
+    bool m_visible = false;
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "link/ble/le_device_layer.h"
+#include "link/clock.h"
+#include "link/console_log.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// Search for analysers, connection and disconnection. Drives the device box (CbDevices), the
+// connect button (Button1), the command buttons (Button2..Button5) and the search command
+// (Bluet1) as models the window mirrors, and reports when the analyser's service is ready for
+// the exchange and when the link goes down.
+//
+// Connecting runs in steps, each waiting for the device: connect and read the services, switch
+// on notifications of the write characteristic, then of the notify characteristic. The whole
+// sequence must end within ConnectTimeoutMs, since the platform has no connect timeout of its
+// own.
+class Link : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int ScanTimeMs = 2000;
+    static constexpr int ConnectTimeoutMs = 10000;
+
+    Link(LeDeviceLayer &layer, ConsoleLog &log, Clock &clock, QObject *parent = nullptr);
+    ~Link() override;
+
+    // The search command.
+    void Bluet1Click();
+    // End of a scan, with the devices found in scan order.
+    void DevicesDiscovered(const QList<LeDevice> &devices);
+    // The device box's selection or text changed.
+    void CbDevicesChange(const QString &text);
+    // Chooses CurrentDevice from the device box's text among all devices of the last scan.
+    void GetCurrentDevice();
+    // Connect or disconnect, by Connected.
+    void Button1Click();
+    // The chosen device's services, with their characteristics.
+    void ServicesDiscovered(const QList<LeService> &services);
+
+    // The models the window mirrors.
+    const QStringList &deviceNames() const { return m_deviceNames; }
+    const QString &deviceText() const { return m_deviceText; }
+    const QString &button1Caption() const { return m_button1Caption; }
+    bool button1Enabled() const { return m_button1Enabled; }
+    bool commandsEnabled() const { return m_commandsEnabled; }
+    bool bluet1Enabled() const { return m_bluet1Enabled; }
+    // Connected and the connect sequence has not finished yet.
+    bool isConnecting() const;
+
+    bool LinkReady = false;
+    bool Connected = false;
+    std::optional<LeDevice> CurrentDevice;
+    std::optional<LeService> UartService;
+    std::optional<LeCharacteristic> TxCharacteristic;
+    std::optional<LeCharacteristic> RxCharacteristic;
+
+signals:
+    // The device box, a button or the search command changed.
+    void stateChanged();
+    // A search or a connect began, and ended (found, ready, failed or timed out).
+    void busyStarted();
+    void busyEnded();
+    // The analyser's service is found: requests go to this write characteristic (null when the
+    // service has none) of this service.
+    void ready(const QBluetoothUuid &service, const QBluetoothUuid &writeCharacteristic);
+    // The exchange must stop: the operator disconnected, the link was lost, or a connect failed.
+    void down();
+    // The operator disconnected; what was read is to be cleared away.
+    void disconnected();
+    // The window goes back to the main-data page (after a disconnection).
+    void showFirstPage();
+    // Something the operator must know or act on (no adapter, a connect that failed, a lost link).
+    void operatorMessage(const QString &text);
+    // The analyser went away while connected; the tables keep what was read.
+    void linkLost();
+
+private:
+    enum class Step { None, Connecting, SubscribingTx, SubscribingRx, Done };
+
+    void subscribeRx();
+    void finishConnect();
+    void onSubscribeFinished(const QBluetoothUuid &characteristic, bool ok);
+    void onLinkDropped(const QString &reason);
+    void onConnectTimeout();
+    void onAdapterProblem(const QString &text);
+    // Back to not connected after a failure: exchange stopped, tables untouched, connect enabled.
+    void dropToNotConnected();
+    void disconnectSequence();
+    void setButtons(const QString &caption, bool button1, bool commands, bool bluet1);
+
+    LeDeviceLayer &m_layer;
+    ConsoleLog &m_log;
+    std::unique_ptr<Timer> m_connectTimer;
+    Step m_step = Step::None;
+
+    QList<LeDevice> m_lastScan; // every device of the last scan, analyser or not
+    QStringList m_deviceNames;
+    QString m_adapterProblem; // of the running scan, told to the operator if nothing is found
+    QString m_deviceText = QStringLiteral("-");
+    QString m_button1Caption;
+    bool m_button1Enabled = false;
+    bool m_commandsEnabled = false;
+    bool m_bluet1Enabled = true;
+};

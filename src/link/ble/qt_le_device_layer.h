@@ -1,0 +1,50 @@
+#pragma once
+
+#include "link/ble/le_device_layer.h"
+
+#include <QBluetoothDeviceDiscoveryAgent>
+#include <QBluetoothDeviceInfo>
+#include <QHash>
+#include <QLowEnergyController>
+#include <QLowEnergyService>
+#include <QPointer>
+
+// The device layer over QtBluetooth: LE scan with QBluetoothDeviceDiscoveryAgent, GATT access
+// with QLowEnergyController and QLowEnergyService. Qt delivers every signal on the thread that
+// owns these objects, the user-interface thread, notifications in arrival order.
+class QtLeDeviceLayer : public LeDeviceLayer {
+    Q_OBJECT
+public:
+    explicit QtLeDeviceLayer(QObject *parent = nullptr);
+    ~QtLeDeviceLayer() override;
+
+    void startDiscovery(int scanTimeMs) override;
+    void discoverServices(const LeDevice &device) override;
+    void subscribe(const QBluetoothUuid &service, const QBluetoothUuid &characteristic) override;
+    void write(const QBluetoothUuid &service, const QBluetoothUuid &characteristic,
+               const QByteArray &value) override;
+    void disconnectDevice() override;
+
+private:
+    void onScanFinished();
+    void onScanError(QBluetoothDeviceDiscoveryAgent::Error error);
+    void onControllerServicesFound();
+    void onServiceStateChanged();
+    void onServiceError(QLowEnergyService::ServiceError error);
+    void onDescriptorWritten(const QLowEnergyDescriptor &descriptor);
+    void finishSubscribe(bool ok);
+    void emitServicesWhenDetailed();
+    void dropLink(const QString &reason);
+    void releaseController();
+    QLowEnergyService *service(const QBluetoothUuid &uuid) const;
+
+    QBluetoothDeviceDiscoveryAgent *m_agent = nullptr; // created at the first scan
+    bool m_scanning = false;
+    QHash<QString, QBluetoothDeviceInfo> m_known; // every device seen, by address
+    QPointer<QLowEnergyController> m_controller;
+    QList<QLowEnergyService *> m_services; // children of the controller
+    bool m_servicesReported = false;
+    QPointer<QLowEnergyService> m_subscribeService;
+    QLowEnergyDescriptor m_subscribeDescriptor;
+    QBluetoothUuid m_subscribeCharacteristic;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "decode/analyser_protocol.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// Answers recorded from an analyser (or written by hand), one line per answer, in the order the
+// analyser gave them to each command:
+//
+//     # comment; blank lines are ignored
+//     JregisterCMD 03 00 6D 1F 4A 00 14 18 01 05 | 02 05 13 03 E8 ...
+//     KrecordCMD none
+//     MdataCMD 03 00 09 1F 4D 00 00 00 | ! | 0A 0B
+//
+// A line starts with the command word it answers, followed by the notifications separated by
+// "|": each is a run of hexadecimal bytes (two digits, either case, separated by spaces), or a
+// lone "!" for a notification with an error status. "none" stands for a request that got no
+// answer at all.
+class ReplayScript {
+public:
+    struct Notification {
+        QByteArray bytes;
+        int status = 0; // 0 for success
+        bool operator==(const Notification &) const = default;
+    };
+    // One answer: its notifications in order; empty for "none".
+    using Answer = QList<Notification>;
+
+    // nullopt and a message naming the line and what is wrong when the text is malformed.
+    static std::optional<ReplayScript> parse(QByteArrayView text, QString *error);
+    static std::optional<ReplayScript> load(const QString &path, QString *error);
+
+    const QList<Answer> &answers(AnalyserCommand command) const {
+        return m_answers[size_t(command)];
+    }
+
+    // The line that replays an answer cut into notifications of chunkSize bytes; an empty
+    // answer gives "none".
+    static QString lineFor(AnalyserCommand command, QByteArrayView answer, int chunkSize = 20);
+    // The line of an answer given notification by notification.
+    static QString lineFor(AnalyserCommand command, const Answer &answer);
+
+private:
+    std::array<QList<Answer>, 3> m_answers;
+};

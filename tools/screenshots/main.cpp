@@ -1,0 +1,24 @@
+// Pictures of the program's windows for a look by eye (a tool, not a test). Run under a display:
+//   xvfb-run -s "-screen 0 1280x800x24" zuv_screenshots <folder> [windows|archive-command]
+
+#include "screenshot_sets.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    QApplication application(argc, argv);
+    const QString set = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (argc < 2 || argc > 3 ||
+        !(set.isEmpty() || set == u"windows" || set == u"archive-command")) {
+        std::fprintf(stderr, "usage: %s <folder> [windows|archive-command]\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (set.isEmpty() || set == u"windows")
+        saveWindowScreenshots(folder);
+    if (set.isEmpty() || set == u"archive-command")
+        saveArchiveCommandScreenshots(folder);
+    return 0;
+}

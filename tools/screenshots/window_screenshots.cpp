@@ -1,0 +1,89 @@
+// The windows' pictures, after reading everything from the simulated analyser; they also work
+// on the offscreen platform.
+
+#include "app/tconsole.h"
+#include "app/tform1.h"
+#include "app/tpassword_form.h"
+#include "app/ttsplash_form.h"
+#include "app/tversion.h"
+#include "app/twait.h"
+#include "app_fixture.h"
+#include "screenshot_sets.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+QString folder;
+
+void save(QWidget &window, const QString &name) {
+    window.show();
+    QApplication::processEvents();
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (!window.grab().save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+} // namespace
+
+void saveWindowScreenshots(const QString &outputFolder) {
+    folder = outputFolder;
+    AppFixture app;
+    VirtualClock &clock = app.clock;
+    Session &session = app.session;
+    StyleManager &styles = app.styles;
+    FakePrompts &prompts = app.prompts;
+
+    TPasswordForm password(prompts);
+    QTest::keyClicks(password.EditPassword, QStringLiteral("Vrelom"));
+    save(password, QStringLiteral("password"));
+    password.hide();
+
+    TTSplashForm splash(clock);
+    save(splash, QStringLiteral("splash"));
+    splash.hide();
+
+    TForm1 form(session, app.link, styles, prompts);
+    save(form, QStringLiteral("main-start"));
+    form.Bluet1Click();
+    clock.advance(3000);
+    form.Button1Click();
+    clock.advance(3000);
+    form.Button3Click();
+    clock.advance(3000);
+    QString error;
+    session.startArchiveRead(ArchiveKind::Events, app.settingsDir.filePath(QStringLiteral("e.csv")),
+                             &error);
+    clock.advance(30000);
+    session.startArchiveRead(ArchiveKind::Measurements,
+                             app.settingsDir.filePath(QStringLiteral("m.csv")), &error);
+    clock.advance(30000);
+    session.wait.close();
+
+    TWait wait(session.wait, &form);
+    Tversion about(&form);
+    TConsole console(session.log);
+    for (const QString &style : {StyleManager::lightName(), StyleManager::darkName()}) {
+        styles.setStyle(style);
+        const QString suffix =
+            style == StyleManager::lightName() ? QStringLiteral("-light") : QStringLiteral("-dark");
+        for (int page = 0; page < 3; ++page) {
+            form.PageControl1->setCurrentIndex(page);
+            save(form, QStringLiteral("main-page%1%2").arg(page + 1).arg(suffix));
+        }
+        save(wait, QStringLiteral("wait") + suffix);
+        wait.hide();
+        save(about, QStringLiteral("about") + suffix);
+        about.hide();
+        save(console, QStringLiteral("console") + suffix);
+        console.hide();
+    }
+}
