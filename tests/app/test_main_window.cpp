@@ -179,7 +179,12 @@ void TestMainWindow::searchWithoutAnalyserKeepsTheBox() {
 void TestMainWindow::connectReadAndDisconnect() {
     Window w;
     TForm1 &f = w.form;
-    w.connectAnalyser();
+    w.search();
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    // A second press cannot cancel the connect that runs.
+    QVERIFY(!f.Button1->isEnabled());
+    QCOMPARE(f.PbFindDevices->value(), 0);
+    w.clock.advance(2000);
     QCOMPARE(f.Button1->text(), QStringLiteral("Разорвать связь"));
     QVERIFY(f.Button1->isEnabled());
     QVERIFY(w.commandsEnabled());

@@ -116,6 +116,8 @@ private slots:
     void serviceMissingThenDisconnect();
     void disconnectEmptiesTables();
     void connectTimeout();
+    void connectWaitsWithButtonAndMovesBar_data();
+    void connectWaitsWithButtonAndMovesBar();
     void linkLossKeepsTables();
     void adapterProblemTold();
     void simulatedDeviceAnswers();
@@ -310,6 +312,42 @@ void TestLink::connectTimeout() {
     emit f.layer.servicesDiscovered(analyserServices());
     QVERIFY(!f.link.Connected);
     QVERIFY(!f.engine.isTicking());
+}
+
+void TestLink::connectWaitsWithButtonAndMovesBar_data() {
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("ready") << QStringLiteral("ready");
+    QTest::newRow("no analyser service") << QStringLiteral("no service");
+    QTest::newRow("timed out") << QStringLiteral("timeout");
+    QTest::newRow("failed") << QStringLiteral("failed");
+}
+
+// While a connect runs, the connect button cannot be pressed and the bar moves as during a
+// search, until the link is ready, has failed or has timed out.
+void TestLink::connectWaitsWithButtonAndMovesBar() {
+    QFETCH(QString, outcome);
+    Fixture f;
+    f.scan({{QStringLiteral("ZUV-01"), QStringLiteral("AA")}});
+    f.link.Button1Click();
+    QVERIFY(f.link.isConnecting());
+    QVERIFY(!f.link.button1Enabled());
+    QCOMPARE(f.progress.position(), 0);
+    QVERIFY(f.progress.isAnimating());
+    f.clock.advance(1000);
+    QVERIFY(f.progress.position() > 0);
+
+    if (outcome == u"ready")
+        emit f.layer.servicesDiscovered(analyserServices());
+    else if (outcome == u"no service")
+        emit f.layer.servicesDiscovered({analyserServices().first()});
+    else if (outcome == u"timeout")
+        f.clock.advance(Link::ConnectTimeoutMs);
+    else
+        emit f.layer.linkDropped(QStringLiteral("ошибка Bluetooth"));
+    QVERIFY(!f.link.isConnecting());
+    QVERIFY(f.link.button1Enabled()); // to disconnect, or to try again
+    QCOMPARE(f.progress.position(), 100);
+    QVERIFY(!f.progress.isAnimating());
 }
 
 void TestLink::linkLossKeepsTables() {

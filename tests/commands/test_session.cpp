@@ -73,6 +73,8 @@ private slots:
     void appendFailureStopsAtTheRecord();
     void readAllWritesNoLines();
     void readWithoutFile();
+    void incompleteArchiveToldInTheConsole_data();
+    void incompleteArchiveToldInTheConsole();
 
 private:
     void connectTransport(std::deque<QByteArray> answers);
@@ -98,8 +100,7 @@ void TestSession::cleanup() {
 
 void TestSession::connectTransport(std::deque<QByteArray> answers) {
     m_transport = std::make_unique<ScriptedTransport>(*m_clock, std::move(answers));
-    m_session->engine.setTransport(m_transport.get());
-    m_session->engine.startTick();
+    m_session->attachTransport(*m_transport);
 }
 
 void TestSession::runUntilIdle() {
@@ -261,6 +262,38 @@ void TestSession::readWithoutFile() {
     QCOMPARE(s.tables.ArhivData.rows(), 4);
     QCOMPARE(s.tables.ArhivData.cell(5, 1), QStringLiteral("12,5"));
     QCOMPARE(s.archive.RecordsRead, 3);
+}
+
+void TestSession::incompleteArchiveToldInTheConsole_data() {
+    QTest::addColumn<QByteArray>("secondAnswer");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("recordsRead");
+    QTest::newRow("block with records missing")
+        << eventBlock(5, 21).chopped(15) << QStringLiteral("Блок архива пришёл не полностью") << 23;
+    QTest::newRow("no answer after a full block")
+        << QByteArray() << QStringLiteral("Прибор перестал отвечать после 20 записей") << 20;
+}
+
+// The operator learns from the console what the CLI warns of: an archive that may be incomplete.
+void TestSession::incompleteArchiveToldInTheConsole() {
+    QFETCH(QByteArray, secondAnswer);
+    QFETCH(QString, line);
+    QFETCH(int, recordsRead);
+    connectTransport({eventBlock(20, 1), secondAnswer});
+    Session &s = *m_session;
+    QSignalSpy truncated(&s, &Session::archiveBlockTruncated);
+    QSignalSpy stopped(&s, &Session::analyserStoppedAnswering);
+    QVERIFY(s.startArchiveRead(ArchiveKind::Events, QString(), nullptr));
+    runUntilIdle();
+
+    QVERIFY(s.archive.ArchiveDone);
+    QCOMPARE(s.archive.RecordsRead, recordsRead);
+    const QStringList told = s.log.lines().filter(line);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].contains(QString::number(recordsRead)), qPrintable(told[0]));
+    QCOMPARE(truncated.size() + stopped.size(), 1);
+    // The progress window's texts stay as for any complete read.
+    QCOMPARE(s.wait.label1(), QStringLiteral("Считывание завершено..."));
 }
 
 QTEST_GUILESS_MAIN(TestSession)
