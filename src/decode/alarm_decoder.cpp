@@ -1,5 +1,6 @@
 #include "decode/alarm_decoder.h"
 
+#include "decode/analyser_protocol.h"
 #include "decode/event_codes.h"
 #include "decode/field_codecs.h"
 
@@ -7,14 +8,10 @@
 
 namespace {
 
-constexpr qsizetype kCountAt = 5;
-constexpr qsizetype kFirstRecordAt = 8;
-constexpr qsizetype kRecordSize = 10;
-constexpr int kFullBlock = 20;
-
 QStringList recordCells(QByteArrayView record) {
-    return {QString::number(wordAt(record, 0)), AlarmToString(quint8(record[2])),
-            ShkalaToString(quint8(record[3])), dateText(record, 4), timeText(record, 7)};
+    return {QString::number(wordAt(record, EventNumberAt)),
+            AlarmToString(quint8(record[EventCodeAt])), ShkalaToString(quint8(record[EventGasAt])),
+            dateText(record, EventDateAt), timeText(record, EventTimeAt)};
 }
 
 } // namespace
@@ -25,17 +22,19 @@ RazborAlarmData(QByteArrayView answer, StringGrid &AlarmTable, const QLocale &lo
     Q_UNUSED(locale) // event records carry no scaled values
     if (answer.isEmpty())
         return {false, 0, false};
-    if (answer.size() <= kCountAt)
+    if (answer.size() <= ArchiveRecordCountAt)
         return {false, 0, false, true};
 
-    const int announced = quint8(answer[kCountAt]);
-    const qsizetype received = std::max<qsizetype>(answer.size() - kFirstRecordAt, 0) / kRecordSize;
+    const int announced = quint8(answer[ArchiveRecordCountAt]);
+    const qsizetype received =
+        std::max<qsizetype>(answer.size() - ArchiveFirstRecordAt, 0) / EventRecordSize;
     const int count = int(std::min<qsizetype>(announced, received));
 
     std::vector<QStringList> rows;
     rows.reserve(std::size_t(count));
     for (int k = 0; k < count; ++k)
-        rows.push_back(recordCells(answer.sliced(kFirstRecordAt + kRecordSize * k, kRecordSize)));
-    return storeArchiveRows(std::move(rows), AlarmTable, storeRecord, announced == kFullBlock,
+        rows.push_back(recordCells(
+            answer.sliced(ArchiveFirstRecordAt + EventRecordSize * k, EventRecordSize)));
+    return storeArchiveRows(std::move(rows), AlarmTable, storeRecord, announced == EventsPerBlock,
                             count < announced);
 }

@@ -29,12 +29,17 @@ std::optional<AnalyserCommand> commandOfWord(QByteArrayView word) {
     return std::nullopt;
 }
 
+void writeFrameHead(QByteArray &frame) {
+    frame[0] = '\x03';
+    frame[1] = '\x00';
+    frame[FrameLengthAt] = char((frame.size() - FrameLengthAt - 1) & 0xFF);
+    frame[3] = '\x1F';
+}
+
 QByteArray requestFrame(AnalyserCommand command) {
-    const QByteArrayView word = commandWord(command);
-    QByteArray frame;
-    frame.reserve(4 + word.size());
-    frame.append('\x03').append('\x00').append(char(word.size() + 1)).append('\x1F');
-    frame.append(word);
+    QByteArray frame(FrameHeadSize, '\0');
+    frame.append(commandWord(command));
+    writeFrameHead(frame);
     return frame;
 }
 

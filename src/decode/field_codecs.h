@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decode/analyser_protocol.h"
+
 #include <QByteArrayView>
 #include <QDate>
 #include <QLocale>
@@ -39,9 +41,9 @@ QString IntaToStra(int x);
 constexpr unsigned bigEndianWord(quint8 high, quint8 low) {
     return unsigned(high) << 8 | low;
 }
-// A 16-bit field of which either byte is 0xFF carries no value (shown as "-").
+// A 16-bit field of which either byte is NoValueByte carries no value (shown as "-").
 constexpr bool isNoValueWord(quint8 high, quint8 low) {
-    return high == 0xFF || low == 0xFF;
+    return high == NoValueByte || low == NoValueByte;
 }
 // The word at bytes[at], bytes[at + 1]; the caller guarantees both bytes are there.
 inline unsigned wordAt(QByteArrayView bytes, qsizetype at) {

@@ -1,15 +1,12 @@
 #include "decode/osn_decoder.h"
 
+#include "decode/analyser_protocol.h"
 #include "decode/field_codecs.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
-
-constexpr qsizetype kHeadSize = 12;
-constexpr qsizetype kChannelSize = 20;
-constexpr qsizetype kMaxChannels = 5;
 
 // Device type codes 1 to 4; the double space in codes 2 and 4 is the analyser's own text.
 constexpr std::array<const char16_t *, 4> kDeviceTypes = {
@@ -38,7 +35,7 @@ quint8 byteAt(QByteArrayView bytes, qsizetype at) {
 
 QString identifierText(QByteArrayView bytes, qsizetype at) {
     QString text;
-    for (qsizetype i = 0; i < 4; ++i)
+    for (qsizetype i = 0; i < IdentifierSize; ++i)
         text += IntaToStra(byteAt(bytes, at + i));
     return text;
 }
@@ -50,48 +47,52 @@ QString limitText(QByteArrayView bytes, qsizetype at, double factor, const QLoca
 }
 
 void decodeChannel(QByteArrayView block, StringGrid &OsnData, int column, const QLocale &locale) {
-    OsnData.setCell(column, Gas, ShkalaToString(byteAt(block, 0)));
+    OsnData.setCell(column, Gas, ShkalaToString(byteAt(block, ChannelGasAt)));
 
     // The channel's own resolution scales its range and all four limits.
-    const int resolution = byteAt(block, 3);
+    const int resolution = byteAt(block, ChannelResolutionAt);
     const double factor = TochnostToFactor(resolution);
     const QString resolutionText = TochnostToText(resolution);
     if (!resolutionText.isEmpty())
         OsnData.setCell(column, Resolution, resolutionText);
 
     // The range is always a number: 0xFF bytes are part of it.
-    OsnData.setCell(column, Range, scaledValueText(wordAt(block, 1), factor, locale));
-    OsnData.setCell(column, Unit, EdIzmToString(byteAt(block, 4)));
-    OsnData.setCell(column, LowerThreshold, limitText(block, 5, factor, locale));
-    OsnData.setCell(column, UpperThreshold, limitText(block, 7, factor, locale));
-    OsnData.setCell(column, Stel, limitText(block, 9, factor, locale));
-    OsnData.setCell(column, Twa, limitText(block, 11, factor, locale));
-    OsnData.setCell(column, DaysToCalibration, QString::number(wordAt(block, 13)));
-    OsnData.setCell(column, SensorId, identifierText(block, 15));
+    OsnData.setCell(column, Range, scaledValueText(wordAt(block, ChannelRangeAt), factor, locale));
+    OsnData.setCell(column, Unit, EdIzmToString(byteAt(block, ChannelUnitAt)));
+    OsnData.setCell(column, LowerThreshold,
+                    limitText(block, ChannelLowerThresholdAt, factor, locale));
+    OsnData.setCell(column, UpperThreshold,
+                    limitText(block, ChannelUpperThresholdAt, factor, locale));
+    OsnData.setCell(column, Stel, limitText(block, ChannelStelAt, factor, locale));
+    OsnData.setCell(column, Twa, limitText(block, ChannelTwaAt, factor, locale));
+    OsnData.setCell(column, DaysToCalibration,
+                    QString::number(wordAt(block, ChannelDaysToCalibrationAt)));
+    OsnData.setCell(column, SensorId, identifierText(block, ChannelSensorIdAt));
     OsnData.setCell(column, State,
-                    byteAt(block, 19) == 0 ? QStringLiteral("подключен")
-                                           : QStringLiteral("отключен"));
+                    byteAt(block, ChannelStateAt) == 0 ? QStringLiteral("подключен")
+                                                       : QStringLiteral("отключен"));
 }
 
 } // namespace
 
 void RazborOsnData(QByteArrayView answer, StringGrid &OsnPribor, StringGrid &OsnData,
                    const QLocale &locale) {
-    if (answer.size() < kHeadSize)
+    if (answer.size() < MainDataHeadSize)
         return;
 
-    OsnPribor.setCell(1, 1, identifierText(answer, 6));
-    const int deviceType = byteAt(answer, 10);
+    OsnPribor.setCell(1, 1, identifierText(answer, MainDataDeviceIdAt));
+    const int deviceType = byteAt(answer, MainDataDeviceTypeAt);
     if (deviceType >= 1 && deviceType <= int(kDeviceTypes.size()))
         OsnPribor.setCell(1, 2, QString::fromUtf16(kDeviceTypes[std::size_t(deviceType - 1)]));
-    const qsizetype sensorCount = byteAt(answer, 11);
+    const qsizetype sensorCount = byteAt(answer, MainDataSensorCountAt);
     OsnPribor.setCell(1, 3, QString::number(sensorCount));
     // The answer carries no firmware version; the cell always shows this text.
     OsnPribor.setCell(1, 4, QStringLiteral("V 2.89"));
 
-    const qsizetype received = (answer.size() - kHeadSize) / kChannelSize;
-    const qsizetype channels = std::min({sensorCount, received, kMaxChannels});
+    const qsizetype received = (answer.size() - MainDataHeadSize) / MainDataChannelSize;
+    const qsizetype channels = std::min<qsizetype>({sensorCount, received, MaxChannels});
     for (qsizetype i = 0; i < channels; ++i)
-        decodeChannel(answer.sliced(kHeadSize + kChannelSize * i, kChannelSize), OsnData,
-                      int(i) + 1, locale);
+        decodeChannel(
+            answer.sliced(MainDataHeadSize + MainDataChannelSize * i, MainDataChannelSize), OsnData,
+            int(i) + 1, locale);
 }

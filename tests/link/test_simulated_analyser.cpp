@@ -16,10 +16,10 @@ struct ReadResult {
 
 // Record count of a block, after checking that its length matches its records exactly.
 int recordsOf(AnalyserCommand command, const QByteArray &answer) {
-    if (answer.size() < ArchiveRecordsOffset)
+    if (answer.size() < ArchiveFirstRecordAt)
         return -1;
     const int records = quint8(answer[5]);
-    qsizetype end = ArchiveRecordsOffset;
+    qsizetype end = ArchiveFirstRecordAt;
     for (int k = 0; k < records; ++k)
         end += command == AnalyserCommand::EventArchive ? 10 : 9 + 5 * quint8(answer[end + 2]);
     return end == answer.size() ? records : -1;

@@ -6,27 +6,30 @@ std::uint8_t bcd(int value) {
     return std::uint8_t((value / 10 % 10) << 4 | value % 10);
 }
 
-void appendWord(QByteArray &bytes, std::uint16_t word) {
-    bytes.append(char(word >> 8)).append(char(word & 0xFF));
+void putWord(QByteArray &bytes, qsizetype at, std::uint16_t word) {
+    bytes[at] = char(word >> 8);
+    bytes[at + 1] = char(word & 0xFF);
 }
 
-void appendBytes(QByteArray &bytes, std::span<const std::uint8_t> values) {
+void putBytes(QByteArray &bytes, qsizetype at, std::span<const std::uint8_t> values) {
     for (std::uint8_t value : values)
-        bytes.append(char(value));
+        bytes[at++] = char(value);
 }
 
-// The answer header 03 00 N 1F <first letter of the command word>; N is filled in by
-// finishAnswer once the length is known.
-QByteArray startAnswer(AnalyserCommand command, qsizetype expectedSize) {
-    QByteArray bytes;
-    bytes.reserve(expectedSize);
-    bytes.append('\x03').append('\x00').append('\x00').append('\x1F');
-    bytes.append(commandWord(command).front());
+// An answer of this many bytes to this command: the header written, every other byte zero.
+QByteArray newAnswer(AnalyserCommand command, qsizetype size) {
+    QByteArray bytes(size, '\0');
+    writeFrameHead(bytes);
+    bytes[AnswerLetterAt] = commandWord(command).front();
     return bytes;
 }
 
-QByteArray finishAnswer(QByteArray bytes) {
-    bytes[2] = char((bytes.size() - 3) & 0xFF);
+// An archive answer of this size announcing `records` records, written up to its first record.
+QByteArray newArchiveAnswer(AnalyserCommand command, qsizetype size, std::size_t records,
+                            std::uint16_t blockNumber) {
+    QByteArray bytes = newAnswer(command, size);
+    bytes[ArchiveRecordCountAt] = char(records);
+    putWord(bytes, ArchiveBlockNumberAt, blockNumber);
     return bytes;
 }
 
@@ -41,57 +44,70 @@ Bcd3 bcdTime(const QTime &time) {
 }
 
 QByteArray mainDataAnswer(const MainDataRecord &record) {
-    QByteArray bytes = startAnswer(AnalyserCommand::MainData, 12 + 20 * record.channels.size());
-    bytes.append('\x00');
-    appendBytes(bytes, record.deviceId);
-    bytes.append(char(record.deviceType));
-    bytes.append(char(record.channels.size()));
+    const auto channels = qsizetype(record.channels.size());
+    QByteArray bytes =
+        newAnswer(AnalyserCommand::MainData, MainDataHeadSize + MainDataChannelSize * channels);
+    putBytes(bytes, MainDataDeviceIdAt, record.deviceId);
+    bytes[MainDataDeviceTypeAt] = char(record.deviceType);
+    bytes[MainDataSensorCountAt] = char(channels);
+    qsizetype at = MainDataHeadSize;
     for (const MainDataChannel &channel : record.channels) {
-        bytes.append(char(channel.gas));
-        appendWord(bytes, channel.range);
-        bytes.append(char(channel.decimalCode));
-        bytes.append(char(channel.unit));
-        appendWord(bytes, channel.lowThreshold);
-        appendWord(bytes, channel.highThreshold);
-        appendWord(bytes, channel.stel);
-        appendWord(bytes, channel.twa);
-        appendWord(bytes, channel.daysToCalibration);
-        appendBytes(bytes, channel.sensorId);
-        bytes.append(char(channel.state));
+        bytes[at + ChannelGasAt] = char(channel.gas);
+        putWord(bytes, at + ChannelRangeAt, channel.range);
+        bytes[at + ChannelResolutionAt] = char(channel.decimalCode);
+        bytes[at + ChannelUnitAt] = char(channel.unit);
+        putWord(bytes, at + ChannelLowerThresholdAt, channel.lowThreshold);
+        putWord(bytes, at + ChannelUpperThresholdAt, channel.highThreshold);
+        putWord(bytes, at + ChannelStelAt, channel.stel);
+        putWord(bytes, at + ChannelTwaAt, channel.twa);
+        putWord(bytes, at + ChannelDaysToCalibrationAt, channel.daysToCalibration);
+        putBytes(bytes, at + ChannelSensorIdAt, channel.sensorId);
+        bytes[at + ChannelStateAt] = char(channel.state);
+        at += MainDataChannelSize;
     }
-    return finishAnswer(std::move(bytes));
+    return bytes;
 }
 
 QByteArray eventBlockAnswer(std::span<const EventRecord> records, std::uint16_t blockNumber) {
-    QByteArray bytes = startAnswer(AnalyserCommand::EventArchive, 8 + 10 * records.size());
-    bytes.append(char(records.size()));
-    appendWord(bytes, blockNumber);
+    QByteArray bytes =
+        newArchiveAnswer(AnalyserCommand::EventArchive,
+                         ArchiveFirstRecordAt + EventRecordSize * qsizetype(records.size()),
+                         records.size(), blockNumber);
+    qsizetype at = ArchiveFirstRecordAt;
     for (const EventRecord &record : records) {
-        appendWord(bytes, record.number);
-        bytes.append(char(record.code));
-        bytes.append(char(record.gas));
-        appendBytes(bytes, record.date);
-        appendBytes(bytes, record.time);
+        putWord(bytes, at + EventNumberAt, record.number);
+        bytes[at + EventCodeAt] = char(record.code);
+        bytes[at + EventGasAt] = char(record.gas);
+        putBytes(bytes, at + EventDateAt, record.date);
+        putBytes(bytes, at + EventTimeAt, record.time);
+        at += EventRecordSize;
     }
-    return finishAnswer(std::move(bytes));
+    return bytes;
 }
 
 QByteArray measurementBlockAnswer(std::span<const MeasurementRecord> records,
                                   std::uint16_t blockNumber) {
-    QByteArray bytes = startAnswer(AnalyserCommand::MeasurementArchive, 8 + 34 * records.size());
-    bytes.append(char(records.size()));
-    appendWord(bytes, blockNumber);
+    qsizetype size = ArchiveFirstRecordAt;
+    for (const MeasurementRecord &record : records)
+        size += measurementRecordSize(qsizetype(record.channels.size()));
+    QByteArray bytes =
+        newArchiveAnswer(AnalyserCommand::MeasurementArchive, size, records.size(), blockNumber);
+    qsizetype at = ArchiveFirstRecordAt;
     for (const MeasurementRecord &record : records) {
-        appendWord(bytes, record.number);
-        bytes.append(char(record.channels.size()));
-        for (const MeasurementChannel &channel : record.channels) {
-            bytes.append(char(channel.gas));
-            bytes.append(char(channel.unit));
-            bytes.append(char(channel.decimalCode));
-            appendWord(bytes, channel.value);
+        const auto groups = qsizetype(record.channels.size());
+        putWord(bytes, at + MeasurementNumberAt, record.number);
+        bytes[at + MeasurementSensorCountAt] = char(groups);
+        for (qsizetype j = 0; j < groups; ++j) {
+            const MeasurementChannel &channel = record.channels[std::size_t(j)];
+            const qsizetype group = at + measurementGroupAt(j);
+            bytes[group + GroupGasAt] = char(channel.gas);
+            bytes[group + GroupUnitAt] = char(channel.unit);
+            bytes[group + GroupResolutionAt] = char(channel.decimalCode);
+            putWord(bytes, group + GroupValueAt, channel.value);
         }
-        appendBytes(bytes, record.date);
-        appendBytes(bytes, record.time);
+        putBytes(bytes, at + measurementDateAt(groups), record.date);
+        putBytes(bytes, at + measurementTimeAt(groups), record.time);
+        at += measurementRecordSize(groups);
     }
-    return finishAnswer(std::move(bytes));
+    return bytes;
 }

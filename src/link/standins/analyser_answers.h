@@ -14,19 +14,16 @@
 // simulated analyser answers with these bytes; tests and tools build answers and replay files
 // from them.
 
-using Bcd3 = std::array<std::uint8_t, 3>;
-using Id4 = std::array<std::uint8_t, 4>;
+using Bcd3 = std::array<std::uint8_t, DateSize>;
+static_assert(TimeSize == DateSize, "dates and times share one field type");
+using Id4 = std::array<std::uint8_t, IdentifierSize>;
 
 // Binary-coded decimal day, month, two-digit year / hours, minutes, seconds, in that order.
 Bcd3 bcdDate(const QDate &date);
 Bcd3 bcdTime(const QTime &time);
 
-// A 16-bit field with either byte 0xFF carries no value.
-constexpr std::uint16_t NoValueWord = 0xFFFF;
-// A measured value of a failed sensor.
-constexpr std::uint16_t SensorFailureWord = 0xEEEE;
-
-// One measuring channel of the main data (a 20-byte block of the answer).
+// One measuring channel of the main data (a channel block of the answer). Limits default to
+// NoValueWord, not set.
 struct MainDataChannel {
     std::uint8_t gas = 0;         // gas (scale) code
     std::uint16_t range = 0;      // raw, scaled by the decimal-point code
@@ -69,11 +66,9 @@ struct MeasurementRecord {
     Bcd3 time{};
 };
 
-// 12 + 20 * channels bytes: header, one byte not used, device identifier, type, sensor count,
-// channel blocks.
+// The answers laid out as analyser_protocol.h describes; bytes the layout leaves unused are
+// zero.
 QByteArray mainDataAnswer(const MainDataRecord &record);
-// 8 + 10 * records bytes: header, record count, block number (big-endian), records.
 QByteArray eventBlockAnswer(std::span<const EventRecord> records, std::uint16_t blockNumber);
-// 8 + sum of (9 + 5 * channels) bytes, laid out as the event block.
 QByteArray measurementBlockAnswer(std::span<const MeasurementRecord> records,
                                   std::uint16_t blockNumber);

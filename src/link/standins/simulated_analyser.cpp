@@ -26,9 +26,12 @@ const std::array<MainDataChannel, 5> demoChannels{{
     // NH3, 0..20.00 mg/m3, switched off.
     {4, 2000, 2, 7, 1400, 2000, 0x0FA0, 0x07D0, 12, {22, 1, 15, 250}, 1},
 }};
+static_assert(demoChannels.size() == MaxChannels,
+              "a demo channel for every channel an analyser can have");
 
 // Measurement record sizes of the mixed demo archive, cycled.
 constexpr std::array<int, 7> mixedChannelCounts{5, 3, 5, 0, 4, 1, 2};
+static_assert(std::ranges::max(mixedChannelCounts) <= MaxChannels);
 
 } // namespace
 
