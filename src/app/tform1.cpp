@@ -230,7 +230,9 @@ void TForm1::mirrorLink() {
             CbDevices->setEditText(m_link.deviceText());
         }
     }
-    Button1->setText(m_link.button1Caption());
+    // Connect until the link is ready, then disconnect.
+    Button1->setText(m_link.LinkReady ? QStringLiteral("Разорвать связь")
+                                      : QStringLiteral("Установить связь"));
     Button1->setEnabled(m_link.button1Enabled());
     for (QPushButton *command : {Button2, Button3, Button4, Button5})
         command->setEnabled(m_link.commandsEnabled());

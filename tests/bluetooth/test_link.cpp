@@ -83,23 +83,19 @@ struct Fixture {
     }
 };
 
+// The window names the connect button by LinkReady: "Разорвать связь" once ready.
 struct ButtonState {
     bool connected, ready;
-    QString caption;
     bool button1, commands, bluet1;
 };
 
 void checkState(const Link &link, const ButtonState &s) {
     QCOMPARE(link.Connected, s.connected);
     QCOMPARE(link.LinkReady, s.ready);
-    QCOMPARE(link.button1Caption(), s.caption);
     QCOMPARE(link.button1Enabled(), s.button1);
     QCOMPARE(link.commandsEnabled(), s.commands);
     QCOMPARE(link.bluet1Enabled(), s.bluet1);
 }
-
-const QString connectText = QStringLiteral("Установить связь");
-const QString disconnectText = QStringLiteral("Разорвать связь");
 
 } // namespace
 
@@ -214,7 +210,7 @@ void TestLink::connectConsoleLines() {
         "АКТИВИРОВАНА READ",
     };
     QCOMPARE(f.log.lines(), expected);
-    checkState(f.link, {true, true, disconnectText, true, true, false});
+    checkState(f.link, {true, true, true, true, false});
     QVERIFY(f.engine.isTicking());
 
     // A write characteristic that can notify too is reported as switched on.
@@ -251,12 +247,12 @@ void TestLink::serviceMissingThenDisconnect() {
     f.connectWith({analyserServices().first()});
     QCOMPARE(f.log.lines().last(), QStringLiteral("Не найдены службы HZ"));
     QVERIFY(!f.link.UartService);
-    checkState(f.link, {true, false, connectText, true, false, true});
+    checkState(f.link, {true, false, true, false, true});
     QVERIFY(!f.engine.isTicking());
 
     f.link.Button1Click();
     QCOMPARE(f.layer.calls.last(), QStringLiteral("disconnect"));
-    checkState(f.link, {false, false, connectText, false, false, true});
+    checkState(f.link, {false, false, false, false, true});
     f.clock.advance(Link::ConnectTimeoutMs * 2); // no late timeout message
     QVERIFY(!f.log.lines().last().contains(QStringLiteral("не отвечает")));
 }
@@ -283,7 +279,7 @@ void TestLink::disconnectEmptiesTables() {
     QCOMPARE(f.engine.ReadState, ExchangeEngine::StateIdle);
     QCOMPARE(f.engine.RequestSent, 0);
     QCOMPARE(f.engine.NextState, ExchangeEngine::StateMainData);
-    checkState(f.link, {false, false, connectText, false, false, true});
+    checkState(f.link, {false, false, false, false, true});
 
     // Empty archive tables write no CountRow line.
     f.link.CbDevicesChange(QStringLiteral("ZUV-01"));
@@ -306,7 +302,7 @@ void TestLink::connectTimeout() {
     QCOMPARE(f.layer.calls.last(), QStringLiteral("disconnect"));
     QCOMPARE(f.log.lines().last(), QStringLiteral("ZUV-01 не отвечает 10 с, связь не установлена"));
     QCOMPARE(told.size(), 1);
-    checkState(f.link, {false, false, connectText, true, false, true});
+    checkState(f.link, {false, false, true, false, true});
 
     // The late answer of the abandoned attempt changes nothing.
     emit f.layer.servicesDiscovered(analyserServices());
@@ -365,7 +361,7 @@ void TestLink::linkLossKeepsTables() {
         QStringLiteral("Связь с газоанализатором ZUV-01 потеряна: устройство разорвало связь"));
     QCOMPARE(told.size(), 1);
     QCOMPARE(lost.size(), 1);
-    checkState(f.link, {false, false, connectText, true, false, true});
+    checkState(f.link, {false, false, true, false, true});
     QVERIFY(!f.engine.isTicking());
     QCOMPARE(f.engine.ReadState, ExchangeEngine::StateIdle);
     QCOMPARE(f.tables.AlarmTable.rows(), 3);
@@ -379,7 +375,7 @@ void TestLink::linkLossKeepsTables() {
     emit g.layer.linkDropped(QStringLiteral("ошибка Bluetooth"));
     QCOMPARE(g.log.lines().last(),
              QStringLiteral("Не удалось установить связь с ZUV-01: ошибка Bluetooth"));
-    checkState(g.link, {false, false, connectText, true, false, true});
+    checkState(g.link, {false, false, true, false, true});
 }
 
 void TestLink::adapterProblemTold() {

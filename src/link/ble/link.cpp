@@ -4,14 +4,6 @@
 
 namespace {
 
-const QString connectCaption() {
-    return QStringLiteral("Установить связь");
-}
-
-const QString disconnectCaption() {
-    return QStringLiteral("Разорвать связь");
-}
-
 std::optional<LeCharacteristic> findCharacteristic(const LeService &service,
                                                    bool (*matches)(const QBluetoothUuid &)) {
     for (const LeCharacteristic &c : service.characteristics) {
@@ -27,8 +19,7 @@ Link::Link(LeDeviceLayer &layer, ConsoleLog &log, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_layer(layer)
     , m_log(log)
-    , m_connectTimer(clock.createTimer())
-    , m_button1Caption(connectCaption()) {
+    , m_connectTimer(clock.createTimer()) {
     m_connectTimer->setSingleShot(true);
     m_connectTimer->setInterval(ConnectTimeoutMs);
     connect(m_connectTimer.get(), &Timer::timeout, this, &Link::onConnectTimeout);
@@ -189,7 +180,7 @@ void Link::finishConnect() {
     m_step = Step::Done;
     LinkReady = true;
     emit ready(UartService->uuid, TxCharacteristic ? TxCharacteristic->uuid : QBluetoothUuid());
-    setButtons(disconnectCaption(), true, true, false);
+    setButtons(true, true, false);
     emit busyEnded();
 }
 
@@ -201,7 +192,7 @@ void Link::disconnectSequence() {
     Connected = false;
     LinkReady = false;
     emit down();
-    setButtons(connectCaption(), false, false, true);
+    setButtons(false, false, true);
     if (wasConnecting)
         emit busyEnded();
     emit showFirstPage();
@@ -241,7 +232,7 @@ void Link::dropToNotConnected() {
     Connected = false;
     LinkReady = false;
     emit down();
-    setButtons(connectCaption(), true, false, true);
+    setButtons(true, false, true);
     if (wasConnecting)
         emit busyEnded();
 }
@@ -251,8 +242,7 @@ void Link::onAdapterProblem(const QString &text) {
     m_adapterProblem = text;
 }
 
-void Link::setButtons(const QString &caption, bool button1, bool commands, bool bluet1) {
-    m_button1Caption = caption;
+void Link::setButtons(bool button1, bool commands, bool bluet1) {
     m_button1Enabled = button1;
     m_commandsEnabled = commands;
     m_bluet1Enabled = bluet1;

@@ -44,7 +44,6 @@ public:
     // The models the window mirrors.
     const QStringList &deviceNames() const { return m_deviceNames; }
     const QString &deviceText() const { return m_deviceText; }
-    const QString &button1Caption() const { return m_button1Caption; }
     bool button1Enabled() const { return m_button1Enabled; }
     bool commandsEnabled() const { return m_commandsEnabled; }
     bool bluet1Enabled() const { return m_bluet1Enabled; }
@@ -90,7 +89,7 @@ private:
     // Back to not connected after a failure: exchange stopped, tables untouched, connect enabled.
     void dropToNotConnected();
     void disconnectSequence();
-    void setButtons(const QString &caption, bool button1, bool commands, bool bluet1);
+    void setButtons(bool button1, bool commands, bool bluet1);
 
     LeDeviceLayer &m_layer;
     ConsoleLog &m_log;
@@ -101,7 +100,6 @@ private:
     QStringList m_deviceNames;
     QString m_adapterProblem; // of the running scan, told to the operator if nothing is found
     QString m_deviceText = QStringLiteral("-");
-    QString m_button1Caption;
     bool m_button1Enabled = false;
     bool m_commandsEnabled = false;
     bool m_bluet1Enabled = true;
