@@ -8,6 +8,7 @@
 #include "tform1.h"
 #include "tpassword_form.h"
 #include "ttsplash_form.h"
+#include "ttuser_info_form.h"
 #include "tversion.h"
 #include "twait.h"
 
@@ -52,6 +53,13 @@ int main(int argc, char **argv) {
     QTest::keyClicks(password.EditPassword, QStringLiteral("Vrelom"));
     save(password, QStringLiteral("password"));
     password.hide();
+
+    TTUserInfoForm userInfo;
+    userInfo.show();
+    userInfo.EditFIO->setText(QStringLiteral("Иванов Иван Иванович"));
+    userInfo.EditDolzhnost->setText(QStringLiteral("Инженер"));
+    save(userInfo, QStringLiteral("user-info"));
+    userInfo.hide();
 
     TTSplashForm splash(clock);
     save(splash, QStringLiteral("splash"));
