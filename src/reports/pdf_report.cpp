@@ -1,6 +1,7 @@
 #include "reports/pdf_report.h"
 
 #include "decode/field_codecs.h"
+#include "reports/cell_ink.h"
 #include "reports/pdf_info.h"
 #include "reports/replacing_file.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -80,6 +82,7 @@ private:
     bool newPage();
     void columnWidths(const GridTexts &grid);
     void WriteRowToPDF(const GridTexts &grid, int row, bool header);
+    CellInk &inkOf(bool header);
 
     QPdfWriter &m_writer;
     QPainter m_painter;
@@ -93,6 +96,7 @@ private:
     // The current table's columns: width, and the widest text (when it fits, no text is cut).
     std::vector<qreal> m_widths;
     std::vector<qreal> m_widest;
+    std::optional<CellInk> m_ink[2]; // data rows, header rows
 };
 
 const ReportPages::FontOnPage &ReportPages::fontFor(Face face) {
@@ -180,8 +184,21 @@ void ReportPages::columnWidths(const GridTexts &grid) {
         width = std::max(width * available / total, 2 * P + 5);
 }
 
+CellInk &ReportPages::inkOf(bool header) {
+    std::optional<CellInk> &ink = m_ink[header];
+    if (!ink) {
+        const qreal above = cellBaseline * rowSize;
+        ink.emplace(fontFor({rowSize, header}).font, above, 1.5 * rowSize - above);
+    }
+    return *ink;
+}
+
+// Each cell's text is drawn left-aligned inside the cell's rectangle (the insets P off both
+// sides, P below the row's y and L - P above it), with its baseline 0.85 of the font size under
+// the rectangle's top, and clipped to the rectangle.
 void ReportPages::WriteRowToPDF(const GridTexts &grid, int row, bool header) {
     const FontOnPage &font = fontFor({rowSize, header});
+    CellInk &ink = inkOf(header);
     usePainterFont(font.face);
     const qreal lineHeight = 1.5 * rowSize;
     const qreal top = m_pageHeight - (m_y + lineHeight - P);
@@ -189,16 +206,19 @@ void ReportPages::WriteRowToPDF(const GridTexts &grid, int row, bool header) {
     for (int c = 0; c < grid.columns(); ++c) {
         const qreal width = m_widths[std::size_t(c)];
         const qreal room = std::max(width - 2 * P, qreal(1));
+        const qreal spare = room - m_widest[std::size_t(c)];
         QString text = grid.text(c, row);
-        if (m_widest[std::size_t(c)] > room)
+        if (spare < 0)
             text = cutToWidth(std::move(text), room, font.metrics);
         if (!text.isEmpty()) {
-            m_painter.setClipRect(QRectF(x + P, top, width - 2 * P, lineHeight));
+            if (!ink.inside(text, spare))
+                m_painter.setClipRect(QRectF(x + P, top, width - 2 * P, lineHeight));
             m_painter.drawText(QPointF(x + P, top + cellBaseline * rowSize), text);
+            if (m_painter.hasClipping())
+                m_painter.setClipping(false);
         }
         x += width;
     }
-    m_painter.setClipping(false);
 }
 
 bool ReportPages::WriteGridToPDF(const GridTexts &grid, const QString &title) {
