@@ -41,6 +41,7 @@ private slots:
     void writesThroughASymbolicLink();
     void failuresLeaveTheOldFile_data();
     void failuresLeaveTheOldFile();
+    void cleanupTestCase();
 
 private:
     QTemporaryDir m_dir;
@@ -136,6 +137,12 @@ void TestReplacingFile::failuresLeaveTheOldFile() {
     // No temporary file is left behind.
     if (!folder.startsWith(QStringLiteral("/dev")))
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// The temporary folder can only be removed with the read-only one in it writable again.
+void TestReplacingFile::cleanupTestCase() {
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("read-only")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(TestReplacingFile)

@@ -30,6 +30,10 @@ private slots:
     void replacesAnExistingWorkbook();
     void failures_data();
     void failures();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void TestXlsxExport::cellsReadBack_data() {
@@ -108,16 +112,15 @@ void TestXlsxExport::failures_data() {
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("tooLongCell");
 
-    static QTemporaryDir dir;
-    QTest::newRow("missing folder") << dir.filePath(QStringLiteral("none/report.xlsx"))
+    QTest::newRow("missing folder") << m_dir.filePath(QStringLiteral("none/report.xlsx"))
                                     << QByteArray() << "No such file or directory" << false;
     QTest::newRow("disk full") << "/dev/full" << QByteArray() << "No space left on device" << false;
     QTest::newRow("a text longer than a cell can hold")
-        << dir.filePath(QStringLiteral("long.xlsx")) << QByteArray("old workbook")
+        << m_dir.filePath(QStringLiteral("long.xlsx")) << QByteArray("old workbook")
         << "String exceeds Excel's limit of 32,767 characters." << true;
     // Folder permissions do not stop root, as whom the tests may run.
     if (geteuid() != 0) {
-        const QString readOnly = dir.filePath(QStringLiteral("read-only"));
+        const QString readOnly = m_dir.filePath(QStringLiteral("read-only"));
         QDir().mkdir(readOnly);
         QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
         QTest::newRow("read-only folder") << readOnly + QStringLiteral("/report.xlsx")
@@ -160,6 +163,12 @@ void TestXlsxExport::failures() {
         QCOMPARE(readAll(target), oldContent);
     if (target != QStringLiteral("/dev/full"))
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// The temporary folder can only be removed with the read-only one in it writable again.
+void TestXlsxExport::cleanupTestCase() {
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("read-only")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxExport)
