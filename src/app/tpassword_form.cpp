@@ -4,26 +4,12 @@
 #include "app/ui_font.h"
 #include "app/user_prompts.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-QPushButton *plainButton(QWidget *parent, const char *name, const QString &text) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    // Neither button answers Enter.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-} // namespace
-
 TPasswordForm::TPasswordForm(UserPrompts &prompts, QWidget *parent)
-    : QDialog(parent)
+    : PlainDialog(parent)
     , m_prompts(prompts) {
     setObjectName(QStringLiteral("PasswordForm"));
     setWindowTitle(QStringLiteral("PasswordForm"));
@@ -64,17 +50,4 @@ void TPasswordForm::BtnOKClick() {
 
 void TPasswordForm::BtnCancelClick() {
     reject();
-}
-
-void TPasswordForm::keyPressEvent(QKeyEvent *event) {
-    // A dialog closes on Esc and presses its default button on Enter; this one does neither.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "app/plain_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -9,7 +9,7 @@ class UserPrompts;
 
 // The start-up password window. Only "ОК" with the right password lets the program go on;
 // "Отмена" and the title bar's close box end it. Enter and Esc in the edit box do nothing.
-class TPasswordForm : public QDialog {
+class TPasswordForm : public PlainDialog {
     Q_OBJECT
 public:
     static QString password() { return QStringLiteral("Vrelom"); }
@@ -25,9 +25,6 @@ public:
 
     void BtnOKClick();
     void BtnCancelClick();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     UserPrompts &m_prompts;

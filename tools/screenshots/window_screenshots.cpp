@@ -5,6 +5,7 @@
 #include "app/tform1.h"
 #include "app/tpassword_form.h"
 #include "app/ttsplash_form.h"
+#include "app/ttuser_info_form.h"
 #include "app/tversion.h"
 #include "app/twait.h"
 #include "app_fixture.h"
@@ -46,6 +47,13 @@ void saveWindowScreenshots(const QString &outputFolder) {
     QTest::keyClicks(password.EditPassword, QStringLiteral("Vrelom"));
     save(password, QStringLiteral("password"));
     password.hide();
+
+    TTUserInfoForm userInfo;
+    userInfo.show();
+    userInfo.EditFIO->setText(QStringLiteral("Иванов Иван Иванович"));
+    userInfo.EditDolzhnost->setText(QStringLiteral("Инженер"));
+    save(userInfo, QStringLiteral("user-info"));
+    userInfo.hide();
 
     TTSplashForm splash(clock);
     save(splash, QStringLiteral("splash"));

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/plain_dialog.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The operator details window that the read-all command shows before a PDF report: full name,
+// position and department. "ОК" ends it with QDialog::Accepted, "Отмена" and the frame's close
+// box with QDialog::Rejected; Enter and Esc do nothing. The boxes are empty each time the window
+// is shown, and their texts are read exactly as typed.
+class TTUserInfoForm : public PlainDialog {
+    Q_OBJECT
+public:
+    explicit TTUserInfoForm(QWidget *parent = nullptr);
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLineEdit *EditFIO = nullptr;
+    QLineEdit *EditDolzhnost = nullptr;
+    QLineEdit *EditPodrazdeleniye = nullptr;
+    QPushButton *Button1 = nullptr; // "Отмена"
+    QPushButton *Button2 = nullptr; // "ОК"
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "reports/export_progress.h"
+#include "reports/report_snapshot.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+
+// Runs one export at a time on a worker thread, so that the caller's windows repaint and its
+// event loop (the desktop program's or the command-line tool's) goes on meanwhile. The worker
+// sees only the snapshot it was given and the file system; it never touches a window or a live
+// table. Everything it reports is posted to the thread that owns the job and emitted there as
+// the signals below, in the order the export reported it, and finished() comes last.
+class ExportJob : public QObject {
+    Q_OBJECT
+public:
+    explicit ExportJob(QObject *parent = nullptr);
+    // Waits for a running export to end; its signals are then no longer emitted.
+    ~ExportJob() override;
+
+    // The two texts of the read-all command: FileName as its save dialog returned it, and S, the
+    // target name it derived from it. The workbook is saved under S; the report under
+    // FileName. Each returns false, and starts nothing, while an export is running.
+    bool ExportToXLSX(ReportSnapshot snapshot, const QString &FileName, const QString &S);
+    // Needs a QGuiApplication (fonts).
+    bool ExportToPDF(ReportSnapshot snapshot, const QString &FileName, const QString &S);
+
+    bool isRunning() const { return bool(m_worker); }
+
+signals:
+    void label1Changed(const QString &text);
+    void label2Changed(const QString &text);
+    void edit1Changed(const QString &text);
+    void button1Changed(const QString &text);
+    void pbFindDevicesChanged(int position);
+    void consoleLine(const QString &line);
+    // The export has ended; on failure message is the message box's text.
+    void finished(bool succeeded, const QString &message);
+
+private:
+    bool start(std::function<ExportOutcome(ExportProgress &)> work);
+    void workerDone(const ExportOutcome &outcome);
+
+    std::unique_ptr<QThread> m_worker;
+};

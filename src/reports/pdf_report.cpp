@@ -1,0 +1,319 @@
+#include "reports/pdf_report.h"
+
+#include "decode/field_codecs.h"
+#include "reports/cell_ink.h"
+#include "reports/pdf_info.h"
+#include "reports/replacing_file.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Positions are in points from the foot of the page (y grows upwards), the way the report's
+// layout is drawn up; the writer runs at 72 dots per inch, so one device unit is one point, and
+// a position y is drawn at the device's pageHeight - y.
+constexpr qreal M = 30;        // margin: x of every line and of the first column
+constexpr qreal P = 5;         // inset of a cell's text on each side
+constexpr qreal bodySize = 10; // the font every page starts with
+constexpr qreal rowSize = 8;   // header and data rows
+// A cell's baseline lies this fraction of the font size below the cell's top edge.
+constexpr qreal cellBaseline = 0.85;
+
+// "Helvetica" is drawn in Liberation Sans: the same widths, and Cyrillic letters.
+QFont reportFont(qreal size, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(size);
+    font.setBold(bold);
+    return font;
+}
+
+// Drops the last character (a surrogate pair counts as one) while the text is wider than room.
+// No ellipsis is added.
+QString cutToWidth(QString text, qreal room, const QFontMetricsF &metrics) {
+    while (!text.isEmpty() && metrics.horizontalAdvance(text) > room) {
+        const qsizetype n = text.size();
+        text.chop(n >= 2 && text[n - 1].isLowSurrogate() && text[n - 2].isHighSurrogate() ? 2 : 1);
+    }
+    return text;
+}
+
+class ReportPages {
+public:
+    explicit ReportPages(QPdfWriter &writer)
+        : m_writer(writer)
+        , m_pageWidth(writer.width())
+        , m_pageHeight(writer.height()) {}
+
+    bool begin() { return m_painter.begin(&m_writer); }
+    bool end() { return m_painter.end(); }
+
+    void heading(const ReportSnapshot &snapshot);
+    // Between two tables: a new page unless three body lines still fit.
+    bool roomForNextTable();
+    bool WriteGridToPDF(const GridTexts &grid, const QString &title);
+
+private:
+    struct Face {
+        qreal size;
+        bool bold;
+    };
+    // A font with its metrics on the writer, so widths are measured as the text is drawn.
+    struct FontOnPage {
+        Face face;
+        QFont font;
+        QFontMetricsF metrics;
+    };
+
+    const FontOnPage &fontFor(Face face);
+    void select(Face face);
+    void usePainterFont(Face face);
+    void drawLine(const QString &text);
+    bool newPage();
+    void columnWidths(const GridTexts &grid);
+    void WriteRowToPDF(const GridTexts &grid, int row, bool header);
+    CellInk &inkOf(bool header);
+
+    QPdfWriter &m_writer;
+    QPainter m_painter;
+    const qreal m_pageWidth;
+    const qreal m_pageHeight;
+    std::deque<FontOnPage> m_fonts; // references stay valid as fonts are added
+    Face m_face{bodySize, false};
+    const FontOnPage *m_painterFont = nullptr;
+    qreal m_y = 0;
+    qreal m_lineHeight = 0;
+    // The current table's columns: width, and the widest text (when it fits, no text is cut).
+    std::vector<qreal> m_widths;
+    std::vector<qreal> m_widest;
+    std::optional<CellInk> m_ink[2]; // data rows, header rows
+};
+
+const ReportPages::FontOnPage &ReportPages::fontFor(Face face) {
+    const auto found = std::find_if(m_fonts.begin(), m_fonts.end(), [face](const FontOnPage &f) {
+        return f.face.size == face.size && f.face.bold == face.bold;
+    });
+    if (found != m_fonts.end())
+        return *found;
+    const QFont font = reportFont(face.size, face.bold);
+    return m_fonts.emplace_back(FontOnPage{face, font, QFontMetricsF(font, &m_writer)});
+}
+
+void ReportPages::select(Face face) {
+    m_face = face;
+    m_lineHeight = 1.5 * face.size;
+}
+
+void ReportPages::usePainterFont(Face face) {
+    const FontOnPage &font = fontFor(face);
+    if (m_painterFont == &font)
+        return;
+    m_painter.setFont(font.font);
+    m_painterFont = &font;
+}
+
+void ReportPages::drawLine(const QString &text) {
+    usePainterFont(m_face);
+    m_painter.drawText(QPointF(M, m_pageHeight - m_y), text);
+}
+
+bool ReportPages::newPage() {
+    if (!m_writer.newPage())
+        return false;
+    select({bodySize, false});
+    m_y = m_pageHeight - M;
+    return true;
+}
+
+void ReportPages::heading(const ReportSnapshot &snapshot) {
+    m_y = m_pageHeight - M;
+    select({16, true});
+    m_y -= 0.3 * m_lineHeight;
+    drawLine(QStringLiteral("Отчет по прибору: ") + snapshot.device);
+    m_y -= m_lineHeight;
+
+    select({bodySize, false});
+    drawLine(QStringLiteral("Дата формирования: ") +
+             shortDateText(snapshot.madeAt.date(), snapshot.locale) + u' ' +
+             longTimeText(snapshot.madeAt.time(), snapshot.locale));
+    m_y -= 1.5 * m_lineHeight;
+    for (const QString &line :
+         {QStringLiteral("ФИО: ") + snapshot.user.UserInfoFIO,
+          QStringLiteral("Должность: ") + snapshot.user.UserInfoDolzhnost,
+          QStringLiteral("Подразделение: ") + snapshot.user.UserInfoPodrazdeleniye}) {
+        drawLine(line);
+        m_y -= 1.5 * m_lineHeight;
+    }
+}
+
+bool ReportPages::roomForNextTable() {
+    return M + 3 * m_lineHeight > m_y ? newPage() : true;
+}
+
+// Each column is as wide as its widest text (the header measured bold, the data regular) plus
+// the insets and two points; a table wider than the page between the margins is narrowed in
+// proportion, but no column below 15 points.
+void ReportPages::columnWidths(const GridTexts &grid) {
+    const QFontMetricsF &bold = fontFor({rowSize, true}).metrics;
+    const QFontMetricsF &regular = fontFor({rowSize, false}).metrics;
+    m_widths.assign(std::size_t(grid.columns()), 0);
+    m_widest.assign(std::size_t(grid.columns()), 0);
+    qreal total = 0;
+    for (int c = 0; c < grid.columns(); ++c) {
+        qreal widest = bold.horizontalAdvance(grid.text(c, 0));
+        for (int r = 1; r < grid.rows(); ++r)
+            widest = std::max(widest, regular.horizontalAdvance(grid.text(c, r)));
+        m_widest[std::size_t(c)] = widest;
+        m_widths[std::size_t(c)] = widest + 2 * P + 2;
+        total += m_widths[std::size_t(c)];
+    }
+    const qreal available = m_pageWidth - 2 * M;
+    if (total <= available)
+        return;
+    for (qreal &width : m_widths)
+        width = std::max(width * available / total, 2 * P + 5);
+}
+
+CellInk &ReportPages::inkOf(bool header) {
+    std::optional<CellInk> &ink = m_ink[header];
+    if (!ink) {
+        const qreal above = cellBaseline * rowSize;
+        ink.emplace(fontFor({rowSize, header}).font, above, 1.5 * rowSize - above);
+    }
+    return *ink;
+}
+
+// Each cell's text is drawn left-aligned inside the cell's rectangle (the insets P off both
+// sides, P below the row's y and L - P above it), with its baseline 0.85 of the font size under
+// the rectangle's top, and clipped to the rectangle.
+void ReportPages::WriteRowToPDF(const GridTexts &grid, int row, bool header) {
+    const FontOnPage &font = fontFor({rowSize, header});
+    CellInk &ink = inkOf(header);
+    usePainterFont(font.face);
+    const qreal lineHeight = 1.5 * rowSize;
+    const qreal top = m_pageHeight - (m_y + lineHeight - P);
+    qreal x = M;
+    for (int c = 0; c < grid.columns(); ++c) {
+        const qreal width = m_widths[std::size_t(c)];
+        const qreal room = std::max(width - 2 * P, qreal(1));
+        const qreal spare = room - m_widest[std::size_t(c)];
+        QString text = grid.text(c, row);
+        if (spare < 0)
+            text = cutToWidth(std::move(text), room, font.metrics);
+        if (!text.isEmpty()) {
+            if (!ink.inside(text, spare))
+                m_painter.setClipRect(QRectF(x + P, top, width - 2 * P, lineHeight));
+            m_painter.drawText(QPointF(x + P, top + cellBaseline * rowSize), text);
+            if (m_painter.hasClipping())
+                m_painter.setClipping(false);
+        }
+        x += width;
+    }
+}
+
+bool ReportPages::WriteGridToPDF(const GridTexts &grid, const QString &title) {
+    const Face remembered = m_face;
+    select({12, true});
+    drawLine(title);
+    m_y -= 1.5 * m_lineHeight;
+
+    if (grid.columns() == 0 || grid.rows() == 0) {
+        select({rowSize, false});
+        drawLine(QStringLiteral("(Нет данных для отображения)"));
+        m_y -= 2 * m_lineHeight;
+    } else {
+        columnWidths(grid);
+        select({rowSize, false});
+        m_y -= m_lineHeight;
+        WriteRowToPDF(grid, 0, true);
+        for (int r = 1; r < grid.rows(); ++r) {
+            m_y -= m_lineHeight;
+            if (m_y < M) {
+                // The table goes on at the top of a new page under its header row again.
+                if (!newPage())
+                    return false;
+                select({rowSize, true});
+                m_y -= m_lineHeight;
+                WriteRowToPDF(grid, 0, true);
+                select({rowSize, false});
+                m_y -= m_lineHeight;
+            }
+            WriteRowToPDF(grid, r, false);
+        }
+        m_y -= 2 * m_lineHeight;
+    }
+    select(remembered);
+    return true;
+}
+
+// The whole report in memory, document information included; false with the reason.
+bool buildReport(const ReportSnapshot &snapshot, QBuffer &out, QString *reason) {
+    const QString title = QStringLiteral("Экспорт данных: ") + snapshot.device +
+                          QStringLiteral(" от ") +
+                          shortDateText(snapshot.madeAt.date(), snapshot.locale);
+    {
+        QPdfWriter writer(&out);
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                         QMarginsF(), QPageLayout::Point));
+        ReportPages pages(writer);
+        if (!pages.begin()) {
+            *reason = QStringLiteral("не удалось начать документ PDF");
+            return false;
+        }
+        pages.heading(snapshot);
+        const std::pair<const GridTexts *, QString> tables[] = {
+            {&snapshot.OsnPribor, QStringLiteral("Основные параметры прибора")},
+            {&snapshot.OsnData, QStringLiteral("Данные по измерительным каналам")},
+            {&snapshot.AlarmTable, QStringLiteral("Архив событий")},
+            {&snapshot.ArhivData, QStringLiteral("Архив измерений")}};
+        for (std::size_t i = 0; i < std::size(tables); ++i) {
+            if ((i > 0 && !pages.roomForNextTable()) ||
+                !pages.WriteGridToPDF(*tables[i].first, tables[i].second)) {
+                *reason = QStringLiteral("не удалось добавить страницу в документ PDF");
+                return false;
+            }
+        }
+        if (!pages.end()) {
+            *reason = QStringLiteral("не удалось завершить документ PDF");
+            return false;
+        }
+    }
+    QByteArray &pdf = out.buffer();
+    return appendInfoUpdate(pdf,
+                            {title, QStringLiteral("ZUV Gaz 4.5"),
+                             QStringLiteral("Qt ") + QLatin1String(qVersion()), snapshot.madeAt},
+                            reason);
+}
+
+} // namespace
+
+ExportOutcome exportReport(const ReportSnapshot &snapshot, const QString &fileName,
+                           ExportProgress &progress) {
+    QBuffer report;
+    report.open(QIODevice::ReadWrite);
+    QString reason;
+    bool written = buildReport(snapshot, report, &reason);
+    if (written) {
+        report.seek(0);
+        written = replaceFileWith(fileName, report, &reason);
+    }
+    if (!written) {
+        progress.consoleLine(QStringLiteral("Ошибка при экспорте в PDF: ") + reason);
+        return {false, QStringLiteral("Произошла ошибка при экспорте в PDF: ") + reason};
+    }
+    progress.consoleLine(QStringLiteral("Данные успешно экспортированы в PDF файл: ") + fileName);
+    progress.setLabel1(QStringLiteral("Экспорт в PDF завершен!"));
+    progress.setButton1(QStringLiteral("Закрытие..."));
+    return {true, {}};
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "reports/export_progress.h"
+#include "reports/report_snapshot.h"
+
+// The PDF report of the read-all command, saved under fileName: A4 landscape pages with a
+// heading (device, time of the report, operator details) and the four tables as text-only
+// tables, titled "Основные параметры прибора", "Данные по измерительным каналам", "Архив
+// событий" and "Архив измерений". Author "ZUV Gaz 4.5", title "Экспорт данных: <device> от
+// <short date>". Reports the success line and the closing texts, or the failure on the console;
+// the progress bar is not touched. The old file is replaced only by a complete new report.
+//
+// Needs a QGuiApplication (the fonts come from the platform's font database).
+ExportOutcome exportReport(const ReportSnapshot &snapshot, const QString &fileName,
+                           ExportProgress &progress);

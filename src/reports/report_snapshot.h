@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class DataTables;
+class StringGrid;
+
+// The texts of one table as they stood when the snapshot was taken: row 0 is the header row,
+// every row holds one text per column. The copies share their text with the live table until
+// either side changes, so taking one is cheap and a later change of the table never reaches it.
+class GridTexts {
+public:
+    GridTexts() = default;
+    explicit GridTexts(const StringGrid &grid);
+
+    int columns() const { return m_columns; }
+    int rows() const { return int(m_rows.size()); }
+    // An address outside the table reads as an empty text.
+    QString text(int column, int row) const;
+
+private:
+    int m_columns = 0;
+    std::vector<QStringList> m_rows;
+};
+
+// The operator's full name, position and department as typed in the operator details window;
+// empty texts when the operator cancelled it.
+struct OperatorDetails {
+    QString UserInfoFIO;
+    QString UserInfoDolzhnost;
+    QString UserInfoPodrazdeleniye;
+};
+
+// Everything the workbook and the report are made from, owned by the export so that it can run
+// on a worker thread while the live tables go on changing.
+struct ReportSnapshot {
+    GridTexts OsnPribor;
+    GridTexts OsnData;
+    GridTexts AlarmTable;
+    GridTexts ArhivData;
+    QString device; // the device box's text (CbDevices)
+    OperatorDetails user;
+    QDateTime madeAt; // the time of the report
+    QLocale locale;   // for the short date and long time formats
+};
+
+// Copies the four tables; to be called on the thread that owns them (the user-interface thread).
+ReportSnapshot takeReportSnapshot(const DataTables &tables, const QString &device,
+                                  const OperatorDetails &user, const QDateTime &madeAt,
+                                  const QLocale &locale);

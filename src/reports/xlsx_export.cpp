@@ -1,0 +1,121 @@
+#include "reports/xlsx_export.h"
+
+#include "reports/replacing_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <memory>
+
+namespace {
+
+using Workbook = std::unique_ptr<lxw_workbook, decltype(&lxw_workbook_free)>;
+
+QString lxwReason(lxw_error error) {
+    return QString::fromUtf8(lxw_strerror(error));
+}
+
+// Writes every non-empty text of the grid as a text cell; table row r goes to sheet row
+// r + firstRow, both counted from 0 as libxlsxwriter counts them.
+lxw_error writeGrid(lxw_worksheet *sheet, const GridTexts &grid, lxw_row_t firstRow) {
+    for (int r = 0; r < grid.rows(); ++r) {
+        for (int c = 0; c < grid.columns(); ++c) {
+            const QByteArray text = grid.text(c, r).toUtf8();
+            if (text.isEmpty())
+                continue;
+            const lxw_error error = worksheet_write_string(sheet, firstRow + lxw_row_t(r),
+                                                           lxw_col_t(c), text.constData(), nullptr);
+            if (error != LXW_NO_ERROR)
+                return error;
+        }
+    }
+    return LXW_NO_ERROR;
+}
+
+// Sheet rows 1 to 5: OsnPribor; row 6: the separator; from row 7: OsnData.
+lxw_error WriteOsnDataToExcel(lxw_worksheet *sheet, const GridTexts &osnPribor,
+                              const GridTexts &osnData) {
+    lxw_error error = writeGrid(sheet, osnPribor, 0);
+    if (error == LXW_NO_ERROR)
+        error = worksheet_write_string(sheet, 5, 0, "--- Данные по каналам ---", nullptr);
+    if (error == LXW_NO_ERROR)
+        error = writeGrid(sheet, osnData, 6);
+    return error;
+}
+
+// The workbook in a private temporary folder, then moved under the target name.
+bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, ExportProgress &progress,
+                   QString *reason) {
+    const QTemporaryDir staging;
+    if (!staging.isValid()) {
+        *reason =
+            QStringLiteral("Не удалось создать временную папку: %1").arg(staging.errorString());
+        return false;
+    }
+    const QString stagedPath = staging.filePath(QStringLiteral("workbook.xlsx"));
+    const QByteArray stagedName = QFile::encodeName(stagedPath);
+    // Rows are written in order, so each sheet can go to disk row by row instead of being held
+    // in memory whole: a full archive stays within a few megabytes.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    Workbook workbook(workbook_new_opt(stagedName.constData(), &options), &lxw_workbook_free);
+    if (!workbook) {
+        *reason = lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        return false;
+    }
+    const auto failed = [reason](lxw_error error) {
+        if (error == LXW_NO_ERROR)
+            return false;
+        *reason = lxwReason(error);
+        return true;
+    };
+    lxw_worksheet *sheets[3] = {};
+    const char *const names[3] = {"Основные данные", "Архив событий", "Архив измерений"};
+    for (int i = 0; i < 3; ++i) {
+        sheets[i] = workbook_add_worksheet(workbook.get(), names[i]);
+        if (!sheets[i] && failed(LXW_ERROR_MEMORY_MALLOC_FAILED))
+            return false;
+    }
+    if (failed(WriteOsnDataToExcel(sheets[0], snapshot.OsnPribor, snapshot.OsnData)))
+        return false;
+    progress.setPbFindDevices(33);
+    if (failed(writeGrid(sheets[1], snapshot.AlarmTable, 0)))
+        return false;
+    progress.setPbFindDevices(66);
+    if (failed(writeGrid(sheets[2], snapshot.ArhivData, 0)))
+        return false;
+    progress.setPbFindDevices(90);
+    const lxw_error closed = workbook_close(workbook.release());
+    if (closed != LXW_NO_ERROR) {
+        *reason = lxwReason(closed);
+        return false;
+    }
+    QFile staged(stagedPath);
+    if (!staged.open(QIODevice::ReadOnly)) {
+        *reason = staged.errorString();
+        return false;
+    }
+    return replaceFileWith(target, staged, reason);
+}
+
+} // namespace
+
+ExportOutcome exportWorkbook(const ReportSnapshot &snapshot, const QString &target,
+                             ExportProgress &progress) {
+    progress.setLabel1(QStringLiteral("Идет экспорт в Excel..."));
+    progress.setLabel2({});
+    progress.setEdit1({});
+    progress.setPbFindDevices(0);
+    QString reason;
+    if (!writeWorkbook(snapshot, target, progress, &reason)) {
+        progress.consoleLine(QStringLiteral("Ошибка при экспорте в Excel (OLE): ") + reason);
+        return {false, QStringLiteral("Произошла ошибка при экспорте в Excel: ") + reason};
+    }
+    progress.consoleLine(QStringLiteral("Данные успешно экспортированы в Excel файл: ") + target);
+    progress.setPbFindDevices(100);
+    progress.setLabel1(QStringLiteral("Экспорт завершен!"));
+    progress.setButton1(QStringLiteral("Закрытие..."));
+    return {true, {}};
+}

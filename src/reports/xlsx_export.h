@@ -1,0 +1,17 @@
+#pragma once
+
+#include "reports/export_progress.h"
+#include "reports/report_snapshot.h"
+
+// The Excel workbook of the read-all command, saved under target (an .xlsx file). Three sheets in
+// this order: "Основные данные" with OsnPribor from row 1, "--- Данные по каналам ---" in A6 and
+// OsnData from row 7; "Архив событий" with AlarmTable and "Архив измерений" with ArhivData, each
+// from row 1. Table row r, column c goes to the sheet's row r + first row, column c + 1. Every
+// non-empty table text becomes a text cell holding exactly that text; an empty one leaves its
+// cell empty; nothing else (widths, fonts, formats) is set.
+//
+// Progress: the title line and the bar at the start, the bar after each sheet, the success line
+// and the closing texts; a failure leaves the window's texts alone and goes to the console. The
+// old target is replaced only by a complete new workbook.
+ExportOutcome exportWorkbook(const ReportSnapshot &snapshot, const QString &target,
+                             ExportProgress &progress);

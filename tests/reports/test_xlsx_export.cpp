@@ -1,0 +1,175 @@
+#include "reports/xlsx_export.h"
+
+#include "recording_progress.h"
+#include "report_tables.h"
+#include "workbook_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestXlsxExport : public QObject {
+    Q_OBJECT
+private slots:
+    void cellsReadBack_data();
+    void cellsReadBack();
+    void progressOfAnExport();
+    void replacesAnExistingWorkbook();
+    void failures_data();
+    void failures();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestXlsxExport::cellsReadBack_data() {
+    QTest::addColumn<std::function<void(DataTables &)>>("fill");
+    QTest::newRow("headers only, as after start-up")
+        << std::function<void(DataTables &)>([](DataTables &) {});
+    QTest::newRow("every kind of cell") << std::function<void(DataTables &)>([](DataTables &t) {
+        fillMainData(t);
+        fillArchives(t, 25, 12);
+    });
+    QTest::newRow("archives emptied by an aborted read")
+        << std::function<void(DataTables &)>([](DataTables &t) {
+               fillMainData(t);
+               fillArchives(t, 3, 3);
+               t.AlarmTable.cutToHeader();
+               t.ArhivData.cutToHeader();
+           });
+}
+
+void TestXlsxExport::cellsReadBack() {
+    QFETCH(std::function<void(DataTables &)>, fill);
+    DataTables tables;
+    fill(tables);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("report.xlsx"));
+    RecordingProgress progress;
+    QVERIFY(exportWorkbook(snapshotOf(tables), target, progress).succeeded);
+
+    const Workbook book = readWorkbook(target);
+    QCOMPARE(book.sheets,
+             (QStringList{QStringLiteral("Основные данные"), QStringLiteral("Архив событий"),
+                          QStringLiteral("Архив измерений")}));
+    QCOMPARE(book.cells, expectedCells(tables));
+    QCOMPARE(book.widths, QStringList());
+    // Only the workbook is left in the folder.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("report.xlsx")});
+}
+
+void TestXlsxExport::progressOfAnExport() {
+    DataTables tables;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("отчёт.xlsx"));
+    RecordingProgress progress;
+    const ExportOutcome outcome = exportWorkbook(snapshotOf(tables), target, progress);
+    QVERIFY(outcome.succeeded);
+    QCOMPARE(outcome.message, QString());
+    QCOMPARE(progress.calls,
+             (QStringList{
+                 QStringLiteral("Label1: Идет экспорт в Excel..."), QStringLiteral("Label2: "),
+                 QStringLiteral("Edit1: "), QStringLiteral("Bar: 0"), QStringLiteral("Bar: 33"),
+                 QStringLiteral("Bar: 66"), QStringLiteral("Bar: 90"),
+                 QStringLiteral("Console: Данные успешно экспортированы в Excel файл: ") + target,
+                 QStringLiteral("Bar: 100"), QStringLiteral("Label1: Экспорт завершен!"),
+                 QStringLiteral("Button1: Закрытие...")}));
+}
+
+void TestXlsxExport::replacesAnExistingWorkbook() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("report.xlsx"));
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older workbook");
+    }
+    DataTables tables;
+    fillMainData(tables);
+    RecordingProgress progress;
+    QVERIFY(exportWorkbook(snapshotOf(tables), target, progress).succeeded);
+    QCOMPARE(readWorkbook(target).cells, expectedCells(tables));
+}
+
+void TestXlsxExport::failures_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("oldContent"); // written to target first unless empty
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("tooLongCell");
+
+    QTest::newRow("missing folder") << m_dir.filePath(QStringLiteral("none/report.xlsx"))
+                                    << QByteArray() << "No such file or directory" << false;
+    QTest::newRow("disk full") << "/dev/full" << QByteArray() << "No space left on device" << false;
+    QTest::newRow("a text longer than a cell can hold")
+        << m_dir.filePath(QStringLiteral("long.xlsx")) << QByteArray("old workbook")
+        << "String exceeds Excel's limit of 32,767 characters." << true;
+    // Folder permissions do not stop root, as whom the tests may run.
+    if (geteuid() != 0) {
+        const QString readOnly = m_dir.filePath(QStringLiteral("read-only"));
+        QDir().mkdir(readOnly);
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+        QTest::newRow("read-only folder") << readOnly + QStringLiteral("/report.xlsx")
+                                          << QByteArray() << "Permission denied" << false;
+    }
+}
+
+void TestXlsxExport::failures() {
+    QFETCH(QString, target);
+    QFETCH(QByteArray, oldContent);
+    QFETCH(QString, reason);
+    QFETCH(bool, tooLongCell);
+
+    if (!oldContent.isEmpty()) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(oldContent);
+    }
+    const QString folder = QFileInfo(target).absolutePath();
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    DataTables tables;
+    fillMainData(tables);
+    fillArchives(tables, 40, 40);
+    if (tooLongCell)
+        tables.ArhivData.setCell(5, 7, QString(32768, u'Ж'));
+
+    RecordingProgress progress;
+    const ExportOutcome outcome = exportWorkbook(snapshotOf(tables), target, progress);
+    QVERIFY(!outcome.succeeded);
+    const QString prefix = QStringLiteral("Произошла ошибка при экспорте в Excel: ");
+    QVERIFY2(outcome.message.startsWith(prefix), qPrintable(outcome.message));
+    QVERIFY2(outcome.message.contains(reason), qPrintable(outcome.message));
+    // The console line carries the same reason; the window keeps the texts it had.
+    QCOMPARE(progress.calls.last(), QStringLiteral("Console: Ошибка при экспорте в Excel (OLE): ") +
+                                        outcome.message.mid(prefix.size()));
+    QVERIFY(!progress.calls.contains(QStringLiteral("Label1: Экспорт завершен!")));
+    QVERIFY(!progress.calls.contains(QStringLiteral("Bar: 100")));
+
+    if (!oldContent.isEmpty())
+        QCOMPARE(readAll(target), oldContent);
+    if (target != QStringLiteral("/dev/full"))
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// The temporary folder can only be removed with the read-only one in it writable again.
+void TestXlsxExport::cleanupTestCase() {
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("read-only")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QTEST_GUILESS_MAIN(TestXlsxExport)
+#include "test_xlsx_export.moc"
