@@ -1,7 +1,6 @@
 #include "app/alarm_table_delegate.h"
 
 #include "app/style_manager.h"
-#include "app/text_contrast.h"
 #include "decode/event_codes.h"
 
 #include <QPainter>
@@ -25,7 +24,7 @@ QColor AlarmTableDelegate::textColour(const QString &eventText) const {
     const std::optional<Rgb> rgb = eventColourRgb(eventTextColour(eventText));
     if (!rgb)
         return m_styles.isLight() ? QColor(Qt::black) : QColor(Qt::white);
-    return readableTextColour(QColor(rgb->red, rgb->green, rgb->blue), background());
+    return QColor(rgb->red, rgb->green, rgb->blue);
 }
 
 void AlarmTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -5,9 +5,9 @@
 class StyleManager;
 
 // AlarmTableDrawCell: the event-type column of the event table (column 1, from row 1 on) shows
-// each event text in the colour of its event group on a plain background, white in the light
-// style and black in the dark one. Texts of no group take black or white. The header row and
-// the other columns are drawn as in any grid.
+// each event text in the fixed colour of its event group, the same in both styles, on a plain
+// background, white in the light style and black in the dark one. Texts of no group take black
+// or white. The header row and the other columns are drawn as in any grid.
 class AlarmTableDelegate : public GridCellDelegate {
 public:
     explicit AlarmTableDelegate(const StyleManager &styles, QObject *parent = nullptr);

@@ -1,3 +1,4 @@
+#include "app/qt_translations.h"
 #include "app/startup.h"
 #include "app/style_manager.h"
 #include "app/tform1.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zuvgaz"));
+    installQtTranslations();
 
     // What Qt's own options (-platform, -style ...) leave.
     bool simulate = false;

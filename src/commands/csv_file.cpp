@@ -71,8 +71,11 @@ bool CsvFile::write(const QStringList &lines, bool truncate, QString *error) con
         for (const QString &line : lines)
             bytes += encode(line) + lineEnd;
         QFile file(m_path);
-        const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
-                                         (truncate ? QIODevice::Truncate : QIODevice::Append);
+        // A record goes only into the file that create() made: one that has gone since is a
+        // failure, not a new file without its date line and header.
+        const QIODevice::OpenMode mode =
+            QIODevice::WriteOnly | QIODevice::Unbuffered |
+            (truncate ? QIODevice::Truncate : QIODevice::Append | QIODevice::ExistingOnly);
         if (!file.open(mode)) {
             reason = file.errorString();
         } else {

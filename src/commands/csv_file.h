@@ -25,8 +25,9 @@ public:
     // and time of creation) as line 1 and the column header as line 2. On failure returns false
     // and puts the file name and the system's reason into *error.
     bool create(const QString &createdText, QString *error) const;
-    // Appends the line of one record (5 event cells or 14 measurement cells). On failure,
-    // including one that only shows when the file is closed, returns false with the reason.
+    // Appends the line of one record (5 event cells or 14 measurement cells) to the existing
+    // file; a file that is no longer there is not made again. On failure, including one that
+    // only shows when the file is closed, returns false with the reason.
     bool appendRecord(const QStringList &cells, QString *error) const;
 
     static QString headerLine(ArchiveKind kind);

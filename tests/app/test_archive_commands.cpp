@@ -200,6 +200,7 @@ private slots:
     void cancelChangesNothing();
     void fileCannotBeCreated_data();
     void fileCannotBeCreated();
+    void fileFailsDuringRead_data();
     void fileFailsDuringRead();
     void linkLostDuringRead();
     void longArchiveKeepsWindowResponsive();
@@ -601,9 +602,17 @@ void TestArchiveCommands::fileCannotBeCreated() {
     QVERIFY(!bench.session.archive.WaitModal);
 }
 
+void TestArchiveCommands::fileFailsDuringRead_data() {
+    QTest::addColumn<bool>("folderToo");
+    QTest::newRow("folder removed") << true;
+    QTest::newRow("file removed") << false;
+}
+
 // The file goes away in the middle of a read: a message over the progress window, the rows
-// already read stay, nothing more is asked for, and the window's button closes the window.
+// already read stay, nothing more is asked for, the file is not made again, and the window's
+// button closes the window.
 void TestArchiveCommands::fileFailsDuringRead() {
+    QFETCH(bool, folderToo);
     Bench bench; // 47 events
     QVERIFY(QDir(bench.dir.path()).mkdir(QStringLiteral("sub")));
     const QString csv = bench.path(QStringLiteral("sub/e.csv"));
@@ -614,7 +623,10 @@ void TestArchiveCommands::fileFailsDuringRead() {
     bench.onRound = [&] {
         if (!removed && bench.session.archive.RecordsRead == 20) {
             removed = true;
-            QDir(bench.path(QStringLiteral("sub"))).removeRecursively();
+            if (folderToo)
+                QDir(bench.path(QStringLiteral("sub"))).removeRecursively();
+            else
+                QFile::remove(csv);
         }
         if (!bench.prompts.warnings.isEmpty() && !pressed) {
             // Wait a while: the window stays up with its texts until the operator acts.
@@ -632,8 +644,9 @@ void TestArchiveCommands::fileFailsDuringRead() {
     QVERIFY(!bench.pump.gaveUp);
     QVERIFY(pressed);
     QCOMPARE(bench.prompts.warnings.size(), 1);
-    QVERIFY2(bench.prompts.warnings.first().contains(csv),
-             qPrintable(bench.prompts.warnings.first()));
+    const QString &message = bench.prompts.warnings.first();
+    QVERIFY2(message.contains(csv) && message.contains(QStringLiteral("No such file")),
+             qPrintable(message));
     QCOMPARE(bench.prompts.warningParents.first(), &bench.wait);
     QCOMPARE(*buttonAtMessage, QStringLiteral("ЗАКРЫТЬ"));
     // The second block's first record could not be written; its row stays in the table.
@@ -644,6 +657,7 @@ void TestArchiveCommands::fileFailsDuringRead() {
     QCOMPARE(writeCount(bench.session.log), 2);
     QVERIFY(!bench.session.archive.ArchiveDone);
     QVERIFY(!bench.session.archive.ArchiveAborted);
+    QVERIFY(!QFile::exists(csv));
 }
 
 // The link drops while a block is on its way: the engine's tick stops with it and no idle tick

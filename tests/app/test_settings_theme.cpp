@@ -1,7 +1,6 @@
 #include "app/alarm_table_delegate.h"
 #include "app/grid_view.h"
 #include "app/settings_file.h"
-#include "app/text_contrast.h"
 #include "app/tform1.h"
 #include "app_fixture.h"
 #include "decode/event_codes.h"
@@ -45,7 +44,6 @@ private slots:
     void unwritableSettingsDoNotStopStartOrClose();
     void eventCellsAreDrawnInTheirColours_data();
     void eventCellsAreDrawnInTheirColours();
-    void eventColoursStayReadable();
 };
 
 void TestSettingsTheme::cleanup() {
@@ -178,18 +176,26 @@ void TestSettingsTheme::eventCellsAreDrawnInTheirColours_data() {
     QTest::addColumn<QColor>("background");
     const QColor white(Qt::white);
     const QColor black(Qt::black);
+    // One event of each colour group, and two of none, in each style: the group's colour as it
+    // is, also where it stands out little from the background.
     QTest::newRow("light, red") << false << 2 << QColor(255, 0, 0) << white;
-    QTest::newRow("light, green") << false << 0 << QColor(0, 128, 0) << white;
-    QTest::newRow("light, purple") << false << 29 << QColor(128, 0, 128) << white;
-    QTest::newRow("light, dark green") << false << 7 << QColor(0, 100, 0) << white;
     QTest::newRow("light, blue") << false << 17 << QColor(0, 0, 255) << white;
+    QTest::newRow("light, green") << false << 0 << QColor(0, 128, 0) << white;
+    QTest::newRow("light, dark green") << false << 7 << QColor(0, 100, 0) << white;
+    QTest::newRow("light, orange") << false << 12 << QColor(255, 165, 0) << white;
     QTest::newRow("light, teal") << false << 22 << QColor(0, 128, 128) << white;
+    QTest::newRow("light, yellow") << false << 10 << QColor(255, 255, 0) << white;
+    QTest::newRow("light, purple") << false << 29 << QColor(128, 0, 128) << white;
     QTest::newRow("light, link error default") << false << 21 << black << white;
     QTest::newRow("light, unknown default") << false << 200 << black << white;
     QTest::newRow("dark, red") << true << 2 << QColor(255, 0, 0) << black;
+    QTest::newRow("dark, blue") << true << 17 << QColor(0, 0, 255) << black;
+    QTest::newRow("dark, green") << true << 0 << QColor(0, 128, 0) << black;
+    QTest::newRow("dark, dark green") << true << 7 << QColor(0, 100, 0) << black;
     QTest::newRow("dark, orange") << true << 12 << QColor(255, 165, 0) << black;
-    QTest::newRow("dark, yellow") << true << 10 << QColor(255, 255, 0) << black;
     QTest::newRow("dark, teal") << true << 22 << QColor(0, 128, 128) << black;
+    QTest::newRow("dark, yellow") << true << 10 << QColor(255, 255, 0) << black;
+    QTest::newRow("dark, purple") << true << 29 << QColor(128, 0, 128) << black;
     QTest::newRow("dark, default") << true << 21 << white << black;
     QTest::newRow("dark, unknown default") << true << 255 << white << black;
 }
@@ -222,26 +228,6 @@ void TestSettingsTheme::eventCellsAreDrawnInTheirColours() {
     const QRect header = view->visualRect(view->model()->index(0, 1));
     const QColor base = view->palette().color(QPalette::Base);
     QCOMPARE(image.pixelColor(header.topLeft() + QPoint(2, header.height() - 3)), base);
-}
-
-void TestSettingsTheme::eventColoursStayReadable() {
-    const QList<QColor> backgrounds{Qt::white, Qt::black};
-    for (int code = 0; code < 34; ++code) {
-        const std::optional<Rgb> rgb = eventColourRgb(eventTextColour(AlarmToString(code)));
-        if (!rgb)
-            continue;
-        const QColor wanted(rgb->red, rgb->green, rgb->blue);
-        for (const QColor &background : backgrounds) {
-            const QColor drawn = readableTextColour(wanted, background);
-            QVERIFY2(contrastRatio(drawn, background) >= 3.0, qPrintable(AlarmToString(code)));
-            // A colour that already stands out is drawn as it is.
-            if (contrastRatio(wanted, background) >= 3.0)
-                QCOMPARE(drawn, wanted);
-            // A corrected colour keeps its hue.
-            else if (wanted.hslHue() >= 0)
-                QVERIFY(qAbs(drawn.hslHue() - wanted.hslHue()) <= 2);
-        }
-    }
 }
 
 QTEST_MAIN(TestSettingsTheme)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,6 +115,9 @@ void TestCsvFile::failuresAreReported_data() {
     QTest::newRow("folder cannot hold files") << belowAFile << true << "Not a directory";
     QTest::newRow("missing folder")
         << m_dir.filePath(QStringLiteral("none/x.csv")) << false << "No such file or directory";
+    // Deleted after its head was written: a record does not start a new file.
+    QTest::newRow("file gone before an append")
+        << m_dir.filePath(QStringLiteral("gone.csv")) << false << "No such file or directory";
     // Folder permissions do not stop root, as whom the tests may run.
     if (geteuid() != 0) {
         const QString readOnly = m_dir.filePath(QStringLiteral("read-only"));
@@ -130,12 +134,15 @@ void TestCsvFile::failuresAreReported() {
     QFETCH(bool, creating);
     QFETCH(QString, reason);
     const CsvFile file(path, ArchiveKind::Measurements);
+    const bool existed = QFileInfo::exists(path);
     QString error;
     const bool ok = creating ? file.create(QStringLiteral("head"), &error)
                              : file.appendRecord(QStringList(14, QStringLiteral("1")), &error);
     QVERIFY(!ok);
     QVERIFY2(error.contains(path), qPrintable(error));
     QVERIFY2(error.contains(reason, Qt::CaseInsensitive), qPrintable(error));
+    // A failed attempt leaves nothing behind where there was nothing.
+    QCOMPARE(QFileInfo::exists(path), existed);
 }
 
 QTEST_GUILESS_MAIN(TestCsvFile)
