@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/archive_commands.h"
+#include "app/read_all_launcher.h"
 #include "app/tconsole.h"
 #include "app/tform1.h"
 #include "app/tpassword_form.h"
@@ -51,6 +52,9 @@ void StartUp::splashFinished() {
     m_archiveCommands = std::make_unique<ArchiveCommands>(
         m_session, *m_wait, m_prompts, [form] { return form->CbDevices->currentText(); }, form);
     form->setArchiveCommands(m_archiveCommands.get());
+    m_readAll = std::make_unique<ReadAllLauncher>(
+        m_session, m_prompts, [form] { return form->CbDevices->currentText(); }, form);
+    form->setReadAllLauncher(m_readAll.get());
     connect(&m_link, &Link::linkLost, m_archiveCommands.get(), &ArchiveCommands::linkLost);
     emit running();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class ArchiveCommands;
+class ReadAllLauncher;
 class Clock;
 class Link;
 class Session;
@@ -61,4 +62,5 @@ private:
     std::unique_ptr<Tversion> m_version;
     std::unique_ptr<TConsole> m_console;
     std::unique_ptr<ArchiveCommands> m_archiveCommands;
+    std::unique_ptr<ReadAllLauncher> m_readAll;
 };

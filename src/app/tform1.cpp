@@ -4,6 +4,7 @@
 #include "app/anchor_layout.h"
 #include "app/archive_commands.h"
 #include "app/grid_view.h"
+#include "app/read_all_launcher.h"
 #include "app/settings_file.h"
 #include "app/style_manager.h"
 #include "app/tconsole.h"
@@ -269,8 +270,13 @@ void TForm1::Button4Click() {
         m_archiveCommands->Button4Click();
 }
 
+void TForm1::setReadAllLauncher(ReadAllLauncher *launcher) {
+    m_readAll = launcher;
+}
+
 void TForm1::Button5Click() {
-    m_prompts.information(this, QStringLiteral("Чтение всех данных пока недоступно."));
+    if (m_readAll)
+        m_readAll->Button5Click();
 }
 
 void TForm1::N3Click() {

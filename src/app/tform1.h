@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class ArchiveCommands;
+class ReadAllLauncher;
 class GridView;
 class Link;
 class QAction;
@@ -39,6 +40,8 @@ public:
     void setConsoleWindow(TConsole *window);
     // The archive commands behind Button2 and Button4, made with the progress window.
     void setArchiveCommands(ArchiveCommands *commands);
+    // The read-all command behind Button5.
+    void setReadAllLauncher(ReadAllLauncher *launcher);
 
     void Bluet1Click();
     void CbDevicesChange();
@@ -100,4 +103,5 @@ private:
     QPointer<Tversion> m_version;
     QPointer<TConsole> m_console;
     QPointer<ArchiveCommands> m_archiveCommands;
+    QPointer<ReadAllLauncher> m_readAll;
 };

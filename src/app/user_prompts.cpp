@@ -1,7 +1,10 @@
 #include "app/user_prompts.h"
 
+#include "app/ttuser_info_form.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -33,4 +36,34 @@ QString DialogPrompts::saveFileName(QWidget *parent, const QString &proposedName
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<SaveChoice> DialogPrompts::saveFileChoice(QWidget *parent,
+                                                        const QString &proposedName,
+                                                        const QStringList &filters,
+                                                        const QStringList &suffixes) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(0));
+    dialog.setDefaultSuffix(suffixes.value(0));
+    // A name typed without an extension gets the chosen filter's, not always the first one's.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &filter) {
+        dialog.setDefaultSuffix(suffixes.value(int(filters.indexOf(filter))));
+    });
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return SaveChoice{dialog.selectedFiles().constFirst(),
+                      int(std::max<qsizetype>(filters.indexOf(dialog.selectedNameFilter()), 0))};
+}
+
+std::optional<OperatorDetails> DialogPrompts::operatorDetails(QWidget *parent) {
+    TTUserInfoForm form(parent);
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return OperatorDetails{form.EditFIO->text(), form.EditDolzhnost->text(),
+                           form.EditPodrazdeleniye->text()};
 }

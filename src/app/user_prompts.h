@@ -1,8 +1,19 @@
 #pragma once
 
+#include "reports/report_snapshot.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QWidget;
+
+// The file a save dialog with several filters returned, and which filter was chosen.
+struct SaveChoice {
+    QString fileName;
+    int filterIndex = 0;
+};
 
 // Every message box and file dialog of the windows goes through this interface, so that the
 // windows can be driven by tests that answer the questions themselves. The program uses
@@ -20,6 +31,14 @@ public:
     // name typed without one.
     virtual QString saveFileName(QWidget *parent, const QString &proposedName,
                                  const QString &filter, const QString &defaultSuffix) = 0;
+    // The same with several filters, the first preselected; a name typed without an extension
+    // gets the suffix of the filter chosen (suffixes[i] for filters[i]). nullopt: cancelled.
+    virtual std::optional<SaveChoice> saveFileChoice(QWidget *parent, const QString &proposedName,
+                                                     const QStringList &filters,
+                                                     const QStringList &suffixes) = 0;
+    // The operator details window (TTUserInfoForm), modal: the three texts as typed, or nullopt
+    // when the operator cancelled it.
+    virtual std::optional<OperatorDetails> operatorDetails(QWidget *parent) = 0;
 };
 
 // The real dialogs.
@@ -29,4 +48,8 @@ public:
     void warning(QWidget *parent, const QString &text) override;
     QString saveFileName(QWidget *parent, const QString &proposedName, const QString &filter,
                          const QString &defaultSuffix) override;
+    std::optional<SaveChoice> saveFileChoice(QWidget *parent, const QString &proposedName,
+                                             const QStringList &filters,
+                                             const QStringList &suffixes) override;
+    std::optional<OperatorDetails> operatorDetails(QWidget *parent) override;
 };

@@ -57,6 +57,26 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
             if (!file || file->isEmpty())
                 return fail(QStringLiteral("после --csv нужно имя файла"));
             options.csvFile = *file;
+        } else if (arg == u"--xlsx" || arg == u"--pdf") {
+            const auto file = value();
+            if (!file || file->isEmpty())
+                return fail(QStringLiteral("после %1 нужно имя файла").arg(arg));
+            if (!options.exportFile.isEmpty())
+                return fail(QStringLiteral("нужен ровно один файл: --xlsx ФАЙЛ или --pdf ФАЙЛ"));
+            options.exportKind = arg == u"--xlsx" ? ReadAllCommand::Export::Workbook
+                                                  : ReadAllCommand::Export::Report;
+            options.exportFile = *file;
+        } else if (arg == u"--fio" || arg == u"--position" || arg == u"--department" ||
+                   arg == u"--name") {
+            const auto text = value();
+            if (!text)
+                return fail(QStringLiteral("после %1 нужен текст").arg(arg));
+            if (arg == u"--name")
+                options.deviceText = *text;
+            else
+                (arg == u"--fio"        ? options.fio
+                 : arg == u"--position" ? options.position
+                                        : options.department) = *text;
         } else if (arg == u"--tsv") {
             options.tsv = true;
         } else if (arg == u"--log") {
@@ -85,7 +105,7 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
     }
 
     if (!command)
-        return fail(QStringLiteral("не указана команда: main, events, measurements или scan"));
+        return fail(QStringLiteral("не указана команда: main, events, measurements, all или scan"));
     if (*command == u"main")
         options.command = CliOptions::Command::Main;
     else if (*command == u"events")
@@ -94,6 +114,8 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
         options.command = CliOptions::Command::Measurements;
     else if (*command == u"scan")
         options.command = CliOptions::Command::Scan;
+    else if (*command == u"all")
+        options.command = CliOptions::Command::All;
     else
         return fail(QStringLiteral("неизвестная команда %1").arg(*command));
 
@@ -114,8 +136,16 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
     if (!simulate && (options.simEvents || options.simMeasurements || options.simChannels))
         return fail(QStringLiteral("параметры --sim-… действуют только вместе с --simulate"));
     if (!options.csvFile.isEmpty() && (options.command == CliOptions::Command::Main ||
-                                       options.command == CliOptions::Command::Scan))
+                                       options.command == CliOptions::Command::Scan ||
+                                       options.command == CliOptions::Command::All))
         return fail(QStringLiteral("--csv относится только к командам events и measurements"));
+    const bool all = options.command == CliOptions::Command::All;
+    if (all && options.exportFile.isEmpty())
+        return fail(QStringLiteral("команде all нужен файл: --xlsx ФАЙЛ или --pdf ФАЙЛ"));
+    if (!all && (!options.exportFile.isEmpty() || options.deviceText || !options.fio.isEmpty() ||
+                 !options.position.isEmpty() || !options.department.isEmpty()))
+        return fail(QStringLiteral("--xlsx, --pdf, --fio, --position, --department и --name "
+                                   "относятся только к команде all"));
 
     result.options = options;
     return result;
@@ -127,6 +157,9 @@ QString cliSynopsis() {
         "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) main [--tsv] [--log]\n"
         "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) (events | measurements)\n"
         "             [--csv ФАЙЛ] [--tsv] [--log]\n"
+        "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) all (--xlsx ФАЙЛ | --pdf ФАЙЛ)\n"
+        "             [--fio ТЕКСТ] [--position ТЕКСТ] [--department ТЕКСТ] [--name ТЕКСТ]\n"
+        "             [--tsv] [--log]\n"
         "  zuvgaz-cli [--simulate] scan [--log]\n");
 }
 
@@ -141,6 +174,9 @@ QString cliUsage() {
                "(OsnData)\n"
                "  events          архив событий (AlarmTable)\n"
                "  measurements    архив измерений (ArhivData)\n"
+               "  all             всё по очереди (основные данные, события, измерения, с паузами,\n"
+               "                  которые нужны прибору), затем книга Excel или отчёт PDF;\n"
+               "                  печатает все четыре таблицы\n"
                "  scan            поиск по Bluetooth (2 с): имена найденных газоанализаторов,\n"
                "                  по одному в строке\n"
                "\n"
@@ -156,6 +192,12 @@ QString cliUsage() {
                "Параметры:\n"
                "  --csv ФАЙЛ      записать архив ещё и в CSV-файл, как это делает программа\n"
                "                  (Windows-1251, строки CR LF); существующий файл заменяется\n"
+               "  --xlsx ФАЙЛ     (all) книга Excel; без «.xlsx» в имени оно дописывается\n"
+               "  --pdf ФАЙЛ      (all) отчёт PDF, сохраняется точно под этим именем\n"
+               "  --fio ТЕКСТ, --position ТЕКСТ, --department ТЕКСТ\n"
+               "                  (all) ФИО, должность и подразделение в заголовке отчёта PDF\n"
+               "  --name ТЕКСТ    (all) имя прибора в отчёте и в строках консоли (иначе имя из\n"
+               "                  --device, «ZUV-SIM-01» для --simulate, пусто для --replay)\n"
                "  --tsv           вывод для программ: строка «[Таблица]», затем все строки\n"
                "                  таблицы, включая заголовок, ячейки через TAB\n"
                "                  (без --tsv: столбцы, выровненные пробелами)\n"
@@ -178,13 +220,14 @@ QString cliUsage() {
                "Запрос, для которого строк не осталось, остаётся без ответа.\n"
                "\n"
                "Код завершения:\n"
-               "  0  данные считаны (также если прибор перестал отвечать посреди архива:\n"
+               "  0  данные считаны, для all также записан файл (и если прибор перестал\n"
+               "     отвечать посреди архива:\n"
                "     тогда предупреждение сообщает, после скольких записей)\n"
                "  1  прибор не ответил на запрос основных данных, устройство не найдено или\n"
                "     у него нет службы газоанализатора, связь не установлена или потеряна,\n"
                "     адаптер Bluetooth недоступен (scan), файл записи неверен, CSV-файл нельзя\n"
-               "     создать или дописать (сообщение в stderr; записи архива,\n"
-               "     считанные до сбоя, всё равно напечатаны)\n"
+               "     создать или дописать, файл all не записан или связь потеряна во время all\n"
+               "     (сообщение в stderr; записи, считанные до сбоя, всё равно напечатаны)\n"
                "  2  неверные аргументы\n"
                "\n"
                "Примеры:\n"
@@ -193,5 +236,6 @@ QString cliUsage() {
                "  zuvgaz-cli --simulate main\n"
                "  zuvgaz-cli --simulate --sim-events 47 events --csv события.csv\n"
                "  zuvgaz-cli --replay запись.replay measurements --tsv > измерения.tsv\n"
+               "  zuvgaz-cli --simulate all --pdf отчёт.pdf --fio \"Иванов И. И.\"\n"
                "  LC_ALL=C.UTF-8 zuvgaz-cli --replay запись.replay main --log 2> обмен.log\n");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands/read_all_command.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,13 +10,22 @@
 // What one run of zuvgaz-cli is asked to do, as given on its command line.
 struct CliOptions {
     enum class Source { Simulate, Replay, Device };
-    enum class Command { Main, Events, Measurements, Scan };
+    enum class Command { Main, Events, Measurements, Scan, All };
 
     Source source = Source::Simulate;
     QString replayFile;
     QString deviceName; // --device: the analyser to connect to, by its name in a search
     Command command = Command::Main;
     QString csvFile; // empty: the archive goes to its table only
+    // all: the workbook (--xlsx) or the report (--pdf), FILE as a save dialog would return it.
+    ReadAllCommand::Export exportKind = ReadAllCommand::Export::Workbook;
+    QString exportFile;
+    QString fio;        // --fio
+    QString position;   // --position
+    QString department; // --department
+    // --name: the device text of the report and the console lines; otherwise the --device
+    // name, the simulated analyser's, or empty for a replay.
+    std::optional<QString> deviceText;
     bool tsv = false;
     bool log = false;
     // Sizes of the simulated analyser; unset keeps its demonstration defaults.

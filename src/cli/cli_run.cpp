@@ -1,6 +1,8 @@
 #include "cli/cli_run.h"
 
 #include "cli/cli_link.h"
+#include "cli/cli_output.h"
+#include "cli/cli_read_all.h"
 #include "cli/cli_source.h"
 #include "cli/table_text.h"
 #include "commands/session.h"
@@ -13,22 +15,65 @@
 
 namespace {
 
-void writeTo(std::FILE *stream, const QString &text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
+// One reading command (main, events, measurements) over a session whose exchange runs.
+int runSingleRead(Session &session, CliSource &source, const CliOptions &options) {
+    bool finished = false;
+    QString failure;
+    QEventLoop loop;
+    const auto finish = [&] {
+        finished = true;
+        loop.quit();
+    };
+    QObject::connect(&session, &Session::mainDataRead, &loop, finish);
+    QObject::connect(&session, &Session::archiveEnded, &loop, finish);
+    QObject::connect(&session, &Session::fileError, &loop,
+                     [&](const QString &message) { failure = message; });
+    QObject::connect(&session, &Session::linkLost, &loop, [&] {
+        failure = QStringLiteral("связь с прибором потеряна");
+        finish();
+    });
 
-void printError(const QString &message) {
-    writeTo(stderr, QStringLiteral("zuvgaz-cli: ") + message + u'\n');
-}
+    QString error;
+    QList<const StringGrid *> grids;
+    if (options.command == CliOptions::Command::Main) {
+        session.Button3Click();
+        grids = {&session.tables.OsnPribor, &session.tables.OsnData};
+    } else {
+        const bool events = options.command == CliOptions::Command::Events;
+        if (!session.startArchiveRead(events ? ArchiveKind::Events : ArchiveKind::Measurements,
+                                      options.csvFile, &error)) {
+            printError(error);
+            return ExitFailed;
+        }
+        grids = {events ? &session.tables.AlarmTable : &session.tables.ArhivData};
+    }
 
-QString tablesText(const QList<const StringGrid *> &grids, bool tsv) {
-    QStringList parts;
-    for (const StringGrid *grid : grids)
-        parts.append(tsv ? tableAsTsv(*grid) : tableAligned(*grid));
-    // Programs find each table by its "[Name]" line; people read better with a gap between.
-    return parts.join(tsv ? QString() : QStringLiteral("\n"));
+    if (source.virtualClock) {
+        // Replayed time: jump from timer to timer, as fast as the machine allows.
+        while (!finished && source.virtualClock->advanceToNextTimer()) {
+        }
+    } else if (!finished) {
+        loop.exec();
+    }
+    session.stopExchange();
+
+    if (!failure.isEmpty()) {
+        // The records read before the failure are printed all the same, so that nothing read is
+        // lost; the exit status tells a script that the archive did not end.
+        if (options.command != CliOptions::Command::Main) {
+            writeTo(stdout, tablesText(grids, options.tsv));
+            failure += QStringLiteral(" (считано записей: %1)").arg(session.archive.RecordsRead);
+        }
+        printError(failure);
+        return ExitFailed;
+    }
+    if (options.command == CliOptions::Command::Main && session.lastAnswerSize() == 0) {
+        printError(QStringLiteral("прибор не ответил на запрос основных данных"));
+        return ExitFailed;
+    }
+
+    writeTo(stdout, tablesText(grids, options.tsv));
+    return ExitRead;
 }
 
 } // namespace
@@ -47,17 +92,7 @@ int runCli(const CliOptions &options) {
                          [](const QString &line) { writeTo(stderr, line + u'\n'); });
     }
 
-    bool finished = false;
-    QString failure;
     QEventLoop loop;
-    const auto finish = [&] {
-        finished = true;
-        loop.quit();
-    };
-    QObject::connect(&session, &Session::mainDataRead, &loop, finish);
-    QObject::connect(&session, &Session::archiveEnded, &loop, finish);
-    QObject::connect(&session, &Session::fileError, &loop,
-                     [&](const QString &message) { failure = message; });
     // Bytes lost on the radio matter most: warn of them whatever the source.
     QObject::connect(&session, &Session::archiveBlockTruncated, &loop, [](int recordsRead) {
         printError(QStringLiteral("предупреждение: блок архива пришёл не полностью, его "
@@ -68,10 +103,6 @@ int runCli(const CliOptions &options) {
         printError(QStringLiteral("предупреждение: прибор перестал отвечать после %1 записей; "
                                   "архив мог быть считан не полностью")
                        .arg(recordsRead));
-    });
-    QObject::connect(&session, &Session::linkLost, &loop, [&] {
-        failure = QStringLiteral("связь с прибором потеряна");
-        finish();
     });
 
     // Bluetooth sources go through the link: search, connect, and the link hands the engine
@@ -105,44 +136,6 @@ int runCli(const CliOptions &options) {
             link->Button1Click();
     });
 
-    QList<const StringGrid *> grids;
-    if (options.command == CliOptions::Command::Main) {
-        session.Button3Click();
-        grids = {&session.tables.OsnPribor, &session.tables.OsnData};
-    } else {
-        const bool events = options.command == CliOptions::Command::Events;
-        if (!session.startArchiveRead(events ? ArchiveKind::Events : ArchiveKind::Measurements,
-                                      options.csvFile, &error)) {
-            printError(error);
-            return ExitFailed;
-        }
-        grids = {events ? &session.tables.AlarmTable : &session.tables.ArhivData};
-    }
-
-    if (source->virtualClock) {
-        // Replayed time: jump from timer to timer, as fast as the machine allows.
-        while (!finished && source->virtualClock->advanceToNextTimer()) {
-        }
-    } else if (!finished) {
-        loop.exec();
-    }
-    session.stopExchange();
-
-    if (!failure.isEmpty()) {
-        // The records read before the failure are printed all the same, so that nothing read is
-        // lost; the exit status tells a script that the archive did not end.
-        if (options.command != CliOptions::Command::Main) {
-            writeTo(stdout, tablesText(grids, options.tsv));
-            failure += QStringLiteral(" (считано записей: %1)").arg(session.archive.RecordsRead);
-        }
-        printError(failure);
-        return ExitFailed;
-    }
-    if (options.command == CliOptions::Command::Main && session.lastAnswerSize() == 0) {
-        printError(QStringLiteral("прибор не ответил на запрос основных данных"));
-        return ExitFailed;
-    }
-
-    writeTo(stdout, tablesText(grids, options.tsv));
-    return ExitRead;
+    return options.command == CliOptions::Command::All ? runReadAll(session, *source, options)
+                                                       : runSingleRead(session, *source, options);
 }

@@ -2,12 +2,16 @@
 #include "cli/cli_run.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
-    const CliParseResult parsed = parseCliArguments(app.arguments().mid(1));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CliParseResult parsed = parseCliArguments(arguments);
     if (parsed.helpRequested) {
         std::fputs(cliUsage().toUtf8().constData(), stdout);
         return ExitRead;
@@ -17,6 +21,17 @@ int main(int argc, char *argv[]) {
                              cliSynopsis() + QStringLiteral("Подробнее: zuvgaz-cli --help\n");
         std::fputs(text.toUtf8().constData(), stderr);
         return ExitUsage;
+    }
+    // The PDF report lays its text out with the platform's fonts, which need a GUI application;
+    // no display is used.
+    std::unique_ptr<QCoreApplication> app;
+    if (parsed.options->command == CliOptions::Command::All &&
+        parsed.options->exportKind == ReadAllCommand::Export::Report) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
     }
     return runCli(*parsed.options);
 }

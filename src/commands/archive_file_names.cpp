@@ -17,10 +17,14 @@ QString fileNameSafe(const QString &text) {
     return safe;
 }
 
+QString defaultFileName(const QString &prefix, const QString &deviceText, const QDateTime &now,
+                        const QLocale &locale) {
+    const QString device = deviceText.isEmpty() ? QStringLiteral("-") : deviceText;
+    return fileNameSafe(prefix + device + u'_' + FormatsTimes(shortDateText(now.date(), locale)) +
+                        u'_' + FormatsTimes(longTimeText(now.time(), locale)));
+}
+
 QString defaultArchiveFileName(ArchiveKind kind, const QString &deviceText, const QDateTime &now,
                                const QLocale &locale) {
-    const QString device = deviceText.isEmpty() ? QStringLiteral("-") : deviceText;
-    return fileNameSafe(archiveFilePrefix(kind) + device + u'_' +
-                        FormatsTimes(shortDateText(now.date(), locale)) + u'_' +
-                        FormatsTimes(longTimeText(now.time(), locale)));
+    return defaultFileName(archiveFilePrefix(kind), deviceText, now, locale);
 }

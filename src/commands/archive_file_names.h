@@ -15,8 +15,11 @@ QString archiveFilePrefix(ArchiveKind kind);
 // radio or a locale's date separator can never lead the name into another folder.
 QString fileNameSafe(const QString &text);
 
-// The default name of an archive's CSV file, without extension: prefix, device text ("-" when
-// no device is selected), "_", short date, "_", long time, with "." and ":" of the date and
-// time turned into "_" and the whole name made safe.
+// A default file name the save dialogs propose, without extension: prefix, device text ("-"
+// when no device is selected), "_", short date, "_", long time, with "." and ":" of the date
+// and time turned into "_" and the whole name made safe.
+QString defaultFileName(const QString &prefix, const QString &deviceText, const QDateTime &now,
+                        const QLocale &locale);
+// The default name of an archive's CSV file.
 QString defaultArchiveFileName(ArchiveKind kind, const QString &deviceText, const QDateTime &now,
                                const QLocale &locale);

@@ -42,6 +42,8 @@ void WaitModel::FormCreate() {
 }
 
 void WaitModel::Button1Click() {
+    if (!m_buttonActive)
+        return;
     m_state.StopRequested = true;
     setButton1(QStringLiteral(" Закрытие....."));
     emit stopRequested();

@@ -30,7 +30,10 @@ public:
     // Re-initialises the window before each use: clears StopRequested and hides it.
     void FormCreate();
     // The operator's abort or close request; the window closes on the engine's next idle tick.
+    // Ignored while the button is inactive.
     void Button1Click();
+    // While an export writes its file the button does nothing.
+    void setButtonActive(bool active) { m_buttonActive = active; }
     // Closing texts of an archive read that ended.
     void showFinished(ArchiveKind kind);
 
@@ -51,4 +54,5 @@ private:
     QString m_edit1 = QStringLiteral("Edit1");
     QString m_button1 = QStringLiteral("Button1");
     bool m_visible = false;
+    bool m_buttonActive = true;
 };

@@ -22,6 +22,20 @@ public:
         suffixes << defaultSuffix;
         return answer;
     }
+    std::optional<SaveChoice> saveFileChoice(QWidget *, const QString &proposedName,
+                                             const QStringList &filters,
+                                             const QStringList &suffixes) override {
+        proposed << proposedName;
+        choiceFilters = filters;
+        choiceSuffixes = suffixes;
+        if (answer.isEmpty())
+            return std::nullopt;
+        return SaveChoice{answer, answerFilter};
+    }
+    std::optional<OperatorDetails> operatorDetails(QWidget *) override {
+        ++detailsAsked;
+        return details;
+    }
 
     QStringList messages;
     QStringList warnings;
@@ -30,4 +44,9 @@ public:
     QStringList filters;
     QStringList suffixes;
     QString answer;
+    int answerFilter = 0; // the filter chosen with answer in a dialog of several
+    QStringList choiceFilters;
+    QStringList choiceSuffixes;
+    int detailsAsked = 0;
+    std::optional<OperatorDetails> details; // nullopt: the details window is cancelled
 };

@@ -68,7 +68,6 @@ private slots:
     void fixedColumnStaysWhenScrolledSideways();
     void consoleKeepsEveryLine();
     void aboutWindowIsModalOverTheMainWindow();
-    void readAllIsNotAvailableYet();
 };
 
 void TestMainWindow::startsWithCommandsDisabledOnTheFirstPage() {
@@ -293,14 +292,6 @@ void TestMainWindow::aboutWindowIsModalOverTheMainWindow() {
     QVERIFY(wasModal);
     QVERIFY(!about.isVisible());
     QVERIFY((centre - w.form.frameGeometry().center()).manhattanLength() <= 4);
-}
-
-void TestMainWindow::readAllIsNotAvailableYet() {
-    Window w;
-    w.connectAnalyser();
-    QTest::mouseClick(w.form.Button5, Qt::LeftButton);
-    QCOMPARE(w.prompts.messages.size(), 1);
-    QCOMPARE(w.session.engine.NextState, 0);
 }
 
 QTEST_MAIN(TestMainWindow)
