@@ -125,8 +125,7 @@ int main(int argc, char *argv[]) {
     VirtualClock clock;
     Session session(clock);
     ReplayTransport transport(*script, clock);
-    session.engine.setTransport(&transport);
-    session.engine.startTick();
+    session.attachTransport(transport);
 
     if (!readArchive(session, clock, ArchiveKind::Events, dir.filePath("events.csv"), events) ||
         !readArchive(session, clock, ArchiveKind::Measurements, dir.filePath("measurements.csv"),

@@ -124,7 +124,6 @@ struct Bench {
         mainButton->setGeometry(10, 10, 100, 25);
         mainWindow.show();
         attach(config);
-        session.engine.startTick();
         pump.onRound = [this] {
             if (onRound)
                 onRound();
@@ -133,7 +132,7 @@ struct Bench {
 
     void attach(const SimulatedAnalyserConfig &config) {
         analyser = std::make_unique<SimulatedAnalyser>(clock, config);
-        session.engine.setTransport(analyser.get());
+        session.attachTransport(*analyser);
     }
 
     // Runs a command as the operator's click does; returns once the command returned.

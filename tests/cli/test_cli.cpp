@@ -1,6 +1,7 @@
 #include "cli_process.h"
 #include "link/standins/analyser_answers.h"
 #include "link/standins/replay_script.h"
+#include "workbook_reader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -80,6 +81,8 @@ private slots:
     void csvFileThatCannotBeCreated();
     void simulatedAnalyser();
     void help();
+    void readAllIntoAWorkbook();
+    void readAllIntoAReport();
     void usageErrors_data();
     void usageErrors();
 
@@ -277,6 +280,11 @@ void TestCli::usageErrors_data() {
     QTest::newRow("size not a number") << QStringList{"--simulate", "--sim-events", "5k", "events"};
     QTest::newRow("size too large") << QStringList{"--simulate", "--sim-events", "65536", "events"};
     QTest::newRow("six channels") << QStringList{"--simulate", "--sim-channels", "6", "main"};
+    QTest::newRow("all without a file") << QStringList{"--simulate", "all"};
+    QTest::newRow("all with two files")
+        << QStringList{"--simulate", "all", "--xlsx", "a", "--pdf", "b"};
+    QTest::newRow("workbook of the main data") << QStringList{"--simulate", "main", "--xlsx", "a"};
+    QTest::newRow("operator of an archive") << QStringList{"--simulate", "events", "--fio", "A"};
 }
 
 void TestCli::usageErrors() {
@@ -285,6 +293,55 @@ void TestCli::usageErrors() {
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(QStringLiteral("Использование:")), qPrintable(run.err));
     QCOMPARE(run.out, QString());
+}
+
+// The three replays of tests/data as one: main data, then the event and measurement blocks.
+QString allDataReplay(const QTemporaryDir &dir) {
+    const QString path = dir.filePath(QStringLiteral("all.replay"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    for (const char *name : {"cli_main.replay", "cli_events.replay", "cli_measurements.replay"}) {
+        QFile part(dataFile(QString::fromLatin1(name)));
+        if (part.open(QIODevice::ReadOnly))
+            file.write(part.readAll());
+    }
+    return path;
+}
+
+// The same sequence as the desktop program's, its pauses on virtual time; the workbook is
+// saved under the target name, and the four tables are printed.
+void TestCli::readAllIntoAWorkbook() {
+    QTemporaryDir dir;
+    const Run run = runCli({"--replay", allDataReplay(dir), "all", "--xlsx",
+                            dir.filePath(QStringLiteral("all")), "--tsv", "--log"});
+    QCOMPARE(run.exitCode, 0);
+    for (const char *table : {"[OsnPribor]", "[OsnData]", "[AlarmTable]", "[ArhivData]"})
+        QVERIFY2(run.out.contains(QString::fromLatin1(table)), table);
+    QCOMPARE(run.out.count(u'\n'), 5 + 1 + 12 + 1 + 1 + 38 + 1 + 1 + 18 + 1);
+    QVERIFY2(run.err.contains(QStringLiteral("Операция Button5Click завершена.")),
+             qPrintable(run.err));
+    const Workbook book = readWorkbook(dir.filePath(QStringLiteral("all.xlsx")));
+    QCOMPARE(book.sheets,
+             (QStringList{QStringLiteral("Основные данные"), QStringLiteral("Архив событий"),
+                          QStringLiteral("Архив измерений")}));
+    QVERIFY(book.cells.contains(
+        cellLine(QStringLiteral("Архив событий"), 39, 1, "s", false, QStringLiteral("38"))));
+}
+
+void TestCli::readAllIntoAReport() {
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("report.xlsx"));
+    const Run run = runCli({"--replay", allDataReplay(dir), "all", "--pdf", report, "--fio",
+                            "Петров П.П.", "--name", "ZUV-0815"});
+    QCOMPARE(run.exitCode, 0);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-l"), QStringLiteral("1"), report, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(page.contains(QStringLiteral("Отчет по прибору: ZUV-0815")), qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("ФИО: Петров П.П.")), qPrintable(page));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
