@@ -13,12 +13,15 @@
 // The desktop program's core on virtual time with the simulated analyser as the only device in
 // range, and the settings in a folder of their own.
 struct AppFixture {
-    AppFixture() { qputenv("APPDATA", settingsDir.path().toLocal8Bit()); }
+    explicit AppFixture(const SimulatedAnalyserConfig &config = {})
+        : analyser(clock, config) {
+        qputenv("APPDATA", settingsDir.path().toLocal8Bit());
+    }
 
     QTemporaryDir settingsDir;
     VirtualClock clock;
     Session session{clock, QLocale(QLocale::Russian, QLocale::Russia)};
-    SimulatedAnalyser analyser{clock};
+    SimulatedAnalyser analyser;
     SimulatedLeDeviceLayer layer{clock, analyser};
     Link &link = session.attachDevices(layer);
     StyleManager styles;

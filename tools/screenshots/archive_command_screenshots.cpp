@@ -7,40 +7,13 @@
 #include "app_fixture.h"
 #include "screenshot_sets.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
-
-namespace {
-
-QString folder;
-bool saving = false;
-
-// The item views lay out and repaint a few turns of the loop after rows arrive; the virtual
-// clock does not move meanwhile.
-void save(TWait &wait, const QString &name) {
-    saving = true;
-    for (int turn = 0; turn < 5; ++turn)
-        QApplication::processEvents();
-    saving = false;
-    const QString screenPath = QDir(folder).filePath(name + QStringLiteral(".png"));
-    const QString windowPath = QDir(folder).filePath(name + QStringLiteral("-window.png"));
-    if (!QGuiApplication::primaryScreen()->grabWindow(0).save(screenPath) ||
-        !wait.grab().save(windowPath))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(screenPath));
-}
-
-} // namespace
-
-void saveArchiveCommandScreenshots(const QString &outputFolder) {
-    folder = outputFolder;
+void saveArchiveCommandScreenshots(const QString &folder) {
     AppFixture app;
     QTemporaryDir scratch;
     VirtualClock &clock = app.clock;
@@ -68,15 +41,15 @@ void saveArchiveCommandScreenshots(const QString &outputFolder) {
     QTimer pump;
     pump.setInterval(0);
     QObject::connect(&pump, &QTimer::timeout, [&] {
-        if (saving)
+        if (isSavingScreenshot())
             return;
         if (moment == Reading && session.archive.RecordsRead == 20) {
-            save(wait, QStringLiteral("wait-reading") + suffix);
+            saveScreenAndWindow(wait, folder, QStringLiteral("wait-reading") + suffix);
             moment = Finished;
         } else if (moment == Finished && session.wait.button1() == QStringLiteral("ЗАКРЫТЬ")) {
-            save(wait, QStringLiteral("wait-finished") + suffix);
+            saveScreenAndWindow(wait, folder, QStringLiteral("wait-finished") + suffix);
             wait.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
-            save(wait, QStringLiteral("wait-closing") + suffix);
+            saveScreenAndWindow(wait, folder, QStringLiteral("wait-closing") + suffix);
             moment = Closing;
         }
         clock.advance(ExchangeEngine::TickMs);

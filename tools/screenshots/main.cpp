@@ -1,5 +1,5 @@
 // Pictures of the program's windows for a look by eye (a tool, not a test). Run under a display:
-//   xvfb-run -s "-screen 0 1280x800x24" zuv_screenshots <folder> [windows|archive-command]
+//   xvfb-run -s "-screen 0 1280x800x24" zuv_screenshots <folder> [windows|archive-command|read-all]
 
 #include "screenshot_sets.h"
 
@@ -10,9 +10,10 @@
 int main(int argc, char **argv) {
     QApplication application(argc, argv);
     const QString set = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
-    if (argc < 2 || argc > 3 ||
-        !(set.isEmpty() || set == u"windows" || set == u"archive-command")) {
-        std::fprintf(stderr, "usage: %s <folder> [windows|archive-command]\n", argv[0]);
+    const QStringList sets{QStringLiteral("windows"), QStringLiteral("archive-command"),
+                           QStringLiteral("read-all")};
+    if (argc < 2 || argc > 3 || !(set.isEmpty() || sets.contains(set))) {
+        std::fprintf(stderr, "usage: %s <folder> [windows|archive-command|read-all]\n", argv[0]);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -20,5 +21,7 @@ int main(int argc, char **argv) {
         saveWindowScreenshots(folder);
     if (set.isEmpty() || set == u"archive-command")
         saveArchiveCommandScreenshots(folder);
+    if (set.isEmpty() || set == u"read-all")
+        saveReadAllScreenshots(folder);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // Each set draws its windows on the simulated analyser and saves them as PNG files in the folder.
 
 // The password window, the splash, the main window's pages, the progress window, the About
@@ -10,3 +12,12 @@ void saveWindowScreenshots(const QString &folder);
 // The progress window over the main window during the event command: reading, finished,
 // closing, in both styles, as the whole screen and as the window alone.
 void saveArchiveCommandScreenshots(const QString &folder);
+// The progress window during the read-all command: each step and the export, in both styles,
+// with the main window disabled behind it.
+void saveReadAllScreenshots(const QString &folder);
+
+// Saves the whole screen as <name>.png and the window alone as <name>-window.png, after letting
+// the item views lay out and repaint (the virtual clock does not move meanwhile).
+void saveScreenAndWindow(QWidget &window, const QString &folder, const QString &name);
+// True while saveScreenAndWindow runs the message loop: a pump must not move time then.
+bool isSavingScreenshot();
