@@ -1,3 +1,4 @@
+#include "app/exchange_recordings.h"
 #include "app/qt_translations.h"
 #include "app/startup.h"
 #include "app/style_manager.h"
@@ -66,6 +67,7 @@ int main(int argc, char **argv) {
     }
     CompositeLeDeviceLayer devices(layers);
     Link &link = session.attachDevices(devices);
+    ExchangeRecordings recordings(session, link);
 
     DialogPrompts prompts;
     StyleManager styles;

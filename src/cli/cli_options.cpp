@@ -77,6 +77,11 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
                 (arg == u"--fio"        ? options.fio
                  : arg == u"--position" ? options.position
                                         : options.department) = *text;
+        } else if (arg == u"--record") {
+            const auto file = value();
+            if (!file || file->isEmpty())
+                return fail(QStringLiteral("после --record нужно имя файла"));
+            options.recordFile = *file;
         } else if (arg == u"--tsv") {
             options.tsv = true;
         } else if (arg == u"--log") {
@@ -139,6 +144,8 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
                                        options.command == CliOptions::Command::Scan ||
                                        options.command == CliOptions::Command::All))
         return fail(QStringLiteral("--csv относится только к командам events и measurements"));
+    if (!options.recordFile.isEmpty() && options.command == CliOptions::Command::Scan)
+        return fail(QStringLiteral("--record записывает обмен при чтении, а не поиск"));
     const bool all = options.command == CliOptions::Command::All;
     if (all && options.exportFile.isEmpty())
         return fail(QStringLiteral("команде all нужен файл: --xlsx ФАЙЛ или --pdf ФАЙЛ"));
@@ -154,12 +161,13 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
 QString cliSynopsis() {
     return QStringLiteral(
         "Использование:\n"
-        "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) main [--tsv] [--log]\n"
+        "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) main [--record ФАЙЛ] [--tsv]\n"
+        "             [--log]\n"
         "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) (events | measurements)\n"
-        "             [--csv ФАЙЛ] [--tsv] [--log]\n"
+        "             [--csv ФАЙЛ] [--record ФАЙЛ] [--tsv] [--log]\n"
         "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) all (--xlsx ФАЙЛ | --pdf ФАЙЛ)\n"
         "             [--fio ТЕКСТ] [--position ТЕКСТ] [--department ТЕКСТ] [--name ТЕКСТ]\n"
-        "             [--tsv] [--log]\n"
+        "             [--record ФАЙЛ] [--tsv] [--log]\n"
         "  zuvgaz-cli [--simulate] scan [--log]\n");
 }
 
@@ -198,6 +206,8 @@ QString cliUsage() {
                "                  (all) ФИО, должность и подразделение в заголовке отчёта PDF\n"
                "  --name ТЕКСТ    (all) имя прибора в отчёте и в строках консоли (иначе имя из\n"
                "                  --device, «ZUV-SIM-01» для --simulate, пусто для --replay)\n"
+               "  --record ФАЙЛ   записать каждый ответ прибора так, как он пришёл, в формате\n"
+               "                  файла записи: --replay ФАЙЛ той же команды даёт тот же вывод\n"
                "  --tsv           вывод для программ: строка «[Таблица]», затем все строки\n"
                "                  таблицы, включая заголовок, ячейки через TAB\n"
                "                  (без --tsv: столбцы, выровненные пробелами)\n"

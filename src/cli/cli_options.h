@@ -26,6 +26,7 @@ struct CliOptions {
     // --name: the device text of the report and the console lines; otherwise the --device
     // name, the simulated analyser's, or empty for a replay.
     std::optional<QString> deviceText;
+    QString recordFile; // --record: every answer written in the replay format
     bool tsv = false;
     bool log = false;
     // Sizes of the simulated analyser; unset keeps its demonstration defaults.

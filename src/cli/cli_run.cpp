@@ -6,6 +6,7 @@
 #include "cli/cli_source.h"
 #include "cli/table_text.h"
 #include "commands/session.h"
+#include "link/standins/exchange_recorder.h"
 #include "link/virtual_clock.h"
 
 #include <QEventLoop>
@@ -90,6 +91,20 @@ int runCli(const CliOptions &options) {
     if (options.log) {
         QObject::connect(&session.log, &ConsoleLog::lineAppended, &session,
                          [](const QString &line) { writeTo(stderr, line + u'\n'); });
+    }
+
+    // The recording starts before the link, so that it holds every answer of the run.
+    std::unique_ptr<ExchangeRecorder> recorder;
+    if (!options.recordFile.isEmpty()) {
+        recorder = std::make_unique<ExchangeRecorder>(
+            session.engine, options.recordFile,
+            QStringList{QStringLiteral("Обмен с газоанализатором, записан zuvgaz-cli ") +
+                        QDateTime::currentDateTime().toString(Qt::ISODate)});
+        if (recorder->hasFailed()) {
+            printError(recorder->error());
+            return ExitFailed;
+        }
+        QObject::connect(recorder.get(), &ExchangeRecorder::failed, &session, printError);
     }
 
     QEventLoop loop;

@@ -110,6 +110,7 @@ void ExchangeEngine::sendRequest() {
     m_droppedBytes = 0;
     if (m_transport)
         m_transport->write(TxFrame);
+    emit requestWritten(TxFrame);
     RequestSent = 1;
     m_wdt->start(ReadState == StateMainData ? MainDataWindowMs : ArchiveWindowMs);
 }
@@ -127,6 +128,7 @@ int ExchangeEngine::BytesToMassiv(const QByteArray &chunk) {
 }
 
 void ExchangeEngine::BluetoothLE1CharacteristicRead(const QByteArray &chunk, int status) {
+    emit chunkArrived(chunk, status);
     if (status != 0) {
         m_log.append(QStringLiteral("Error reading Characteristic "));
         return;

@@ -85,6 +85,10 @@ public:
 signals:
     // A tick found the engine idle, before it took over a pending command.
     void idleTick();
+    // The traffic as it passes, for a recording of the exchange: a request frame written, and
+    // every notified chunk with its status (also those the engine drops).
+    void requestWritten(const QByteArray &frame);
+    void chunkArrived(const QByteArray &chunk, int status);
     // The main-data answer has been handed to its decoder.
     void mainDataHandedOver();
     // A full archive block has been handed to its decoder and the next block will be asked for.

@@ -82,6 +82,7 @@ private slots:
     void simulatedAnalyser();
     void help();
     void readAllIntoAWorkbook();
+    void recordingReplaysToTheSameOutput();
     void readAllIntoAReport();
     void usageErrors_data();
     void usageErrors();
@@ -285,6 +286,7 @@ void TestCli::usageErrors_data() {
         << QStringList{"--simulate", "all", "--xlsx", "a", "--pdf", "b"};
     QTest::newRow("workbook of the main data") << QStringList{"--simulate", "main", "--xlsx", "a"};
     QTest::newRow("operator of an archive") << QStringList{"--simulate", "events", "--fio", "A"};
+    QTest::newRow("recording a search") << QStringList{"scan", "--record", "x.replay"};
 }
 
 void TestCli::usageErrors() {
@@ -342,6 +344,28 @@ void TestCli::readAllIntoAReport() {
     const QString page = QString::fromUtf8(text.readAllStandardOutput());
     QVERIFY2(page.contains(QStringLiteral("Отчет по прибору: ZUV-0815")), qPrintable(page));
     QVERIFY2(page.contains(QStringLiteral("ФИО: Петров П.П.")), qPrintable(page));
+}
+
+// What --record wrote from the simulated analyser (in real time, answers in 20-byte
+// notifications) replays to the same tables and CSV records.
+void TestCli::recordingReplaysToTheSameOutput() {
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("run.replay"));
+    const Run live = runCli({"--simulate", "--sim-events", "23", "events", "--tsv", "--record",
+                             recording, "--csv", dir.filePath(QStringLiteral("live.csv"))});
+    QCOMPARE(live.exitCode, 0);
+    const Run replayed = runCli({"--replay", recording, "events", "--tsv", "--csv",
+                                 dir.filePath(QStringLiteral("replayed.csv"))});
+    QCOMPARE(replayed.exitCode, 0);
+    QCOMPARE(replayed.out, live.out);
+    // The first line of a CSV file holds when it was made.
+    const auto records = [&](const QString &name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n').mid(1)
+                                              : QList<QByteArray>();
+    };
+    QCOMPARE(records(QStringLiteral("replayed.csv")), records(QStringLiteral("live.csv")));
+    QCOMPARE(records(QStringLiteral("live.csv")).size(), 2 + 23);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

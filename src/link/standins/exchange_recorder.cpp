@@ -1,0 +1,70 @@
+#include "link/standins/exchange_recorder.h"
+
+#include "link/exchange_engine.h"
+
+#include <QFile>
+
+ExchangeRecorder::ExchangeRecorder(ExchangeEngine &engine, const QString &path,
+                                   const QStringList &comments, QObject *parent)
+    : QObject(parent)
+    , m_path(path) {
+    QString head;
+    for (const QString &comment : comments)
+        head += QStringLiteral("# ") + comment + u'\n';
+    if (!append(head, true))
+        return;
+    connect(&engine, &ExchangeEngine::requestWritten, this, &ExchangeRecorder::requestWritten);
+    connect(&engine, &ExchangeEngine::chunkArrived, this, &ExchangeRecorder::chunkArrived);
+}
+
+ExchangeRecorder::~ExchangeRecorder() {
+    finish();
+}
+
+void ExchangeRecorder::finish() {
+    if (m_finished)
+        return;
+    writeAnswer();
+    m_finished = true;
+}
+
+void ExchangeRecorder::requestWritten(const QByteArray &frame) {
+    if (m_finished)
+        return;
+    writeAnswer();
+    m_command = commandOfFrame(frame);
+}
+
+// Chunks before the first request belong to no answer; chunks after an answer was handed over
+// still belong to it, as they do in the receive buffer until the next request. An empty chunk
+// adds nothing to the answer and the format has no word for it: it is left out.
+void ExchangeRecorder::chunkArrived(const QByteArray &chunk, int status) {
+    if (!m_command || m_finished || (status == 0 && chunk.isEmpty()))
+        return;
+    m_answer.append({status == 0 ? chunk : QByteArray(), status});
+}
+
+void ExchangeRecorder::writeAnswer() {
+    if (!m_command)
+        return;
+    append(ReplayScript::lineFor(*m_command, m_answer) + u'\n', false);
+    m_command.reset();
+    m_answer.clear();
+}
+
+// The file is reopened for each answer, so that what was recorded is on disk even when the
+// program ends abruptly; an append goes only to the file this recording made.
+bool ExchangeRecorder::append(const QString &text, bool create) {
+    if (hasFailed())
+        return false;
+    QFile file(m_path);
+    const QIODevice::OpenMode mode = create ? QIODevice::WriteOnly | QIODevice::Truncate
+                                            : QIODevice::Append | QIODevice::ExistingOnly;
+    const QByteArray bytes = text.toUtf8();
+    if (file.open(mode) && file.write(bytes) == bytes.size() && file.flush())
+        return true;
+    m_error =
+        QStringLiteral("Запись обмена в файл %1 остановлена: %2").arg(m_path, file.errorString());
+    emit failed(m_error);
+    return false;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "link/standins/replay_script.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class ExchangeEngine;
+
+// Writes every answer the engine receives, request by request and as it arrived (the
+// notifications as they came, error-status ones included, "none" for no answer), to a file in
+// the replay format, so that replaying the file gives the same tables. Each answer is written
+// when the next request goes out or when the recording is finished. A recording that fails
+// stops and reports once; the exchange goes on untouched.
+class ExchangeRecorder : public QObject {
+    Q_OBJECT
+public:
+    // Starts the file with the comment lines given (without "# ").
+    ExchangeRecorder(ExchangeEngine &engine, const QString &path, const QStringList &comments,
+                     QObject *parent = nullptr);
+    ~ExchangeRecorder() override;
+
+    const QString &path() const { return m_path; }
+    bool hasFailed() const { return !m_error.isEmpty(); }
+    // Why the recording stopped; empty while it runs.
+    const QString &error() const { return m_error; }
+    // Writes the answer in progress; later traffic is not recorded.
+    void finish();
+
+signals:
+    // The file could not be written: message names it and says why.
+    void failed(const QString &message);
+
+private:
+    void requestWritten(const QByteArray &frame);
+    void chunkArrived(const QByteArray &chunk, int status);
+    void writeAnswer();
+    bool append(const QString &text, bool create);
+
+    QString m_path;
+    std::optional<AnalyserCommand> m_command; // of the answer in progress
+    ReplayScript::Answer m_answer;
+    QString m_error;
+    bool m_finished = false;
+};
