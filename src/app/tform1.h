@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class ArchiveCommands;
+class DocumentViewer;
 class GridView;
 class Link;
 class QAction;
@@ -39,6 +40,8 @@ public:
     void setConsoleWindow(TConsole *window);
     // The archive commands behind Button2 and Button4, made with the progress window.
     void setArchiveCommands(ArchiveCommands *commands);
+    // The program the documents are handed to; xdg-open unless another is set.
+    void setDocumentViewer(DocumentViewer *viewer);
 
     void Bluet1Click();
     void CbDevicesChange();
@@ -48,8 +51,15 @@ public:
     void Button4Click();
     void Button5Click();
     void N3Click();
+    void N6Click();
+    void N7Click();
+    void N41Click();
+    void N42Click();
+    void N43Click();
     void N2Click();
     void N1Click();
+    // Opens the embedded document pdfName in the desktop's PDF viewer, or says why it cannot.
+    void OpenPDF(const QString &pdfName);
 
     // The theme name read from the settings file at creation.
     QString Theme;
@@ -76,6 +86,7 @@ public:
     QAction *N7 = nullptr;
     QAction *N41 = nullptr;
     QAction *N42 = nullptr;
+    QAction *N43 = nullptr; // the program's own operator guide, below a separator
     QAction *N2 = nullptr;
     QAction *N1 = nullptr;
 
@@ -100,4 +111,5 @@ private:
     QPointer<Tversion> m_version;
     QPointer<TConsole> m_console;
     QPointer<ArchiveCommands> m_archiveCommands;
+    QPointer<DocumentViewer> m_documentViewer;
 };
