@@ -4,7 +4,7 @@
 set -eu
 
 BUILD_PACKAGES="g++ make cmake pkg-config qt6-base-dev qt6-connectivity-dev libxlsxwriter-dev
-zlib1g-dev fonts-liberation2 fonts-dejavu-core qt6-translations-l10n"
+zlib1g-dev fonts-liberation2 fonts-dejavu-core qt6-translations-l10n xdg-utils"
 TEST_PACKAGES="poppler-utils python3-openpyxl dbus python3-dbus python3-gi xvfb xauth clang-format"
 
 missing=""

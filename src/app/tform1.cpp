@@ -12,6 +12,8 @@
 #include "app/ui_font.h"
 #include "app/user_prompts.h"
 #include "commands/session.h"
+#include "docs/open_pdf.h"
+#include "docs/xdg_document_viewer.h"
 #include "link/ble/link.h"
 
 #include <QCloseEvent>
@@ -91,15 +93,15 @@ void TForm1::buildMenu() {
     N5 = new QMenu(QStringLiteral("Документы"), this);
     N5->setObjectName(QStringLiteral("N5"));
     N5->menuAction()->setObjectName(QStringLiteral("N5"));
-    // The documents are not part of this version yet: the entries are there but disabled.
     N6 = menuAction(this, "N6", QStringLiteral("Каталог компании"));
     N7 = menuAction(this, "N7", QStringLiteral("Руководство ЖЛ1"));
     N41 = menuAction(this, "N41", QStringLiteral("Руководство ЖЛ4"));
     N42 = menuAction(this, "N42", QStringLiteral("Руководство ЖЛ5"));
-    for (QAction *document : {N6, N7, N41, N42}) {
-        document->setEnabled(false);
-        N5->addAction(document);
-    }
+    N43 = menuAction(this, "N43", QStringLiteral("Руководство пользователя программы"));
+    N5->addActions({N6, N7, N41, N42});
+    N5->addSeparator();
+    N5->addAction(N43);
+    setDocumentViewer(new XdgDocumentViewer(this));
     N2 = menuAction(this, "N2", QStringLiteral("Консоль"));
     N2->setVisible(false);
     N1 = menuAction(this, "N1", QStringLiteral("О программе"));
@@ -112,6 +114,11 @@ void TForm1::buildMenu() {
 
     connect(Bluet1, &QAction::triggered, this, &TForm1::Bluet1Click);
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+    connect(N6, &QAction::triggered, this, &TForm1::N6Click);
+    connect(N7, &QAction::triggered, this, &TForm1::N7Click);
+    connect(N41, &QAction::triggered, this, &TForm1::N41Click);
+    connect(N42, &QAction::triggered, this, &TForm1::N42Click);
+    connect(N43, &QAction::triggered, this, &TForm1::N43Click);
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
 }
@@ -283,6 +290,43 @@ void TForm1::N3Click() {
     m_styles.setStyle(m_styles.activeStyleName() == StyleManager::lightName()
                           ? StyleManager::darkName()
                           : StyleManager::lightName());
+}
+
+void TForm1::setDocumentViewer(DocumentViewer *viewer) {
+    if (m_documentViewer)
+        disconnect(m_documentViewer, nullptr, this, nullptr);
+    m_documentViewer = viewer;
+    // Queued: the viewer reports from inside its process's signal, and the message box would
+    // run its own message loop there.
+    connect(
+        viewer, &DocumentViewer::failed, this,
+        [this](const QString &text) { m_prompts.information(this, text); }, Qt::QueuedConnection);
+}
+
+void TForm1::N6Click() {
+    OpenPDF(QStringLiteral("Katalog"));
+}
+
+void TForm1::N7Click() {
+    OpenPDF(QStringLiteral("RE1"));
+}
+
+void TForm1::N41Click() {
+    OpenPDF(QStringLiteral("RE4"));
+}
+
+void TForm1::N42Click() {
+    OpenPDF(QStringLiteral("RE5"));
+}
+
+void TForm1::N43Click() {
+    OpenPDF(QStringLiteral("GUIDE"));
+}
+
+void TForm1::OpenPDF(const QString &pdfName) {
+    const QString message = openPdf(pdfName, *m_documentViewer);
+    if (!message.isEmpty())
+        m_prompts.information(this, message);
 }
 
 void TForm1::N2Click() {

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 class ArchiveCommands;
-class ReadAllLauncher;
+class DocumentViewer;
 class GridView;
 class Link;
 class QAction;
@@ -13,6 +13,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class ReadAllLauncher;
 class Session;
 class StyleManager;
 class TConsole;
@@ -42,6 +43,8 @@ public:
     void setArchiveCommands(ArchiveCommands *commands);
     // The read-all command behind Button5.
     void setReadAllLauncher(ReadAllLauncher *launcher);
+    // The program the documents are handed to; xdg-open unless another is set.
+    void setDocumentViewer(DocumentViewer *viewer);
 
     void Bluet1Click();
     void CbDevicesChange();
@@ -51,8 +54,15 @@ public:
     void Button4Click();
     void Button5Click();
     void N3Click();
+    void N6Click();
+    void N7Click();
+    void N41Click();
+    void N42Click();
+    void N43Click();
     void N2Click();
     void N1Click();
+    // Opens the embedded document pdfName in the desktop's PDF viewer, or says why it cannot.
+    void OpenPDF(const QString &pdfName);
 
     // The theme name read from the settings file at creation.
     QString Theme;
@@ -79,6 +89,7 @@ public:
     QAction *N7 = nullptr;
     QAction *N41 = nullptr;
     QAction *N42 = nullptr;
+    QAction *N43 = nullptr; // the program's own operator guide, below a separator
     QAction *N2 = nullptr;
     QAction *N1 = nullptr;
 
@@ -104,4 +115,5 @@ private:
     QPointer<TConsole> m_console;
     QPointer<ArchiveCommands> m_archiveCommands;
     QPointer<ReadAllLauncher> m_readAll;
+    QPointer<DocumentViewer> m_documentViewer;
 };

@@ -83,9 +83,10 @@ void TestMainWindow::startsWithCommandsDisabledOnTheFirstPage() {
     QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet1);
     QCOMPARE(f.PageControl1->tabText(2), QStringLiteral("Архив измерений "));
     QVERIFY(!f.N2->isVisible());
+    // Four documents, a separator and the operator guide, all available.
+    QCOMPARE(f.N5->actions().size(), 6);
     for (QAction *document : f.N5->actions())
-        QVERIFY(!document->isEnabled());
-    QCOMPARE(f.N5->actions().size(), 4);
+        QVERIFY(document->isEnabled());
     // Row 0 of every table is a data row of the view, with its header texts.
     QCOMPARE(shown(f.AlarmTable, 1, 0), QStringLiteral("       Тип события"));
     QCOMPARE(shown(f.ArhivData, 2, 0), QStringLiteral(" Время "));
