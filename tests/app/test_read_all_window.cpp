@@ -2,11 +2,11 @@
 #include "app/tform1.h"
 #include "app/twait.h"
 #include "app_fixture.h"
+#include "program_output.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -127,11 +127,9 @@ void TestReadAllWindow::reportAsksForDetailsEvenWhenCancelled() {
     QVERIFY(w.runReadAll());
     QCOMPARE(w.prompts.detailsAsked, 1);
     QVERIFY(w.prompts.warnings.isEmpty());
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-l"), QStringLiteral("1"), w.prompts.answer, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(30000));
-    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    const QString page =
+        programOutput(QStringLiteral("pdftotext"), {QStringLiteral("-l"), QStringLiteral("1"),
+                                                    w.prompts.answer, QStringLiteral("-")});
     // pdftotext drops the space after an empty field's label.
     QVERIFY2(page.contains(cancelled ? QStringLiteral("ФИО:\nДолжность:\nПодразделение:\n")
                                      : QStringLiteral("ФИО: Иванов И.И.\nДолжность: Мастер\n")),

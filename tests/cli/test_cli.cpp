@@ -1,6 +1,7 @@
 #include "cli_process.h"
 #include "link/standins/analyser_answers.h"
 #include "link/standins/replay_script.h"
+#include "program_output.h"
 #include "workbook_reader.h"
 
 #include <QFile>
@@ -337,11 +338,9 @@ void TestCli::readAllIntoAReport() {
     const Run run = runCli({"--replay", allDataReplay(dir), "all", "--pdf", report, "--fio",
                             "Петров П.П.", "--name", "ZUV-0815"});
     QCOMPARE(run.exitCode, 0);
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-l"), QStringLiteral("1"), report, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(30000));
-    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    const QString page =
+        programOutput(QStringLiteral("pdftotext"),
+                      {QStringLiteral("-l"), QStringLiteral("1"), report, QStringLiteral("-")});
     QVERIFY2(page.contains(QStringLiteral("Отчет по прибору: ZUV-0815")), qPrintable(page));
     QVERIFY2(page.contains(QStringLiteral("ФИО: Петров П.П.")), qPrintable(page));
 }

@@ -1,21 +1,11 @@
 #include "docs/embedded_documents.h"
+#include "program_output.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-QString run(const QString &program, const QStringList &arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-} // namespace
+namespace {} // namespace
 
 // The guide that the build made from resources/guide/guide.md and embedded.
 class TestOperatorGuide : public QObject {
@@ -42,7 +32,7 @@ void TestOperatorGuide::initTestCase() {
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(*guide) == guide->size());
     file.close();
     // Lines broken where the page broke them are joined again.
-    m_text = run(QStringLiteral("pdftotext"), {m_pdf, QStringLiteral("-")}).simplified();
+    m_text = programOutput(QStringLiteral("pdftotext"), {m_pdf, QStringLiteral("-")}).simplified();
     QVERIFY(!m_text.isEmpty());
 }
 
@@ -90,20 +80,20 @@ void TestOperatorGuide::saysWhatTheProgramShows() {
 }
 
 void TestOperatorGuide::isSetInLiberationOnA4Pages() {
-    const QString info = run(QStringLiteral("pdfinfo"), {m_pdf});
+    const QString info = programOutput(QStringLiteral("pdfinfo"), {m_pdf});
     QVERIFY(info.contains(QRegularExpression(QStringLiteral("Title: +Руководство пользователя"))));
     const int pages =
         QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(info).captured(1).toInt();
     QVERIFY(pages >= 3);
-    const QString sizes =
-        run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                        QStringLiteral("-l"), QString::number(pages), m_pdf});
+    const QString sizes = programOutput(QStringLiteral("pdfinfo"),
+                                        {QStringLiteral("-f"), QStringLiteral("1"),
+                                         QStringLiteral("-l"), QString::number(pages), m_pdf});
     QCOMPARE(sizes.count(QRegularExpression(QStringLiteral("Page +\\d+ size: +595 x 842 pts"))),
              pages);
 
     // Every face embedded, and no other face standing in for a missing one.
     const QStringList fonts =
-        run(QStringLiteral("pdffonts"), {m_pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        programOutput(QStringLiteral("pdffonts"), {m_pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
     QVERIFY(!fonts.isEmpty());
     const QRegularExpression liberation(
         QStringLiteral("^Liberation(Sans|Sans-Bold|Mono) +CID TrueType +Identity-H +yes "));

@@ -1,3 +1,4 @@
+#include "program_output.h"
 #include "reports/export_job.h"
 #include "reports/pdf_report.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -46,17 +46,9 @@ struct Word {
 
 using Page = QList<Word>;
 
-QString run(const QString &program, const QStringList &arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QList<Page> readWords(const QString &pdf) {
-    QXmlStreamReader xml(
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    QXmlStreamReader xml(programOutput(QStringLiteral("pdftotext"),
+                                       {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
     QList<Page> pages;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -165,7 +157,7 @@ void TestPdfReport::documentInformationAndPages() {
     const QString pdf = path(QStringLiteral("info.pdf"));
     QCOMPARE(writeReport(snapshotOf(tables), pdf), pdf);
 
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = programOutput(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Author: +ZUV Gaz 4\\.5$"),
                                               QRegularExpression::MultilineOption)),
              qPrintable(info));
@@ -177,15 +169,15 @@ void TestPdfReport::documentInformationAndPages() {
         QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(info).captured(1).toInt();
     QCOMPARE(pageCount, readWords(pdf).size());
     QVERIFY(pageCount >= 4);
-    const QString sizes =
-        run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                        QStringLiteral("-l"), QString::number(pageCount), pdf});
+    const QString sizes = programOutput(QStringLiteral("pdfinfo"),
+                                        {QStringLiteral("-f"), QStringLiteral("1"),
+                                         QStringLiteral("-l"), QString::number(pageCount), pdf});
     QCOMPARE(sizes.count(QRegularExpression(QStringLiteral("Page +\\d+ size: +842 x 595 pts"))),
              pageCount);
 
     // Liberation Sans and its bold face, embedded as subsets; nothing else.
     QStringList fonts =
-        run(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        programOutput(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
     QCOMPARE(fonts.size(), 2);
     std::sort(fonts.begin(), fonts.end());
     const QRegularExpression embedded(
@@ -397,7 +389,8 @@ void TestPdfReport::progressAndTheNameAsGiven() {
         (QStringList{QStringLiteral("Console: Данные успешно экспортированы в PDF файл: ") + pdf,
                      QStringLiteral("Label1: Экспорт в PDF завершен!"),
                      QStringLiteral("Button1: Закрытие...")}));
-    QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("ZUV Gaz 4.5")));
+    QVERIFY(
+        programOutput(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("ZUV Gaz 4.5")));
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.xlsx*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("отчёт.xlsx")});
 }
