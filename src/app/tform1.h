@@ -7,6 +7,7 @@ class ArchiveCommands;
 class ReadAllLauncher;
 class GridView;
 class Link;
+class MeasurementChartsWindow;
 class QAction;
 class QComboBox;
 class QMenu;
@@ -50,6 +51,8 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+    // Opens the window of the measurement charts (made on first use) or brings it to the front.
+    void ButtonChartsClick();
     void N3Click();
     void N2Click();
     void N1Click();
@@ -72,6 +75,7 @@ public:
     QPushButton *Button3 = nullptr;
     QPushButton *Button4 = nullptr;
     QPushButton *Button5 = nullptr;
+    QPushButton *ButtonCharts = nullptr;
     QAction *Bluet1 = nullptr;
     QAction *N3 = nullptr;
     QMenu *N5 = nullptr;
@@ -104,4 +108,5 @@ private:
     QPointer<TConsole> m_console;
     QPointer<ArchiveCommands> m_archiveCommands;
     QPointer<ReadAllLauncher> m_readAll;
+    QPointer<MeasurementChartsWindow> m_charts;
 };
