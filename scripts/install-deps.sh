@@ -3,8 +3,10 @@
 # all present. Uses apt-get directly as root, otherwise through sudo.
 set -eu
 
+# Qt Charts' CMake package needs Qt OpenGL's, which Debian 12's qt6-charts-dev does not pull in.
 BUILD_PACKAGES="g++ make cmake pkg-config qt6-base-dev qt6-connectivity-dev libxlsxwriter-dev
-zlib1g-dev fonts-liberation2 fonts-dejavu-core qt6-translations-l10n xdg-utils"
+zlib1g-dev fonts-liberation2 fonts-dejavu-core qt6-translations-l10n xdg-utils qt6-charts-dev
+libqt6opengl6-dev qt6-svg-dev"
 TEST_PACKAGES="poppler-utils python3-openpyxl dbus python3-dbus python3-gi xvfb xauth clang-format"
 
 missing=""

@@ -4,6 +4,7 @@
 #include "app/anchor_layout.h"
 #include "app/archive_commands.h"
 #include "app/grid_view.h"
+#include "app/measurement_charts_window.h"
 #include "app/read_all_launcher.h"
 #include "app/settings_file.h"
 #include "app/style_manager.h"
@@ -186,6 +187,8 @@ void TForm1::buildWindow() {
     page3->place(ArhivData, {3, 40, 1018, 508}, allSides);
     Button4 = button(TabSheet3, "Button4", QStringLiteral("Считать данные измерений"));
     page3->place(Button4, {320, 9, 265, 25});
+    ButtonCharts = button(TabSheet3, "ButtonCharts", QStringLiteral("Графики измерений"));
+    page3->place(ButtonCharts, {600, 9, 180, 25});
     PageControl1->addTab(TabSheet3, QStringLiteral("Архив измерений "));
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -193,6 +196,7 @@ void TForm1::buildWindow() {
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(ButtonCharts, &QPushButton::clicked, this, &TForm1::ButtonChartsClick);
     // Every change of the box's text, typed or chosen from the list.
     connect(CbDevices, &QComboBox::editTextChanged, this, &TForm1::CbDevicesChange);
     connect(CbDevices, &QComboBox::currentIndexChanged, this, &TForm1::CbDevicesChange);
@@ -284,6 +288,14 @@ void TForm1::setReadAllLauncher(ReadAllLauncher *launcher) {
 void TForm1::Button5Click() {
     if (m_readAll)
         m_readAll->Button5Click();
+}
+
+void TForm1::ButtonChartsClick() {
+    if (!m_charts)
+        m_charts = new MeasurementChartsWindow(m_session, m_styles, m_prompts, this);
+    m_charts->show();
+    m_charts->raise();
+    m_charts->activateWindow();
 }
 
 void TForm1::N3Click() {

@@ -7,6 +7,7 @@ class ArchiveCommands;
 class DocumentViewer;
 class GridView;
 class Link;
+class MeasurementChartsWindow;
 class QAction;
 class QComboBox;
 class QMenu;
@@ -53,6 +54,8 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+    // Opens the window of the measurement charts (made on first use) or brings it to the front.
+    void ButtonChartsClick();
     void N3Click();
     void N6Click();
     void N7Click();
@@ -82,6 +85,7 @@ public:
     QPushButton *Button3 = nullptr;
     QPushButton *Button4 = nullptr;
     QPushButton *Button5 = nullptr;
+    QPushButton *ButtonCharts = nullptr;
     QAction *Bluet1 = nullptr;
     QAction *N3 = nullptr;
     QMenu *N5 = nullptr;
@@ -116,4 +120,5 @@ private:
     QPointer<ArchiveCommands> m_archiveCommands;
     QPointer<ReadAllLauncher> m_readAll;
     QPointer<DocumentViewer> m_documentViewer;
+    QPointer<MeasurementChartsWindow> m_charts;
 };

@@ -1,5 +1,6 @@
 // Pictures of the program's windows for a look by eye (a tool, not a test). Run under a display:
-//   xvfb-run -s "-screen 0 1280x800x24" zuv_screenshots <folder> [windows|archive-command|read-all]
+//   xvfb-run -s "-screen 0 1280x800x24" zuv_screenshots <folder> [set]
+// where set is one of windows, archive-command, read-all, charts (all of them when left out).
 
 #include "screenshot_sets.h"
 
@@ -11,9 +12,10 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     const QString set = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QStringList sets{QStringLiteral("windows"), QStringLiteral("archive-command"),
-                           QStringLiteral("read-all")};
+                           QStringLiteral("read-all"), QStringLiteral("charts")};
     if (argc < 2 || argc > 3 || !(set.isEmpty() || sets.contains(set))) {
-        std::fprintf(stderr, "usage: %s <folder> [windows|archive-command|read-all]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> [windows|archive-command|read-all|charts]\n",
+                     argv[0]);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -23,5 +25,7 @@ int main(int argc, char **argv) {
         saveArchiveCommandScreenshots(folder);
     if (set.isEmpty() || set == u"read-all")
         saveReadAllScreenshots(folder);
+    if (set.isEmpty() || set == u"charts")
+        saveChartsScreenshots(folder);
     return 0;
 }

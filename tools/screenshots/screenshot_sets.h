@@ -15,6 +15,9 @@ void saveArchiveCommandScreenshots(const QString &folder);
 // The progress window during the read-all command: each step and the export, in both styles,
 // with the main window disabled behind it.
 void saveReadAllScreenshots(const QString &folder);
+// The measurement charts: empty, after a read, zoomed in, and the button that opens them, in
+// both styles.
+void saveChartsScreenshots(const QString &folder);
 
 // Saves the whole screen as <name>.png and the window alone as <name>-window.png, after letting
 // the item views lay out and repaint (the virtual clock does not move meanwhile).

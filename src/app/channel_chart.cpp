@@ -1,0 +1,317 @@
+#include "app/channel_chart.h"
+
+#include "app/ui_font.h"
+#include "charts/column_reduction.h"
+#include "decode/analyser_protocol.h"
+
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// One wheel notch zooms the time range by this factor.
+constexpr double ZoomStep = 1.25;
+// Above this span (6 hours) the time labels drop the seconds and show the year.
+constexpr double ShortSpanMs = 6 * 3600 * 1000.0;
+
+// Colours of channels 1 to 5 that read on white and on the dark window; none of them is the
+// amber or red of the thresholds.
+struct ChannelColours {
+    QColor light;
+    QColor dark;
+};
+const std::array<ChannelColours, 5> channelColours{{
+    {QColor(0x1f, 0x5f, 0xbf), QColor(0x6f, 0xa8, 0xff)},
+    {QColor(0x2e, 0x7d, 0x32), QColor(0x66, 0xd1, 0x7a)},
+    {QColor(0x7b, 0x3f, 0xa0), QColor(0xc3, 0x9b, 0xe3)},
+    {QColor(0x00, 0x7c, 0x80), QColor(0x4d, 0xd0, 0xd0)},
+    {QColor(0x5d, 0x4b, 0x3c), QColor(0xc8, 0xb4, 0x9a)},
+}};
+static_assert(channelColours.size() == MaxChannels, "a colour for every channel");
+const ChannelColours lowerThresholdColours{QColor(0xc7, 0x8a, 0x00), QColor(0xf0, 0xc0, 0x40)};
+const ChannelColours upperThresholdColours{QColor(0xc6, 0x28, 0x28), QColor(0xff, 0x6e, 0x6e)};
+
+QColor pick(const ChannelColours &colours, bool light) {
+    return light ? colours.light : colours.dark;
+}
+
+// One pixel wide whatever the zoom: the raster engine draws such lines on its fast path.
+QPen linePen(const QColor &colour, Qt::PenStyle style = Qt::SolidLine) {
+    QPen pen(colour, 1, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+} // namespace
+
+ChannelChart::ChannelChart(const QLocale &locale, QWidget *parent)
+    // Made with its chart: a chart view made without one makes its own, and letting go of it for
+    // another would leave it to nobody.
+    : QChartView(new QChart, parent)
+    , m_locale(locale)
+    , m_chart(chart())
+    , m_time(new QDateTimeAxis(m_chart))
+    , m_values(new QValueAxis(m_chart))
+    , m_lone(new QScatterSeries(m_chart))
+    , m_lower(new QLineSeries(m_chart))
+    , m_upper(new QLineSeries(m_chart)) {
+    m_locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    // The window's shortcuts get the keys; a chart reacts to the mouse only.
+    setFocusPolicy(Qt::NoFocus);
+    setMinimumHeight(190);
+
+    m_chart->legend()->hide();
+    m_chart->setBackgroundRoundness(0);
+    m_chart->setMargins(QMargins(4, 2, 10, 2));
+    m_chart->setLocale(m_locale);
+    m_chart->setLocalizeNumbers(true);
+    m_chart->setTitleFont([] {
+        QFont font = uiFont(13);
+        font.setBold(true);
+        return font;
+    }());
+
+    m_chart->addAxis(m_time, Qt::AlignBottom);
+    m_chart->addAxis(m_values, Qt::AlignLeft);
+    m_time->setLabelsFont(uiFont(11));
+    m_values->setLabelsFont(uiFont(11));
+    // Localised labels need the precision spelt out; 'g' drops the trailing zeros.
+    m_values->setLabelFormat(QStringLiteral("%.6g"));
+
+    m_lone->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    m_lone->setMarkerSize(5);
+    for (QXYSeries *series : std::initializer_list<QXYSeries *>{m_lone, m_lower, m_upper}) {
+        m_chart->addSeries(series);
+        series->attachAxis(m_time);
+        series->attachAxis(m_values);
+    }
+    applyPalette(palette(), true);
+}
+
+ChannelChart::~ChannelChart() = default;
+
+void ChannelChart::setChannel(std::shared_ptr<const MeasurementSeries> series, size_t index) {
+    m_series = std::move(series);
+    m_index = index;
+    m_chart->setTitle(titleText());
+    colourReadings();
+}
+
+QString ChannelChart::titleText() const {
+    const ChannelSeries &channel = m_series->channels[m_index];
+    QString title = QStringLiteral("Канал %1").arg(channel.channel);
+    if (!channel.gas.isEmpty())
+        title += QStringLiteral(": ") + channel.gas;
+    if (!channel.unit.isEmpty())
+        title += QStringLiteral(", ") + channel.unit;
+    QStringList limits;
+    if (channel.lowerThreshold)
+        limits << QStringLiteral("нижний порог ") +
+                      m_locale.toString(*channel.lowerThreshold, 'g', 15);
+    if (channel.upperThreshold)
+        limits << QStringLiteral("верхний порог ") +
+                      m_locale.toString(*channel.upperThreshold, 'g', 15);
+    if (!limits.isEmpty())
+        title += QStringLiteral("   (") + limits.join(QStringLiteral(", ")) + u')';
+    return title;
+}
+
+void ChannelChart::applyPalette(const QPalette &palette, bool light) {
+    m_light = light;
+    const QColor text = palette.color(QPalette::Text);
+    const QColor grid = palette.color(QPalette::Mid);
+    m_chart->setBackgroundBrush(palette.base());
+    m_chart->setBackgroundPen(Qt::NoPen);
+    m_chart->setTitleBrush(text);
+    setBackgroundBrush(palette.base());
+    for (QAbstractAxis *axis :
+         {static_cast<QAbstractAxis *>(m_time), static_cast<QAbstractAxis *>(m_values)}) {
+        axis->setLabelsBrush(text);
+        axis->setLinePen(QPen(text, 1));
+        axis->setGridLinePen(QPen(grid, 1, Qt::DotLine));
+    }
+    m_lower->setPen(linePen(pick(lowerThresholdColours, light), Qt::DashLine));
+    m_upper->setPen(linePen(pick(upperThresholdColours, light), Qt::DashLine));
+    colourReadings();
+}
+
+void ChannelChart::colourReadings() {
+    const int channel = m_series ? m_series->channels[m_index].channel : 1;
+    m_lineColour = pick(channelColours[size_t(std::clamp(channel, 1, MaxChannels) - 1)], m_light);
+    for (QLineSeries *line : m_lines)
+        line->setPen(linePen(m_lineColour));
+    m_lone->setColor(m_lineColour);
+    m_lone->setPen(Qt::NoPen);
+}
+
+QLineSeries *ChannelChart::lineSeries(size_t i) {
+    while (m_lines.size() <= i) {
+        auto *line = new QLineSeries(m_chart);
+        line->setPen(linePen(m_lineColour));
+        m_chart->addSeries(line);
+        line->attachAxis(m_time);
+        line->attachAxis(m_values);
+        m_lines.push_back(line);
+    }
+    return m_lines[i];
+}
+
+QList<QLineSeries *> ChannelChart::drawnLines() const {
+    QList<QLineSeries *> drawn;
+    for (QLineSeries *line : m_lines)
+        if (line->count() > 0)
+            drawn << line;
+    return drawn;
+}
+
+void ChannelChart::showRange(double from, double to) {
+    m_from = from;
+    m_to = to;
+    redraw();
+}
+
+void ChannelChart::redraw() {
+    if (!m_series)
+        return;
+    const ChannelSeries &channel = m_series->channels[m_index];
+    // The view is at least as wide as the plot, so no column is wider than a pixel.
+    const ReducedSeries reduced =
+        reduceToColumns(m_series->times, channel.values, m_from, m_to, std::max(width(), 1));
+
+    // Every change of an axis makes the chart recompute the outline of each of its lines. The
+    // lines are emptied before the axes change and filled after, so that each outline is
+    // computed once, with the new points. The lone readings are not: the chart makes an item for
+    // each, and moving items costs less than making them again.
+    for (QLineSeries *line : m_lines)
+        if (line->count() > 0)
+            line->clear();
+    for (QLineSeries *threshold : {m_lower, m_upper})
+        if (threshold->count() > 0)
+            threshold->clear();
+
+    m_time->setFormat(m_to - m_from <= ShortSpanMs ? QStringLiteral("dd.MM HH:mm:ss")
+                                                   : QStringLiteral("dd.MM.yy HH:mm"));
+    m_time->setTickCount(std::clamp(width() / 140, 2, 12));
+    m_time->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::floor(m_from))),
+                     QDateTime::fromMSecsSinceEpoch(qint64(std::ceil(m_to))));
+    double low = reduced.low;
+    double high = reduced.high;
+    for (const std::optional<double> &threshold : {channel.lowerThreshold, channel.upperThreshold})
+        if (threshold) {
+            low = std::min(low, *threshold);
+            high = std::max(high, *threshold);
+        }
+    fitValueAxis(low, high);
+
+    for (const auto &[threshold, line] :
+         {std::pair{channel.lowerThreshold, m_lower}, std::pair{channel.upperThreshold, m_upper}})
+        if (threshold)
+            line->replace({{m_from, *threshold}, {m_to, *threshold}});
+    QList<QPointF> lone;
+    size_t used = 0;
+    for (const QList<QPointF> &run : reduced.runs) {
+        if (run.size() == 1)
+            lone << run.front();
+        else
+            lineSeries(used++)->replace(run);
+    }
+    m_lone->replace(lone);
+}
+
+void ChannelChart::fitValueAxis(double low, double high) {
+    if (!(low <= high)) {
+        low = 0;
+        high = 1;
+    }
+    const bool noneBelowZero = low >= 0;
+    const double margin = high > low ? (high - low) * 0.05 : std::max(std::abs(low) * 0.1, 1.0);
+    low -= margin;
+    high += margin;
+    // Concentrations are not negative: no axis below zero unless a reading is.
+    if (noneBelowZero)
+        low = std::max(low, 0.0);
+    // Qt rounds the range to whole steps on an axis of no chart, so that the chart's own axis
+    // changes once.
+    m_niceScale.setTickCount(std::clamp(height() / 45, 3, 9));
+    m_niceScale.setRange(low, high);
+    m_niceScale.applyNiceNumbers();
+    m_values->setTickCount(m_niceScale.tickCount());
+    m_values->setRange(m_niceScale.min(), m_niceScale.max());
+}
+
+double ChannelChart::millisecondsPerPixel() const {
+    const double plotWidth = m_chart->plotArea().width();
+    return plotWidth > 0 ? (m_to - m_from) / plotWidth : 0;
+}
+
+void ChannelChart::resizeEvent(QResizeEvent *event) {
+    QChartView::resizeEvent(event);
+    redraw();
+}
+
+void ChannelChart::wheelEvent(QWheelEvent *event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0 || !m_series) {
+        event->ignore();
+        return;
+    }
+    const QRectF plot = m_chart->plotArea();
+    const double x = m_chart->mapFromScene(mapToScene(event->position().toPoint())).x();
+    const double share =
+        plot.width() > 0 ? std::clamp((x - plot.left()) / plot.width(), 0.0, 1.0) : 0.5;
+    emit zoomRequested(std::pow(ZoomStep, -notches), m_from + share * (m_to - m_from));
+    event->accept();
+}
+
+void ChannelChart::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_dragX = event->position().x();
+    setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+void ChannelChart::mouseMoveEvent(QMouseEvent *event) {
+    if (!m_dragX) {
+        event->ignore();
+        return;
+    }
+    const double dx = event->position().x() - *m_dragX;
+    m_dragX = event->position().x();
+    // The readings follow the mouse: dragging to the right shows earlier times.
+    if (dx != 0)
+        emit panRequested(-dx * millisecondsPerPixel());
+    event->accept();
+}
+
+void ChannelChart::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !m_dragX) {
+        event->ignore();
+        return;
+    }
+    m_dragX.reset();
+    unsetCursor();
+    event->accept();
+}
+
+void ChannelChart::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    emit resetRequested();
+    event->accept();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+
+#include <limits>
+#include <span>
+#include <vector>
+
+// What a plot needs of a series to draw it over one time range: per pixel column the lowest and
+// the highest reading, in the order they were taken. The line through them covers the same
+// pixels as the line through every reading, at no more than two points a column, so a plot of
+// tens of thousands of readings draws as fast as one of a few hundred.
+struct ReducedSeries {
+    // Unbroken stretches of points (x: milliseconds since the epoch, y: reading). A stretch of
+    // one point is a reading between two gaps: a plot has to mark it, as it draws no line.
+    std::vector<QList<QPointF>> runs;
+    // The lowest and the highest reading within the range; when the range holds none, those of
+    // the points just outside it that the lines come from. low > high: no reading at all.
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+
+    bool hasReadings() const { return low <= high; }
+};
+
+// Reduces the readings (values[i] taken at times[i], times ascending; NaN for none) to what a
+// plot `columns` pixels wide over the times [from, to] shows. The last point before the range
+// and the first after it are kept, so that lines run on to the plot's edges. A NaN starts a new
+// stretch, except where the readings on either side of it fall into the same or neighbouring
+// columns: a gap narrower than a pixel cannot be seen, and bridging it keeps a long archive with
+// scattered sensor failures from falling apart into thousands of stretches.
+ReducedSeries reduceToColumns(std::span<const qint64> times, std::span<const double> values,
+                              double from, double to, int columns);
