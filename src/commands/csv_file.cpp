@@ -45,6 +45,10 @@ QByteArray CsvFile::encode(const QString &text) {
     QStringEncoder &converter = encoder();
     converter.resetState();
     QByteArray bytes = converter.encode(text);
+    // The converter keeps a high surrogate at the end of the text back for a low one that never
+    // comes and writes nothing for it; it gets the substitute byte like any missing character.
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        bytes += '\x1A';
     // The converter writes the code page's substitute byte 0x1A (a control character that some
     // readers take for the end of the file) for a character it lacks; "?" is what Windows
     // itself writes there.

@@ -17,12 +17,24 @@ QString lxwReason(lxw_error error) {
     return QString::fromUtf8(lxw_strerror(error));
 }
 
+// The text as a worksheet can hold it. XML has no place for the control characters other than
+// tab and the line breaks, nor for U+FFFE and U+FFFF: libxlsxwriter writes them as they are
+// (a NUL even ends the text there) and the sheet can no longer be read. Each becomes U+FFFD.
+QByteArray cellText(QString text) {
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            c = QChar::ReplacementCharacter;
+    }
+    return text.toUtf8();
+}
+
 // Writes every non-empty text of the grid as a text cell; table row r goes to sheet row
 // r + firstRow, both counted from 0 as libxlsxwriter counts them.
 lxw_error writeGrid(lxw_worksheet *sheet, const GridTexts &grid, lxw_row_t firstRow) {
     for (int r = 0; r < grid.rows(); ++r) {
         for (int c = 0; c < grid.columns(); ++c) {
-            const QByteArray text = grid.text(c, r).toUtf8();
+            const QByteArray text = cellText(grid.text(c, r));
             if (text.isEmpty())
                 continue;
             const lxw_error error = worksheet_write_string(sheet, firstRow + lxw_row_t(r),

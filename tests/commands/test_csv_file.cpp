@@ -13,6 +13,7 @@ class TestCsvFile : public QObject {
 private slots:
     void eventFileBytes();
     void measurementFileBytes();
+    void charactersOutsideTheCodePage_data();
     void charactersOutsideTheCodePage();
     void createReplacesAnExistingFile();
     void failuresAreReported_data();
@@ -85,11 +86,28 @@ void TestCsvFile::measurementFileBytes() {
     QCOMPARE(readAll(path), expected);
 }
 
-void TestCsvFile::charactersOutsideTheCodePage() {
+void TestCsvFile::charactersOutsideTheCodePage_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
     // One "?" per missing character (also for one outside the 16-bit range); letters the code
     // page has, "€" and "ё" among them, are kept.
-    QCOMPARE(CsvFile::encode(QStringLiteral("a€ё中\U0001F600b")), QByteArray("a\x88\xB8??b"));
-    QCOMPARE(CsvFile::encode(QString()), QByteArray());
+    QTest::newRow("missing characters")
+        << QStringLiteral("a€ё中\U0001F600b") << QByteArray("a\x88\xB8??b");
+    QTest::newRow("empty") << QString() << QByteArray();
+    // Half of a surrogate pair is no character either, also as the text's last.
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    QTest::newRow("unpaired high surrogate inside")
+        << QString(u"a") + high + u'b' << QByteArray("a?b");
+    QTest::newRow("unpaired low surrogate") << QString(u"a") + low << QByteArray("a?");
+    QTest::newRow("unpaired high surrogate last") << QString(u"a") + high << QByteArray("a?");
+    QTest::newRow("only an unpaired high surrogate") << QString(high) << QByteArray("?");
+}
+
+void TestCsvFile::charactersOutsideTheCodePage() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(CsvFile::encode(text), bytes);
 }
 
 void TestCsvFile::createReplacesAnExistingFile() {

@@ -26,6 +26,8 @@ class TestXlsxExport : public QObject {
 private slots:
     void cellsReadBack_data();
     void cellsReadBack();
+    void charactersAWorkbookCannotHold_data();
+    void charactersAWorkbookCannotHold();
     void progressOfAnExport();
     void replacesAnExistingWorkbook();
     void failures_data();
@@ -71,6 +73,37 @@ void TestXlsxExport::cellsReadBack() {
     // Only the workbook is left in the folder.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("report.xlsx")});
+}
+
+void TestXlsxExport::charactersAWorkbookCannotHold_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readBack");
+    const QString replaced(QChar::ReplacementCharacter);
+    QTest::newRow("control character") << QStringLiteral("a\x01b") << "a" + replaced + "b";
+    QTest::newRow("NUL inside") << QString(u"ab") + QChar(0) + u"cd" << "ab" + replaced + "cd";
+    QTest::newRow("only NUL characters") << QString(3, QChar(0)) << QString(3, replaced[0]);
+    QTest::newRow("non-characters")
+        << QString(u"x") + QChar(0xFFFE) + QChar(0xFFFF) << "x" + replaced + replaced;
+    QTest::newRow("tab and line breaks are kept")
+        << QStringLiteral("a\tb\nc") << QStringLiteral("a\tb\nc");
+}
+
+// The workbook stays readable whatever a text holds, and every text keeps its cell.
+void TestXlsxExport::charactersAWorkbookCannotHold() {
+    QFETCH(QString, text);
+    QFETCH(QString, readBack);
+    DataTables tables;
+    tables.AlarmTable.appendRow({QStringLiteral("1"), text, QStringLiteral("CO")});
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("report.xlsx"));
+    RecordingProgress progress;
+    QVERIFY(exportWorkbook(snapshotOf(tables), target, progress).succeeded);
+    const QStringList cells = readWorkbook(target).cells;
+    const QString sheet = QStringLiteral("Архив событий");
+    QVERIFY2(cells.contains(cellLine(sheet, 2, 2, QStringLiteral("s"), false, readBack)),
+             qPrintable(cells.join(u'\n')));
+    QVERIFY(
+        cells.contains(cellLine(sheet, 2, 3, QStringLiteral("s"), false, QStringLiteral("CO"))));
 }
 
 void TestXlsxExport::progressOfAnExport() {
