@@ -29,8 +29,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for target in $targets; do
     scratch=build-fuzz/corpus/$target
     mkdir -p "$scratch"
-    # The writers do a few dozen runs a second at best: small inputs, a few tables each.
+    # An answer reaches a decoder whole only up to the receive buffer's 1500 bytes (plus the
+    # targets' two choice bytes); the writers do a few dozen runs a second at best: small
+    # inputs, a few tables each.
     case $target in
+    fuzz_osn_decoder | fuzz_alarm_decoder | fuzz_arhiv_decoder) limit="-max_len=1502" ;;
     fuzz_workbook | fuzz_report) limit="-max_len=1024" ;;
     *) limit="" ;;
     esac

@@ -98,9 +98,9 @@ void TestCsvFile::charactersOutsideTheCodePage_data() {
     const QChar high(0xD83D);
     const QChar low(0xDE00);
     QTest::newRow("unpaired high surrogate inside")
-        << QString(u"a") + high + u'b' << QByteArray("a?b");
-    QTest::newRow("unpaired low surrogate") << QString(u"a") + low << QByteArray("a?");
-    QTest::newRow("unpaired high surrogate last") << QString(u"a") + high << QByteArray("a?");
+        << QStringLiteral("a") + high + u'b' << QByteArray("a?b");
+    QTest::newRow("unpaired low surrogate") << QStringLiteral("a") + low << QByteArray("a?");
+    QTest::newRow("unpaired high surrogate last") << QStringLiteral("a") + high << QByteArray("a?");
     QTest::newRow("only an unpaired high surrogate") << QString(high) << QByteArray("?");
 }
 

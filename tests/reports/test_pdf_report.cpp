@@ -391,12 +391,12 @@ void TestPdfReport::wideTableIsScaledAndItsTextsCut() {
 void TestPdfReport::textOfTensOfThousandsOfCharactersIsCut() {
     DataTables tables;
     ReportSnapshot snapshot = snapshotOf(tables);
-    snapshot.ArhivData = grid({{QStringLiteral("Данные")}, {QString(32767, u'Ж')}});
+    snapshot.ArhivData = grid({{QStringLiteral("Длинный")}, {QString(32767, u'Ж')}});
     const QString pdf = path(QStringLiteral("long.pdf"));
     QCOMPARE(writeReport(snapshot, pdf), pdf);
 
     const QList<Page> pages = readWords(pdf);
-    const Place header = find(pages, QStringLiteral("Данные"));
+    const Place header = find(pages, QStringLiteral("Длинный"));
     QVERIFY(header.page >= 0);
     const QList<Word> row = lineAt(pages[header.page], header.baseline - 12);
     QCOMPARE(row.size(), 1);

@@ -79,11 +79,14 @@ void TestXlsxExport::charactersAWorkbookCannotHold_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("readBack");
     const QString replaced(QChar::ReplacementCharacter);
-    QTest::newRow("control character") << QStringLiteral("a\x01b") << "a" + replaced + "b";
-    QTest::newRow("NUL inside") << QString(u"ab") + QChar(0) + u"cd" << "ab" + replaced + "cd";
+    QTest::newRow("control character") << QStringLiteral("a\x01"
+                                                         "b")
+                                       << "a" + replaced + "b";
+    QTest::newRow("NUL inside") << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")
+                                << "ab" + replaced + "cd";
     QTest::newRow("only NUL characters") << QString(3, QChar(0)) << QString(3, replaced[0]);
     QTest::newRow("non-characters")
-        << QString(u"x") + QChar(0xFFFE) + QChar(0xFFFF) << "x" + replaced + replaced;
+        << QStringLiteral("x") + QChar(0xFFFE) + QChar(0xFFFF) << "x" + replaced + replaced;
     QTest::newRow("tab and line breaks are kept")
         << QStringLiteral("a\tb\nc") << QStringLiteral("a\tb\nc");
 }
