@@ -43,7 +43,7 @@ for target in $targets; do
         -print_final_stats=1 -artifact_prefix="build-fuzz/$target-" \
         "$scratch" "tests/fuzz/corpus/$target" 2>"build-fuzz/$target.log" ||
         { tail -n 40 "build-fuzz/$target.log"; exit 1; }
-    grep -E "^#[0-9]+ +DONE|number_of_executed_units" "build-fuzz/$target.log" || true
+    grep -E "DONE|number_of_executed_units" "build-fuzz/$target.log" || true
 done
 
 for target in fuzz_workbook fuzz_report; do
