@@ -28,6 +28,8 @@ private slots:
     void cellsReadBack();
     void charactersAWorkbookCannotHold_data();
     void charactersAWorkbookCannotHold();
+    void noFileDescriptorIsLost_data();
+    void noFileDescriptorIsLost();
     void progressOfAnExport();
     void replacesAnExistingWorkbook();
     void failures_data();
@@ -107,6 +109,43 @@ void TestXlsxExport::charactersAWorkbookCannotHold() {
              qPrintable(cells.join(u'\n')));
     QVERIFY(
         cells.contains(cellLine(sheet, 2, 3, QStringLiteral("s"), false, QStringLiteral("CO"))));
+}
+
+void TestXlsxExport::noFileDescriptorIsLost_data() {
+    QTest::addColumn<bool>("emptyArchives");
+    QTest::addColumn<bool>("tooLongCell");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("archive sheets without a cell") << true << false << "report.xlsx";
+    QTest::newRow("a text longer than a cell can hold") << false << true << "report.xlsx";
+    QTest::newRow("missing folder") << false << false << "none/report.xlsx";
+}
+
+// However an export ends, it leaves no file open behind it: a program that exports again and
+// again would otherwise run out of file descriptors.
+void TestXlsxExport::noFileDescriptorIsLost() {
+    QFETCH(bool, emptyArchives);
+    QFETCH(bool, tooLongCell);
+    QFETCH(QString, name);
+    DataTables tables;
+    fillMainData(tables);
+    fillArchives(tables, 3, 3);
+    if (tooLongCell)
+        tables.ArhivData.setCell(5, 2, QString(32768, u'Ж'));
+    ReportSnapshot snapshot = snapshotOf(tables);
+    if (emptyArchives)
+        snapshot.AlarmTable = snapshot.ArhivData = GridTexts();
+    QTemporaryDir dir;
+    const auto openFiles = [] {
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    };
+    const qsizetype before = openFiles();
+    for (int i = 0; i < 5; ++i) {
+        RecordingProgress progress;
+        exportWorkbook(snapshot, dir.filePath(name), progress);
+    }
+    QCOMPARE(openFiles(), before);
 }
 
 void TestXlsxExport::progressOfAnExport() {
