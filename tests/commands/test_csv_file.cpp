@@ -1,5 +1,7 @@
 #include "commands/csv_file.h"
 
+#include "file_size_limit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@ private slots:
     void createReplacesAnExistingFile();
     void failuresAreReported_data();
     void failuresAreReported();
+    void recordCutShortIsTakenAway();
 
 private:
     static QByteArray readAll(const QString &path) {
@@ -161,6 +164,28 @@ void TestCsvFile::failuresAreReported() {
     QVERIFY2(error.contains(reason, Qt::CaseInsensitive), qPrintable(error));
     // A failed attempt leaves nothing behind where there was nothing.
     QCOMPARE(QFileInfo::exists(path), existed);
+}
+
+// A record that only partly fits (a full disk, a file size limit) is told with the system's
+// reason, and the file keeps its whole lines only.
+void TestCsvFile::recordCutShortIsTakenAway() {
+    const QString path = m_dir.filePath(QStringLiteral("cut.csv"));
+    const CsvFile file(path, ArchiveKind::Events);
+    QString error;
+    QVERIFY(file.create(QStringLiteral("head"), &error));
+    const QByteArray head = readAll(path);
+    bool appended = true;
+    {
+        const FileSizeLimit limit(rlim_t(head.size() + 10));
+        appended = file.appendRecord({QStringLiteral("1"), QStringLiteral("Сработал 1 Порог"),
+                                      QStringLiteral("CO"), QStringLiteral("15 . 03 . 24"),
+                                      QStringLiteral("09 : 05 : 00")},
+                                     &error);
+    }
+    QVERIFY(!appended);
+    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("File too large")),
+             qPrintable(error));
+    QCOMPARE(readAll(path), head);
 }
 
 QTEST_GUILESS_MAIN(TestCsvFile)
