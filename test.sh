@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the program and its tests, then runs the whole suite twice: in a normal build (warnings
-# are errors) and in an AddressSanitizer + UndefinedBehaviorSanitizer build. Also checks the
-# source formatting. Exits non-zero on any failure, a memory leak included.
+# are errors) and in an AddressSanitizer + UndefinedBehaviorSanitizer build; then runs each fuzz
+# target briefly (scripts/fuzz.sh). Also checks the source formatting. Exits non-zero on any
+# failure, a memory leak included.
 set -eu
 cd "$(dirname "$0")"
 ZUV_WITH_TESTS=1 scripts/install-deps.sh
@@ -22,4 +23,6 @@ cmake --build build-asan -j"$jobs"
 echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
+echo "== fuzz targets, a few seconds each"
+scripts/fuzz.sh 4
 echo "== all tests passed"

@@ -45,6 +45,10 @@ QByteArray CsvFile::encode(const QString &text) {
     QStringEncoder &converter = encoder();
     converter.resetState();
     QByteArray bytes = converter.encode(text);
+    // The converter keeps a high surrogate at the end of the text back for a low one that never
+    // comes and writes nothing for it; it gets the substitute byte like any missing character.
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        bytes += '\x1A';
     // The converter writes the code page's substitute byte 0x1A (a control character that some
     // readers take for the end of the file) for a character it lacks; "?" is what Windows
     // itself writes there.
@@ -79,8 +83,19 @@ bool CsvFile::write(const QStringList &lines, bool truncate, QString *error) con
         if (!file.open(mode)) {
             reason = file.errorString();
         } else {
-            if (file.write(bytes) != bytes.size())
-                reason = file.errorString();
+            const qint64 before = file.size();
+            // A write cut short (the disk full) reports no error; the next attempt at the rest
+            // does, with the system's reason.
+            for (qint64 done = 0; done < bytes.size() && reason.isEmpty();) {
+                const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+                if (written > 0)
+                    done += written;
+                else
+                    reason = file.errorString();
+            }
+            // Part of a line is taken away again: the file ends with its last whole record.
+            if (!reason.isEmpty())
+                file.resize(before);
             // A failure that only shows when the data leaves for the disk is reported by close.
             file.close();
             if (reason.isEmpty() && file.error() != QFileDevice::NoError)

@@ -11,7 +11,9 @@ class QStringEncoder;
 // An archive's CSV file as the operators' tools read it: Windows-1251 text without a byte-order
 // mark, CR LF line ends, a head of two lines (creation date and time, column header) and then one
 // line per record. A record line is the record's table cells, each followed by " ; " (events) or
-// "; " (measurements); nothing is quoted. A character that Windows-1251 lacks is written as "?".
+// "; " (measurements); nothing is quoted. A character that Windows-1251 lacks is written as "?",
+// except the invisible ones that Unicode lets a program ignore (zero-width space, word joiner,
+// byte-order mark, variation selectors and the like), which the converter leaves out.
 //
 // The file is opened for appending and closed again for every record, so that what is on disk
 // is a complete file after each record, whatever happens to the program or the link later.

@@ -38,13 +38,24 @@ QFont reportFont(qreal size, bool bold) {
     return font;
 }
 
-// Drops the last character (a surrogate pair counts as one) while the text is wider than room.
-// No ellipsis is added.
+// The longest beginning of the text that is no wider than room, without half of a surrogate
+// pair at its end. No ellipsis is added. The cut is searched by halving, so that a text of tens
+// of thousands of characters is measured a few dozen times, not once per character dropped.
 QString cutToWidth(QString text, qreal room, const QFontMetricsF &metrics) {
-    while (!text.isEmpty() && metrics.horizontalAdvance(text) > room) {
-        const qsizetype n = text.size();
-        text.chop(n >= 2 && text[n - 1].isLowSurrogate() && text[n - 2].isHighSurrogate() ? 2 : 1);
+    if (metrics.horizontalAdvance(text) <= room)
+        return text;
+    qsizetype fits = 0;
+    qsizetype tooWide = text.size();
+    while (tooWide - fits > 1) {
+        const qsizetype middle = fits + (tooWide - fits) / 2;
+        if (metrics.horizontalAdvance(text.first(middle)) <= room)
+            fits = middle;
+        else
+            tooWide = middle;
     }
+    if (fits > 0 && text[fits - 1].isHighSurrogate() && text[fits].isLowSurrogate())
+        --fits;
+    text.truncate(fits);
     return text;
 }
 

@@ -3,10 +3,12 @@
 #include "reports/replacing_file.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -17,12 +19,24 @@ QString lxwReason(lxw_error error) {
     return QString::fromUtf8(lxw_strerror(error));
 }
 
+// The text as a worksheet can hold it. XML has no place for the control characters other than
+// tab and the line breaks, nor for U+FFFE and U+FFFF: libxlsxwriter writes them as they are
+// (a NUL even ends the text there) and the sheet can no longer be read. Each becomes U+FFFD.
+QByteArray cellText(QString text) {
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            c = QChar::ReplacementCharacter;
+    }
+    return text.toUtf8();
+}
+
 // Writes every non-empty text of the grid as a text cell; table row r goes to sheet row
 // r + firstRow, both counted from 0 as libxlsxwriter counts them.
 lxw_error writeGrid(lxw_worksheet *sheet, const GridTexts &grid, lxw_row_t firstRow) {
     for (int r = 0; r < grid.rows(); ++r) {
         for (int c = 0; c < grid.columns(); ++c) {
-            const QByteArray text = grid.text(c, r).toUtf8();
+            const QByteArray text = cellText(grid.text(c, r));
             if (text.isEmpty())
                 continue;
             const lxw_error error = worksheet_write_string(sheet, firstRow + lxw_row_t(r),
@@ -43,6 +57,25 @@ lxw_error WriteOsnDataToExcel(lxw_worksheet *sheet, const GridTexts &osnPribor,
     if (error == LXW_NO_ERROR)
         error = writeGrid(sheet, osnData, 6);
     return error;
+}
+
+bool hasText(const GridTexts &grid) {
+    for (int r = 0; r < grid.rows(); ++r)
+        for (int c = 0; c < grid.columns(); ++c)
+            if (!grid.text(c, r).isEmpty())
+                return true;
+    return false;
+}
+
+// In constant-memory mode libxlsxwriter 1.1 gives every worksheet a temporary file, and closes
+// it only while closing the workbook and only for a worksheet that holds a cell: a worksheet
+// without one, or a workbook freed after a failure, would lose a file descriptor for good with
+// every export. Such files are closed here; the library then leaves them alone.
+void closeTemporaryFile(lxw_worksheet *sheet) {
+    if (sheet && sheet->optimize_tmpfile) {
+        std::fclose(sheet->optimize_tmpfile);
+        sheet->optimize_tmpfile = nullptr;
+    }
 }
 
 // The workbook in a private temporary folder, then moved under the target name.
@@ -72,6 +105,11 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
         return true;
     };
     lxw_worksheet *sheets[3] = {};
+    // Gone before the workbook is freed on a failure.
+    auto closeTemporaryFiles = qScopeGuard([&sheets] {
+        for (lxw_worksheet *sheet : sheets)
+            closeTemporaryFile(sheet);
+    });
     const char *const names[3] = {"Основные данные", "Архив событий", "Архив измерений"};
     for (int i = 0; i < 3; ++i) {
         sheets[i] = workbook_add_worksheet(workbook.get(), names[i]);
@@ -87,6 +125,11 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
     if (failed(writeGrid(sheets[2], snapshot.ArhivData, 0)))
         return false;
     progress.setPbFindDevices(90);
+    closeTemporaryFiles.dismiss();
+    if (!hasText(snapshot.AlarmTable))
+        closeTemporaryFile(sheets[1]);
+    if (!hasText(snapshot.ArhivData))
+        closeTemporaryFile(sheets[2]);
     const lxw_error closed = workbook_close(workbook.release());
     if (closed != LXW_NO_ERROR) {
         *reason = lxwReason(closed);

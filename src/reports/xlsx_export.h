@@ -7,7 +7,8 @@
 // this order: "Основные данные" with OsnPribor from row 1, "--- Данные по каналам ---" in A6 and
 // OsnData from row 7; "Архив событий" with AlarmTable and "Архив измерений" with ArhivData, each
 // from row 1. Table row r, column c goes to the sheet's row r + first row, column c + 1. Every
-// non-empty table text becomes a text cell holding exactly that text; an empty one leaves its
+// non-empty table text becomes a text cell holding exactly that text (a control character other
+// than tab and line breaks, which a workbook cannot hold, as U+FFFD); an empty one leaves its
 // cell empty; nothing else (widths, fonts, formats) is set.
 //
 // Progress: the title line and the bar at the start, the bar after each sheet, the success line

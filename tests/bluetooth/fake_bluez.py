@@ -21,6 +21,16 @@ says, 20 ms apart. Each connection starts the replay file over. With drop_at_wri
 drops the link when the k-th request of a connection arrives. With connect "never" the device
 never finishes connecting.
 
+Lines on standard input change a device's faults while the fake runs, and ask for its state:
+
+    plan NAME none | connect | subscribe | write K | notification K
+        the next connections of device NAME: no fault; the link drops while connecting (before
+        the services are resolved); when notifications are switched on; when the K-th request
+        of a connection arrives; instead of the K-th notification of a connection
+    state NAME
+        answered with "state NAME connected=0|1 objects=N", N the objects of the bus's object
+        tree that belong to the device (itself and its GATT objects)
+
 Prints "ready" once it owns org.bluez. Runs with Debian's /usr/bin/python3 (python3-dbus,
 python3-gi).
 """
@@ -244,6 +254,7 @@ class Device(BusObject):
         self.gatt = []
         self.notify = None
         self.writes = 0
+        self.notifications = 0
         self.replay = {}
         self.used = {}
         self.identifiers = IDENTIFIERS.get(profile.get("identifiers", "windows"))
@@ -272,11 +283,17 @@ class Device(BusObject):
             reply()
             return
         self.writes = 0
+        self.notifications = 0
         self.used = {}
         self.replay = parse_replay(self.profile["replay"]) if self.profile.get("replay") else {}
 
         def connected():
             self.change(DEVICE, {"Connected": dbus.Boolean(True)})
+            if self.profile.get("drop_at") == "connect":
+                note("dropping the link while connecting")
+                self.change(DEVICE, {"Connected": dbus.Boolean(False)})
+                error(Failed("Software caused connection abort"))
+                return False
             self.export_gatt()
             # Qt counts the device as connected only once its services are resolved.
             self.change(DEVICE, {"ServicesResolved": dbus.Boolean(True)})
@@ -324,7 +341,8 @@ class Device(BusObject):
     def request(self, frame):
         """A request frame arrived on the write characteristic."""
         self.writes += 1
-        if self.writes == self.profile.get("drop_at_write", 0):
+        if self.writes == self.profile.get("drop_at_write", 0) or (
+                self.profile.get("drop_at") == "write" and self.writes == self.profile["k"]):
             note("dropping the link at request", self.writes)
             self.drop()
             return
@@ -344,6 +362,12 @@ class Device(BusObject):
 
         def send():
             if notify is not self.notify or not notify.notifying or not queue:
+                return False
+            self.notifications += 1
+            if (self.profile.get("drop_at") == "notification"
+                    and self.notifications == self.profile["k"]):
+                note("dropping the link at notification", self.notifications)
+                self.drop()
                 return False
             notify.change(GATT_CHARACTERISTIC, {"Value": byte_array(queue.pop(0))})
             return bool(queue)
@@ -396,6 +420,10 @@ class Characteristic(BusObject):
     def StartNotify(self):
         if "notify" not in self.flags:
             raise NotPermitted("Notify not supported")
+        if self.device.profile.get("drop_at") == "subscribe":
+            note("dropping the link when notifications are switched on")
+            self.device.drop()
+            raise Failed("Not connected")
         self.notifying = True
         self.change(GATT_CHARACTERISTIC, {"Notifying": dbus.Boolean(True)})
 
@@ -425,6 +453,26 @@ class Descriptor(BusObject):
         raise NotPermitted("Write not permitted")
 
 
+def obey(root, adapter, line):
+    """One line of standard input: a plan or a question (see the module's text)."""
+    words = line.split()
+    if len(words) < 2:
+        return
+    devices = [profile for profile in (adapter.devices if adapter else [])
+               if profile["name"] == words[1]]
+    if words[0] == "plan" and devices:
+        for profile in devices:
+            profile["drop_at"] = words[2] if len(words) > 2 else "none"
+            profile["k"] = int(words[3]) if len(words) > 3 else 0
+        note("planned", " ".join(words[1:]))
+    elif words[0] == "state":
+        found = [d for d in adapter.found.values() if d.profile["name"] == words[1]]
+        connected = any(d.props[DEVICE]["Connected"] for d in found)
+        objects = sum(1 for path in root.objects for d in found
+                      if path == d.path or path.startswith(d.path + "/"))
+        note("state", words[1], "connected=%d" % connected, "objects=%d" % objects)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: fake_bluez.py SCENARIO.json")
@@ -434,9 +482,19 @@ def main():
     bus = dbus.bus.BusConnection(os.environ["DBUS_SYSTEM_BUS_ADDRESS"])
     root = Root(bus)
     adapter_state = scenario.get("adapter", "on")
+    adapter = None
     if adapter_state != "none":
         adapter = Adapter(bus, root, adapter_state == "on", scenario.get("devices", []))
         root.objects[adapter.path] = adapter
+
+    def read_line(stream, _condition):
+        line = stream.readline()
+        if not line:
+            return False  # the test closed its end
+        obey(root, adapter, line)
+        return True
+
+    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, read_line)
     # The name is taken only once every object exists; the program may call at once.
     owner = dbus.service.BusName("org.bluez", bus, do_not_queue=True)
     note("ready", owner.get_name())

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -120,6 +121,24 @@ QString FakeBluezBus::fakeOutput() {
     if (m_fake)
         m_fakeOutput += QString::fromUtf8(m_fake->readAll());
     return m_fakeOutput;
+}
+
+QString FakeBluezBus::tell(const QString &line, const QString &replyWord) {
+    if (!m_fake)
+        return {};
+    const qsizetype from = fakeOutput().size();
+    m_fake->write(line.toUtf8() + '\n');
+    m_fake->waitForBytesWritten(5000);
+    const QString start = u'\n' + replyWord + u' ';
+    for (int waited = 0; waited < 10; ++waited) {
+        const QString output = fakeOutput();
+        const qsizetype at = output.indexOf(start, std::max<qsizetype>(from - 1, 0));
+        const qsizetype end = output.indexOf(u'\n', at + 1);
+        if (at >= 0 && end > at)
+            return output.mid(at + 1, end - at - 1);
+        m_fake->waitForReadyRead(500);
+    }
+    return {};
 }
 
 void FakeBluezBus::stopFake() {

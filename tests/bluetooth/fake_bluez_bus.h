@@ -25,6 +25,9 @@ public:
     QString workDir() const { return m_dir.path(); }
     // What the fake printed so far (requests it answered, connects, drops).
     QString fakeOutput();
+    // Gives the fake a line on its standard input (fake_bluez.py lists them) and returns the
+    // first line it prints after it that starts with replyWord; empty when none comes in time.
+    QString tell(const QString &line, const QString &replyWord);
 
 private:
     bool startBus(QString *error);

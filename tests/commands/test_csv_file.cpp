@@ -1,5 +1,7 @@
 #include "commands/csv_file.h"
 
+#include "file_size_limit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +15,12 @@ class TestCsvFile : public QObject {
 private slots:
     void eventFileBytes();
     void measurementFileBytes();
+    void charactersOutsideTheCodePage_data();
     void charactersOutsideTheCodePage();
     void createReplacesAnExistingFile();
     void failuresAreReported_data();
     void failuresAreReported();
+    void recordCutShortIsTakenAway();
 
 private:
     static QByteArray readAll(const QString &path) {
@@ -85,11 +89,28 @@ void TestCsvFile::measurementFileBytes() {
     QCOMPARE(readAll(path), expected);
 }
 
-void TestCsvFile::charactersOutsideTheCodePage() {
+void TestCsvFile::charactersOutsideTheCodePage_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
     // One "?" per missing character (also for one outside the 16-bit range); letters the code
     // page has, "€" and "ё" among them, are kept.
-    QCOMPARE(CsvFile::encode(QStringLiteral("a€ё中\U0001F600b")), QByteArray("a\x88\xB8??b"));
-    QCOMPARE(CsvFile::encode(QString()), QByteArray());
+    QTest::newRow("missing characters")
+        << QStringLiteral("a€ё中\U0001F600b") << QByteArray("a\x88\xB8??b");
+    QTest::newRow("empty") << QString() << QByteArray();
+    // Half of a surrogate pair is no character either, also as the text's last.
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    QTest::newRow("unpaired high surrogate inside")
+        << QStringLiteral("a") + high + u'b' << QByteArray("a?b");
+    QTest::newRow("unpaired low surrogate") << QStringLiteral("a") + low << QByteArray("a?");
+    QTest::newRow("unpaired high surrogate last") << QStringLiteral("a") + high << QByteArray("a?");
+    QTest::newRow("only an unpaired high surrogate") << QString(high) << QByteArray("?");
+}
+
+void TestCsvFile::charactersOutsideTheCodePage() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(CsvFile::encode(text), bytes);
 }
 
 void TestCsvFile::createReplacesAnExistingFile() {
@@ -143,6 +164,28 @@ void TestCsvFile::failuresAreReported() {
     QVERIFY2(error.contains(reason, Qt::CaseInsensitive), qPrintable(error));
     // A failed attempt leaves nothing behind where there was nothing.
     QCOMPARE(QFileInfo::exists(path), existed);
+}
+
+// A record that only partly fits (a full disk, a file size limit) is told with the system's
+// reason, and the file keeps its whole lines only.
+void TestCsvFile::recordCutShortIsTakenAway() {
+    const QString path = m_dir.filePath(QStringLiteral("cut.csv"));
+    const CsvFile file(path, ArchiveKind::Events);
+    QString error;
+    QVERIFY(file.create(QStringLiteral("head"), &error));
+    const QByteArray head = readAll(path);
+    bool appended = true;
+    {
+        const FileSizeLimit limit(rlim_t(head.size() + 10));
+        appended = file.appendRecord({QStringLiteral("1"), QStringLiteral("Сработал 1 Порог"),
+                                      QStringLiteral("CO"), QStringLiteral("15 . 03 . 24"),
+                                      QStringLiteral("09 : 05 : 00")},
+                                     &error);
+    }
+    QVERIFY(!appended);
+    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("File too large")),
+             qPrintable(error));
+    QCOMPARE(readAll(path), head);
 }
 
 QTEST_GUILESS_MAIN(TestCsvFile)

@@ -140,6 +140,7 @@ private slots:
     void placeOfTheNextTable_data();
     void placeOfTheNextTable();
     void wideTableIsScaledAndItsTextsCut();
+    void textOfTensOfThousandsOfCharactersIsCut();
     void progressAndTheNameAsGiven();
     void failures_data();
     void failures();
@@ -375,6 +376,28 @@ void TestPdfReport::wideTableIsScaledAndItsTextsCut() {
     const Word &kept = row1[2];
     QVERIFY(kept.text.size() < 200);
     QVERIFY(kept.xMax + kept.width() / kept.text.size() > starts[3] - 5);
+}
+
+// A text far wider than the page is cut as quickly as a short one: its cut is found by halving,
+// not by dropping one character after another (hours for this one).
+void TestPdfReport::textOfTensOfThousandsOfCharactersIsCut() {
+    DataTables tables;
+    ReportSnapshot snapshot = snapshotOf(tables);
+    snapshot.ArhivData = grid({{QStringLiteral("Длинный")}, {QString(32767, u'Ж')}});
+    const QString pdf = path(QStringLiteral("long.pdf"));
+    QCOMPARE(writeReport(snapshot, pdf), pdf);
+
+    const QList<Page> pages = readWords(pdf);
+    const Place header = find(pages, QStringLiteral("Длинный"));
+    QVERIFY(header.page >= 0);
+    const QList<Word> row = lineAt(pages[header.page], header.baseline - 12);
+    QCOMPARE(row.size(), 1);
+    const Word &kept = row.first();
+    QCOMPARE(kept.text, QString(kept.text.size(), u'Ж'));
+    // The column is as wide as the page between the margins: the text ends where one more
+    // letter would not fit.
+    QVERIFY(kept.xMax <= 842 - 30 - 5 + 0.01);
+    QVERIFY(kept.xMax + kept.width() / kept.text.size() > 842 - 30 - 5);
 }
 
 void TestPdfReport::progressAndTheNameAsGiven() {

@@ -41,6 +41,7 @@ private slots:
     void writesThroughASymbolicLink();
     void failuresLeaveTheOldFile_data();
     void failuresLeaveTheOldFile();
+    void folderRemovedWhileCopying();
     void cleanupTestCase();
 
 private:
@@ -137,6 +138,39 @@ void TestReplacingFile::failuresLeaveTheOldFile() {
     // No temporary file is left behind.
     if (!folder.startsWith(QStringLiteral("/dev")))
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// The target's folder goes while the content is being copied into the temporary file beside
+// the target: the failure is told with the system's reason, and the folder is not made again.
+void TestReplacingFile::folderRemovedWhileCopying() {
+    class RemovingContent : public QBuffer {
+    public:
+        QString folder;
+
+    protected:
+        // Once the first chunk has been handed over (and written), before the second.
+        qint64 readData(char *data, qint64 size) override {
+            if (pos() > 0 && !folder.isEmpty()) {
+                QDir(folder).removeRecursively();
+                folder.clear();
+            }
+            return QBuffer::readData(data, size);
+        }
+    };
+    const QString folder = m_dir.filePath(QStringLiteral("going"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString target = QDir(folder).filePath(QStringLiteral("x.pdf"));
+    RemovingContent content;
+    content.folder = folder;
+    content.setData(QByteArray(3 << 20, 'n')); // three chunks of the copy
+    QVERIFY(content.open(QIODevice::ReadOnly));
+    QString error;
+    QVERIFY(!replaceFileWith(target, content, &error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(target)) &&
+                 error.contains(QStringLiteral("No such file or directory")),
+             qPrintable(error));
+    QVERIFY(content.folder.isEmpty()); // removed while copying, not before
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 // The temporary folder can only be removed with the read-only one in it writable again.

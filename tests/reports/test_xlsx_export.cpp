@@ -26,6 +26,10 @@ class TestXlsxExport : public QObject {
 private slots:
     void cellsReadBack_data();
     void cellsReadBack();
+    void charactersAWorkbookCannotHold_data();
+    void charactersAWorkbookCannotHold();
+    void noFileDescriptorIsLost_data();
+    void noFileDescriptorIsLost();
     void progressOfAnExport();
     void replacesAnExistingWorkbook();
     void failures_data();
@@ -71,6 +75,77 @@ void TestXlsxExport::cellsReadBack() {
     // Only the workbook is left in the folder.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("report.xlsx")});
+}
+
+void TestXlsxExport::charactersAWorkbookCannotHold_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readBack");
+    const QString replaced(QChar::ReplacementCharacter);
+    QTest::newRow("control character") << QStringLiteral("a\x01"
+                                                         "b")
+                                       << "a" + replaced + "b";
+    QTest::newRow("NUL inside") << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")
+                                << "ab" + replaced + "cd";
+    QTest::newRow("only NUL characters") << QString(3, QChar(0)) << QString(3, replaced[0]);
+    QTest::newRow("non-characters")
+        << QStringLiteral("x") + QChar(0xFFFE) + QChar(0xFFFF) << "x" + replaced + replaced;
+    QTest::newRow("tab and line breaks are kept")
+        << QStringLiteral("a\tb\nc") << QStringLiteral("a\tb\nc");
+}
+
+// The workbook stays readable whatever a text holds, and every text keeps its cell.
+void TestXlsxExport::charactersAWorkbookCannotHold() {
+    QFETCH(QString, text);
+    QFETCH(QString, readBack);
+    DataTables tables;
+    tables.AlarmTable.appendRow({QStringLiteral("1"), text, QStringLiteral("CO")});
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("report.xlsx"));
+    RecordingProgress progress;
+    QVERIFY(exportWorkbook(snapshotOf(tables), target, progress).succeeded);
+    const QStringList cells = readWorkbook(target).cells;
+    const QString sheet = QStringLiteral("Архив событий");
+    QVERIFY2(cells.contains(cellLine(sheet, 2, 2, QStringLiteral("s"), false, readBack)),
+             qPrintable(cells.join(u'\n')));
+    QVERIFY(
+        cells.contains(cellLine(sheet, 2, 3, QStringLiteral("s"), false, QStringLiteral("CO"))));
+}
+
+void TestXlsxExport::noFileDescriptorIsLost_data() {
+    QTest::addColumn<bool>("emptyArchives");
+    QTest::addColumn<bool>("tooLongCell");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("archive sheets without a cell") << true << false << "report.xlsx";
+    QTest::newRow("a text longer than a cell can hold") << false << true << "report.xlsx";
+    QTest::newRow("missing folder") << false << false << "none/report.xlsx";
+}
+
+// However an export ends, it leaves no file open behind it: a program that exports again and
+// again would otherwise run out of file descriptors.
+void TestXlsxExport::noFileDescriptorIsLost() {
+    QFETCH(bool, emptyArchives);
+    QFETCH(bool, tooLongCell);
+    QFETCH(QString, name);
+    DataTables tables;
+    fillMainData(tables);
+    fillArchives(tables, 3, 3);
+    if (tooLongCell)
+        tables.ArhivData.setCell(5, 2, QString(32768, u'Ж'));
+    ReportSnapshot snapshot = snapshotOf(tables);
+    if (emptyArchives)
+        snapshot.AlarmTable = snapshot.ArhivData = GridTexts();
+    QTemporaryDir dir;
+    const auto openFiles = [] {
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    };
+    const qsizetype before = openFiles();
+    for (int i = 0; i < 5; ++i) {
+        RecordingProgress progress;
+        exportWorkbook(snapshot, dir.filePath(name), progress);
+    }
+    QCOMPARE(openFiles(), before);
 }
 
 void TestXlsxExport::progressOfAnExport() {

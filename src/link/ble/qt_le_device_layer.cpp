@@ -235,7 +235,8 @@ void QtLeDeviceLayer::releaseController() {
     if (!m_controller)
         return;
     // Nothing more from this controller reaches the link. It goes once it has closed the link
-    // (it may be in one of its own signals now).
+    // (it may be in one of its own signals now), also when it never got as far as connected: a
+    // failed connect ends in the unconnected state without a disconnected() signal.
     QLowEnergyController *controller = m_controller;
     m_controller = nullptr;
     controller->disconnect(this);
@@ -245,6 +246,10 @@ void QtLeDeviceLayer::releaseController() {
         controller->deleteLater();
         return;
     }
-    connect(controller, &QLowEnergyController::disconnected, controller, &QObject::deleteLater);
+    connect(controller, &QLowEnergyController::stateChanged, controller,
+            [controller](QLowEnergyController::ControllerState state) {
+                if (state == QLowEnergyController::UnconnectedState)
+                    controller->deleteLater();
+            });
     controller->disconnectFromDevice();
 }
