@@ -14,21 +14,6 @@ constexpr std::array<const char16_t *, 4> kDeviceTypes = {
     u"стационарный, принудительный забор", u"переносной,  принудительный забор"};
 static_assert(kDeviceTypes.size() == 4, "device type codes run from 1 to 4");
 
-// Rows of OsnData.
-enum ChannelRow {
-    Gas = 1,
-    Range,
-    Resolution,
-    Unit,
-    LowerThreshold,
-    UpperThreshold,
-    Stel,
-    Twa,
-    DaysToCalibration,
-    SensorId,
-    State
-};
-
 quint8 byteAt(QByteArrayView bytes, qsizetype at) {
     return quint8(bytes[at]);
 }

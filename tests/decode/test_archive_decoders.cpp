@@ -1,6 +1,7 @@
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
+#include "grid_rows.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -65,13 +66,6 @@ struct Store {
         };
     }
 };
-
-QList<QStringList> dataRows(const StringGrid &grid) {
-    QList<QStringList> rows;
-    for (int r = 1; r < grid.rows(); ++r)
-        rows << grid.row(r);
-    return rows;
-}
 
 } // namespace
 

@@ -15,20 +15,6 @@ namespace {
 
 const QString untouched = QStringLiteral("\u2400untouched");
 
-enum ChannelRow {
-    Gas = 1,
-    Range,
-    Resolution,
-    Unit,
-    LowerThreshold,
-    UpperThreshold,
-    Stel,
-    Twa,
-    DaysToCalibration,
-    SensorId,
-    State
-};
-
 void markValueCells(StringGrid &grid) {
     for (int r = 1; r < grid.rows(); ++r)
         for (int c = 1; c < grid.columns(); ++c)

@@ -1,3 +1,4 @@
+#include "grid_rows.h"
 // The simulated analyser's records go through its answer bytes and the decoders, and must come
 // out as the cells the records call for: the answer builders and the decoders read the frame
 // layout from the same protocol facts, and this is where a disagreement between them shows.
@@ -72,13 +73,6 @@ QStringList valueColumn(const StringGrid &grid, int column) {
     for (int r = 1; r < grid.rows(); ++r)
         cells << grid.cell(column, r);
     return cells;
-}
-
-QList<QStringList> dataRows(const StringGrid &grid) {
-    QList<QStringList> rows;
-    for (int r = 1; r < grid.rows(); ++r)
-        rows << grid.row(r);
-    return rows;
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "decode/string_grid.h"
+
+#include <QList>
+#include <QStringList>
+
+// The rows of a table below its header row.
+inline QList<QStringList> dataRows(const StringGrid &grid) {
+    QList<QStringList> rows;
+    for (int r = 1; r < grid.rows(); ++r)
+        rows << grid.row(r);
+    return rows;
+}
