@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the program and its tests, then runs the whole suite twice: in a normal build (warnings
-# are errors) and in an AddressSanitizer + UndefinedBehaviorSanitizer build; then runs each fuzz
+# are errors), which also builds the benchmarks and runs each once on small input (CTest label
+# "bench"), and in an AddressSanitizer + UndefinedBehaviorSanitizer build; then runs each fuzz
 # target briefly (scripts/fuzz.sh). Also checks the source formatting. Exits non-zero on any
 # failure, a memory leak included.
 set -eu
@@ -12,7 +13,8 @@ echo "== formatting"
 scripts/check-format.sh
 
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON -DZUV_BUILD_BENCH=ON \
+    >/dev/null
 cmake --build build -j"$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -1,8 +1,10 @@
 // Reads a full event archive (65,535 records, 3,277 blocks) and 20,000 five-channel measurement
 // records (2,000 blocks) from a replay on the virtual clock, through the session with both CSV
 // files written record by record, and reports the processor time per block, the total time and
-// the peak memory with both tables full. Exits with 1 when a block takes 1 ms or more on
-// average or the peak exceeds 150 MB.
+// the peak memory with both tables full. Exits with 1 when a record is missing, a block takes
+// 1 ms or more on average or the peak exceeds 150 MB.
+// Usage: bench_archive_read [--quick]   (--quick: 505 events and 200 measurements, the same
+// checks but for the limits, which small input cannot judge; for the test run)
 
 #include "commands/session.h"
 #include "link/standins/replay_script.h"
@@ -22,8 +24,12 @@
 
 namespace {
 
-constexpr int eventCount = 65535;
-constexpr int measurementCount = 20000;
+struct Sizes {
+    int events;
+    int measurements;
+};
+constexpr Sizes fullSizes{65535, 20000};
+constexpr Sizes quickSizes{505, 200};
 
 double cpuSeconds() {
     rusage usage{};
@@ -66,11 +72,11 @@ bool readArchive(Session &session, VirtualClock &clock, ArchiveKind kind, const 
                  Figures &figures) {
     bool ended = false;
     bool complete = false;
-    const auto connection = QObject::connect(&session.engine, &ExchangeEngine::archiveEnded,
-                                             [&](int, ArchiveBlock how) {
-                                                 ended = true;
-                                                 complete = how == ArchiveBlock::Complete;
-                                             });
+    const auto connection =
+        QObject::connect(&session, &Session::archiveEnded, [&](ArchiveKind, ArchiveEnd how) {
+            ended = true;
+            complete = how == ArchiveEnd::Complete;
+        });
     QElapsedTimer wall;
     wall.start();
     const double cpuStart = cpuSeconds();
@@ -103,15 +109,17 @@ void report(const char *what, const Figures &f) {
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
+    const bool quick = app.arguments().contains(QStringLiteral("--quick"));
+    const Sizes sizes = quick ? quickSizes : fullSizes;
     QTemporaryDir dir;
 
     Figures events;
     Figures measurements;
     QByteArray text;
-    appendArchive(text, AnalyserCommand::EventArchive, SimulatedAnalyser::demoEvents(eventCount),
+    appendArchive(text, AnalyserCommand::EventArchive, SimulatedAnalyser::demoEvents(sizes.events),
                   EventsPerBlock, eventBlockAnswer, &events.blocks);
     appendArchive(text, AnalyserCommand::MeasurementArchive,
-                  SimulatedAnalyser::demoMeasurements(measurementCount, 5), MeasurementsPerBlock,
+                  SimulatedAnalyser::demoMeasurements(sizes.measurements, 5), MeasurementsPerBlock,
                   measurementBlockAnswer, &measurements.blocks);
     QString error;
     const std::optional<ReplayScript> script = ReplayScript::parse(text, &error);
@@ -143,8 +151,16 @@ int main(int argc, char *argv[]) {
                 "peak memory %ld MB with both tables full\n",
                 events.rows + measurements.rows, blocks, events.cpu + measurements.cpu, perBlockMs,
                 peak);
-    const bool ok = events.rows == eventCount && measurements.rows == measurementCount &&
-                    perBlockMs < 1.0 && peak < 150;
+    const bool complete = events.rows == sizes.events && measurements.rows == sizes.measurements;
+    if (!complete) {
+        std::printf("RECORDS MISSING\n");
+        return 1;
+    }
+    if (quick) {
+        std::printf("every record read; the limits are judged on the full archives only\n");
+        return 0;
+    }
+    const bool ok = perBlockMs < 1.0 && peak < 150;
     std::printf("%s\n", ok ? "within limits (< 1 ms per block, < 150 MB)" : "LIMITS EXCEEDED");
     return ok ? 0 : 1;
 }

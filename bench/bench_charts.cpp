@@ -9,6 +9,8 @@
 // on the machine do not decide it; the worst case's single slow steps are where its gaps first
 // split the line into hundreds of stretches and the chart makes a series for each.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// Usage: bench_charts [--quick]   (--quick: 2,000 records, each measure once and a few steps,
+// without the verdict, which small input cannot give; for the test run)
 
 #include "app/measurement_charts_window.h"
 #include "app/style_manager.h"
@@ -29,7 +31,17 @@
 
 namespace {
 
-constexpr int recordCount = 20000;
+// How much a run does: the archive's size, how often building and opening are measured (the
+// best counts), and the steps of panning and of zooming.
+struct Workload {
+    int records;
+    int runs;
+    int panSteps;
+    int zoomSteps;
+};
+constexpr Workload fullWorkload{20000, 3, 100, 30};
+constexpr Workload quickWorkload{2000, 1, 10, 5};
+constexpr int channelCount = 5;
 constexpr double openLimitMs = 1000;
 constexpr double meanStepLimitMs = 16;
 constexpr double worstStepLimitMs = 40;
@@ -42,8 +54,8 @@ QByteArray bcd(int a, int b, int c) {
 }
 
 // failureEvery: every so many readings of each channel is a sensor failure.
-void fillTables(DataTables &t, const QLocale &locale, int failureEvery) {
-    for (int c = 1; c <= 5; ++c) {
+void fillTables(DataTables &t, const QLocale &locale, int records, int failureEvery) {
+    for (int c = 1; c <= channelCount; ++c) {
         t.OsnData.setCell(c, 1, ShkalaToString(c));
         t.OsnData.setCell(c, 4, EdIzmToString(c));
         t.OsnData.setCell(c, 5, scaledValueText(unsigned(300 * c), 0.1, locale));
@@ -51,15 +63,15 @@ void fillTables(DataTables &t, const QLocale &locale, int failureEvery) {
     }
     const QDateTime start(QDate(2023, 12, 1), QTime(0, 0));
     std::vector<QStringList> rows;
-    rows.reserve(recordCount);
-    for (int n = 1; n <= recordCount; ++n) {
+    rows.reserve(size_t(records));
+    for (int n = 1; n <= records; ++n) {
         const QDateTime when = start.addSecs(qint64(n) * 300);
         const QByteArray bytes =
             bcd(when.date().day(), when.date().month(), when.date().year() % 100) +
             bcd(when.time().hour(), when.time().minute(), 0);
         QStringList cells = {QString::number(n), dateText(bytes, 0), timeText(bytes, 3),
-                             QStringLiteral("5")};
-        for (int c = 1; c <= 5; ++c) {
+                             QString::number(channelCount)};
+        for (int c = 1; c <= channelCount; ++c) {
             QString value = scaledValueText(unsigned((n * (2 * c + 1)) % 997 * c), 0.1, locale);
             if (n % failureEvery == c % failureEvery)
                 value = QStringLiteral("Отказ");
@@ -123,18 +135,23 @@ void print(const char *what, const Steps &s) {
                 s.mean.wall, s.worst.wall, s.mean.cpu, s.worst.cpu);
 }
 
-bool run(const char *title, int failureEvery, bool judgeWorstStep) {
+struct Verdict {
+    bool everyChannelDrawn;
+    bool withinLimits;
+};
+
+Verdict run(const Workload &work, const char *title, int failureEvery, bool judgeWorstStep) {
     VirtualClock clock;
     Session session(clock, QLocale(QLocale::Russian, QLocale::Russia));
     StyleManager styles;
     DialogPrompts prompts;
-    fillTables(session.tables, session.locale(), failureEvery);
+    fillTables(session.tables, session.locale(), work.records, failureEvery);
 
-    const Cost build = best(3, [&] {
+    const Cost build = best(work.runs, [&] {
         measurementSeries(session.tables.ArhivData, session.tables.OsnData, session.locale());
     });
     // Opening: the window made, laid out and drawn with the charts in view.
-    const Cost open = best(3, [&] {
+    const Cost open = best(work.runs, [&] {
         MeasurementChartsWindow window(session, styles, prompts);
         window.resize(1100, 760);
         window.show();
@@ -152,7 +169,7 @@ bool run(const char *title, int failureEvery, bool judgeWorstStep) {
         window.resetView();
         window.zoom(share, window.viewFrom());
         const double step = (window.viewTo() - window.viewFrom()) * 5 / 1000;
-        return steps(100, [&] {
+        return steps(work.panSteps, [&] {
             window.pan(step);
             window.grab();
         });
@@ -161,16 +178,16 @@ bool run(const char *title, int failureEvery, bool judgeWorstStep) {
     const Steps panTwentieth = pan(0.05);
     window.resetView();
     const double middle = (window.viewFrom() + window.viewTo()) / 2;
-    const Steps zoomIn = steps(30, [&] {
+    const Steps zoomIn = steps(work.zoomSteps, [&] {
         window.zoom(1 / MeasurementChartsWindow::ZoomStep, middle);
         window.grab();
     });
-    const Steps zoomOut = steps(30, [&] {
+    const Steps zoomOut = steps(work.zoomSteps, [&] {
         window.zoom(MeasurementChartsWindow::ZoomStep, middle);
         window.grab();
     });
 
-    std::printf("%s: %d records x %zu channels over %.0f days\n", title, recordCount,
+    std::printf("%s: %d records x %zu channels over %.0f days\n", title, work.records,
                 size_t(window.charts().size()), whole / 86400e3);
     std::printf("  %-28s %6.1f ms  (processor %.1f)\n", "series from the tables", build.wall,
                 build.cpu);
@@ -178,14 +195,15 @@ bool run(const char *title, int failureEvery, bool judgeWorstStep) {
                 open.wall, open.cpu, openLimitMs);
     print("pan, half in view", panHalf);
     print("pan, a twentieth in view", panTwentieth);
-    print("zoom in, 30 steps", zoomIn);
-    print("zoom out, 30 steps", zoomOut);
+    print("zoom in", zoomIn);
+    print("zoom out", zoomOut);
     const double mean =
         std::max({panHalf.mean.cpu, panTwentieth.mean.cpu, zoomIn.mean.cpu, zoomOut.mean.cpu});
     const double worst =
         std::max({panHalf.worst.cpu, panTwentieth.worst.cpu, zoomIn.worst.cpu, zoomOut.worst.cpu});
-    return open.cpu < openLimitMs && mean < meanStepLimitMs &&
-           (!judgeWorstStep || worst < worstStepLimitMs);
+    return {window.charts().size() == channelCount,
+            open.cpu < openLimitMs && mean < meanStepLimitMs &&
+                (!judgeWorstStep || worst < worstStepLimitMs)};
 }
 
 } // namespace
@@ -194,7 +212,17 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const bool usual = run("Failures now and then", 17, true);
-    const bool worstCase = run("Every second reading failed", 2, false);
-    return usual && worstCase ? 0 : 1;
+    const bool quick = application.arguments().contains(QStringLiteral("--quick"));
+    const Workload &work = quick ? quickWorkload : fullWorkload;
+    const Verdict usual = run(work, "Failures now and then", 17, true);
+    const Verdict worstCase = run(work, "Every second reading failed", 2, false);
+    if (!usual.everyChannelDrawn || !worstCase.everyChannelDrawn) {
+        std::printf("A CHANNEL HAS NO CHART\n");
+        return 1;
+    }
+    if (quick) {
+        std::printf("the limits are judged on the full archive only\n");
+        return 0;
+    }
+    return usual.withinLimits && worstCase.withinLimits ? 0 : 1;
 }

@@ -2,10 +2,13 @@
 // measurement records, the main data of five channels) and, in the same run, the same cells with
 // bare libxlsxwriter and with openpyxl, and the same texts at the same positions with a bare
 // QPdfWriter. Prints processor and wall times (best of three runs), the ratios, the file sizes and
-// the peak memory of each export above the filled tables. Exits with 1 when the workbook takes
-// more than 1.3 times bare libxlsxwriter or less than 5 times fewer than openpyxl, the report
-// more than 1.5 times bare QPdfWriter, or an export's peak exceeds the tables by 150 MB.
-// Usage: bench_reports [folder for the files]   (a temporary folder by default)
+// the peak memory of each export above the filled tables. Exits with 1 when the baseline's
+// texts or positions differ from the report's, the workbook takes more than 1.3 times bare
+// libxlsxwriter or less than 5 times fewer than openpyxl, the report more than 1.5 times bare
+// QPdfWriter, or an export's peak exceeds the tables by 150 MB.
+// Usage: bench_reports [--quick] [folder for the files]   (a temporary folder by default;
+// --quick: 2,000 events and 500 measurements, each export once, the same checks but for the
+// limits, which small input cannot judge; for the test run)
 
 #include "decode/data_tables.h"
 #include "decode/event_codes.h"
@@ -43,8 +46,12 @@
 
 namespace {
 
-constexpr int eventCount = 65535;
-constexpr int measurementCount = 20000;
+struct Sizes {
+    int events;
+    int measurements;
+};
+constexpr Sizes fullSizes{65535, 20000};
+constexpr Sizes quickSizes{2000, 500};
 
 // ---- the tables ------------------------------------------------------------------------------
 
@@ -55,7 +62,7 @@ QByteArray bcd(int a, int b, int c) {
     return bytes;
 }
 
-void fillTables(DataTables &t, const QLocale &locale) {
+void fillTables(DataTables &t, const QLocale &locale, const Sizes &sizes) {
     const QStringList device = {QStringLiteral("00 12 34 56"), QStringLiteral("ЗУВ-ЖЛ-4"),
                                 QStringLiteral("5"), QStringLiteral("3.1")};
     for (int r = 0; r < device.size(); ++r)
@@ -76,15 +83,15 @@ void fillTables(DataTables &t, const QLocale &locale) {
             t.OsnData.setCell(c, r + 1, channel[r]);
     }
     std::vector<QStringList> rows;
-    rows.reserve(eventCount);
-    for (int n = 1; n <= eventCount; ++n) {
+    rows.reserve(size_t(sizes.events));
+    for (int n = 1; n <= sizes.events; ++n) {
         const QByteArray when = bcd(n % 28 + 1, n % 12 + 1, 24) + bcd(n % 24, n % 60, n % 59);
         rows.push_back({QString::number(n), AlarmToString(n % 36), ShkalaToString(n % 12),
                         dateText(when, 0), timeText(when, 3)});
     }
     t.AlarmTable.appendRows(rows);
     rows.clear();
-    for (int n = 1; n <= measurementCount; ++n) {
+    for (int n = 1; n <= sizes.measurements; ++n) {
         const QByteArray when = bcd(n % 28 + 1, n % 12 + 1, 24) + bcd(n % 24, n % 60, n % 59);
         QStringList cells = {QString::number(n), dateText(when, 0), timeText(when, 3),
                              QStringLiteral("5")};
@@ -346,12 +353,15 @@ void report(const char *what, const Timing &t, qint64 bytes) {
 int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    const bool quick = arguments.removeAll(QStringLiteral("--quick")) > 0;
+    const int runs = quick ? 1 : 3;
     QTemporaryDir temporary;
-    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path());
+    const QDir dir(arguments.isEmpty() ? temporary.path() : arguments.first());
     const QLocale locale(QLocale::Russian, QLocale::Russia);
 
     DataTables tables;
-    fillTables(tables, locale);
+    fillTables(tables, locale, quick ? quickSizes : fullSizes);
     const ReportSnapshot snapshot = takeReportSnapshot(
         tables, QStringLiteral("ZUV-0815"),
         {QStringLiteral("Иванов Иван Иванович"), QStringLiteral("Инженер"),
@@ -400,9 +410,9 @@ int main(int argc, char *argv[]) {
     const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
 
     const Timing workbook =
-        measure(3, [&] { return exportWorkbook(snapshot, xlsx, progress).succeeded; });
+        measure(runs, [&] { return exportWorkbook(snapshot, xlsx, progress).succeeded; });
     const Timing bareWorkbook =
-        measure(3, [&] { return bareLibxlsxwriter(cells, QFile::encodeName(bareXlsx)); });
+        measure(runs, [&] { return bareLibxlsxwriter(cells, QFile::encodeName(bareXlsx)); });
     Timing python;
     {
         QProcess process;
@@ -417,8 +427,8 @@ int main(int argc, char *argv[]) {
         python.wall = times.value(1).toDouble();
     }
     const Timing report_ =
-        measure(3, [&] { return exportReport(snapshot, pdf, progress).succeeded; });
-    const Timing bareReport = measure(3, [&] { return bareQPdfWriter(texts, barePdf); });
+        measure(runs, [&] { return exportReport(snapshot, pdf, progress).succeeded; });
+    const Timing bareReport = measure(runs, [&] { return bareQPdfWriter(texts, barePdf); });
 
     report("workbook (this program)", workbook, sizeOf(xlsx));
     report("workbook (libxlsxwriter)", bareWorkbook, sizeOf(bareXlsx));
@@ -443,7 +453,13 @@ int main(int argc, char *argv[]) {
     std::printf("the baseline's texts and positions %s the report's\n",
                 same ? "match" : "DIFFER FROM");
 
-    const bool ok = same && toBareXlsx <= 1.3 && vsPython >= 5 && toBarePdf <= 1.5 &&
+    if (!same)
+        return 1;
+    if (quick) {
+        std::printf("the limits are judged on full tables only\n");
+        return 0;
+    }
+    const bool ok = toBareXlsx <= 1.3 && vsPython >= 5 && toBarePdf <= 1.5 &&
                     workbook.peakAboveMb <= 150 && report_.peakAboveMb <= 150;
     std::printf("%s\n", ok ? "within limits" : "LIMITS EXCEEDED");
     return ok ? 0 : 1;

@@ -25,11 +25,17 @@ ExchangeEngine::ExchangeEngine(Clock &clock, ConsoleLog &log, ArchiveState &arch
 ExchangeEngine::~ExchangeEngine() = default;
 
 void ExchangeEngine::setTransport(Transport *transport) {
-    disconnect(m_chunkConnection);
+    if (m_transport)
+        m_transport->disconnect(this);
     m_transport = transport;
-    if (transport)
-        m_chunkConnection = connect(transport, &Transport::chunkReceived, this,
-                                    &ExchangeEngine::BluetoothLE1CharacteristicRead);
+    if (!transport)
+        return;
+    connect(transport, &Transport::chunkReceived, this,
+            &ExchangeEngine::BluetoothLE1CharacteristicRead);
+    connect(transport, &Transport::failure, this, [this](const QString &text) {
+        m_log.append(text);
+        emit failureReported(text);
+    });
 }
 
 void ExchangeEngine::startTick() {
@@ -108,9 +114,10 @@ void ExchangeEngine::sendRequest() {
 
     RxCount = 0;
     m_droppedBytes = 0;
+    // Told first, so that a failure the write reports at once belongs to this request.
+    emit requestWritten(TxFrame);
     if (m_transport)
         m_transport->write(TxFrame);
-    emit requestWritten(TxFrame);
     RequestSent = 1;
     m_wdt->start(ReadState == StateMainData ? MainDataWindowMs : ArchiveWindowMs);
 }

@@ -85,10 +85,12 @@ public:
 signals:
     // A tick found the engine idle, before it took over a pending command.
     void idleTick();
-    // The traffic as it passes, for a recording of the exchange: a request frame written, and
-    // every notified chunk with its status (also those the engine drops).
+    // The traffic as it passes, for a recording of the exchange: a request frame going out
+    // (told before the transport writes it), every notified chunk with its status (also those
+    // the engine drops), and every failure the transport reported, once it is in the console.
     void requestWritten(const QByteArray &frame);
     void chunkArrived(const QByteArray &chunk, int status);
+    void failureReported(const QString &text);
     // The main-data answer has been handed to its decoder.
     void mainDataHandedOver();
     // A full archive block has been handed to its decoder and the next block will be asked for.
@@ -110,7 +112,6 @@ private:
     std::unique_ptr<Timer> m_tick; // Timer1
     std::unique_ptr<Timer> m_wdt;  // WDT
     QPointer<Transport> m_transport;
-    QMetaObject::Connection m_chunkConnection;
     QLocale m_locale = QLocale::system();
     int m_droppedBytes = 0; // of the answer being collected
     bool m_ticking = false; // between startTick() and stopExchange()

@@ -16,4 +16,7 @@ signals:
     void chunkReceived(const QByteArray &chunk, int status);
     // The analyser went away without being asked to (out of range, switched off).
     void linkLost();
+    // A request could not be written, or the link reported an error while it stays up: text
+    // says what, for the console. The answer to the request will not come.
+    void failure(const QString &text);
 };

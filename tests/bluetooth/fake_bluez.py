@@ -11,7 +11,9 @@ The scenario names the adapter state and the devices a scan finds:
                   "identifiers": "windows" | "reversed" | "none",
                   "replay": "/path/answers.replay",
                   "connect": "ok" | "never",
-                  "drop_at_write": 0}]}
+                  "drop_at_write": 0,
+                  "write_flags": ["write", "write-without-response"],
+                  "fault": "none", "k": 0}]}
 
 A device with identifiers "windows" or "reversed" offers the analyser's service in that form
 next to a Device Information service; "none" offers Device Information only. Behind the
@@ -19,14 +21,18 @@ service sits an analyser that answers each request frame (03 00 N 1F + command w
 next answer the replay file holds for that command word, cut into notifications as the file
 says, 20 ms apart. Each connection starts the replay file over. With drop_at_write k the device
 drops the link when the k-th request of a connection arrives. With connect "never" the device
-never finishes connecting.
+never finishes connecting. write_flags are the flags of the write characteristic (without
+"write" and "write-without-response" it takes no writes). fault and k are a plan (below) that
+holds from the start.
 
 Lines on standard input change a device's faults while the fake runs, and ask for its state:
 
-    plan NAME none | connect | subscribe | write K | notification K
+    plan NAME none | connect | subscribe | write K | notification K | write-error K
         the next connections of device NAME: no fault; the link drops while connecting (before
         the services are resolved); when notifications are switched on; when the K-th request
-        of a connection arrives; instead of the K-th notification of a connection
+        of a connection arrives; instead of the K-th notification of a connection; the K-th
+        request of a connection is refused (WriteValue returns org.bluez.Error.Failed and the
+        analyser never sees it), the link stays up
     state NAME
         answered with "state NAME connected=0|1 objects=N", N the objects of the bus's object
         tree that belong to the device (itself and its GATT objects)
@@ -289,7 +295,7 @@ class Device(BusObject):
 
         def connected():
             self.change(DEVICE, {"Connected": dbus.Boolean(True)})
-            if self.profile.get("drop_at") == "connect":
+            if self.profile.get("fault") == "connect":
                 note("dropping the link while connecting")
                 self.change(DEVICE, {"Connected": dbus.Boolean(False)})
                 error(Failed("Software caused connection abort"))
@@ -328,8 +334,9 @@ class Device(BusObject):
             notify = Characteristic(self.bus, service.path + "/char0021", notify_id,
                                     service.path, ["notify"], self)
             configuration = Descriptor(self.bus, notify.path + "/desc0023", notify)
+            write_flags = self.profile.get("write_flags", ["write", "write-without-response"])
             write = Characteristic(self.bus, service.path + "/char0024", write_id, service.path,
-                                   ["write", "write-without-response"], self)
+                                   write_flags, self)
             self.notify = notify
             self.gatt += [service, notify, configuration, write]
         self.change(DEVICE, {"UUIDs": dbus.Array(
@@ -342,10 +349,13 @@ class Device(BusObject):
         """A request frame arrived on the write characteristic."""
         self.writes += 1
         if self.writes == self.profile.get("drop_at_write", 0) or (
-                self.profile.get("drop_at") == "write" and self.writes == self.profile["k"]):
+                self.profile.get("fault") == "write" and self.writes == self.profile["k"]):
             note("dropping the link at request", self.writes)
             self.drop()
             return
+        if self.profile.get("fault") == "write-error" and self.writes == self.profile["k"]:
+            note("refusing request", self.writes)
+            raise Failed("Operation failed with ATT error: 0x0e")
         if len(frame) < 5 or frame[0] != 0x03 or frame[3] != 0x1F:
             note("not a request frame:", frame.hex())
             return
@@ -364,7 +374,7 @@ class Device(BusObject):
             if notify is not self.notify or not notify.notifying or not queue:
                 return False
             self.notifications += 1
-            if (self.profile.get("drop_at") == "notification"
+            if (self.profile.get("fault") == "notification"
                     and self.notifications == self.profile["k"]):
                 note("dropping the link at notification", self.notifications)
                 self.drop()
@@ -420,7 +430,7 @@ class Characteristic(BusObject):
     def StartNotify(self):
         if "notify" not in self.flags:
             raise NotPermitted("Notify not supported")
-        if self.device.profile.get("drop_at") == "subscribe":
+        if self.device.profile.get("fault") == "subscribe":
             note("dropping the link when notifications are switched on")
             self.device.drop()
             raise Failed("Not connected")
@@ -462,7 +472,7 @@ def obey(root, adapter, line):
                if profile["name"] == words[1]]
     if words[0] == "plan" and devices:
         for profile in devices:
-            profile["drop_at"] = words[2] if len(words) > 2 else "none"
+            profile["fault"] = words[2] if len(words) > 2 else "none"
             profile["k"] = int(words[3]) if len(words) > 3 else 0
         note("planned", " ".join(words[1:]))
     elif words[0] == "state":

@@ -116,6 +116,8 @@ private slots:
     void connectWaitsWithButtonAndMovesBar();
     void linkLossKeepsTables();
     void adapterProblemTold();
+    void failuresToldOnce();
+    void requestWithoutWriteCharacteristic();
     void simulatedDeviceAnswers();
 };
 
@@ -387,6 +389,52 @@ void TestLink::adapterProblemTold() {
     QCOMPARE(f.log.lines(), QStringList{QStringLiteral("Адаптер Bluetooth не найден")});
     QCOMPARE(told.size(), 1);
     QCOMPARE(f.progress.position(), 100);
+}
+
+// A failure of the device layer reaches the console once: from the link while it connects, from
+// the exchange once the link is ready, not at all once it is down.
+void TestLink::failuresToldOnce() {
+    Fixture f;
+    f.scan({{QStringLiteral("ZUV-01"), QStringLiteral("AA")}});
+    f.link.Button1Click();
+    emit f.layer.failure(QStringLiteral("while connecting"));
+    QCOMPARE(f.log.lines(), QStringList{QStringLiteral("while connecting")});
+
+    emit f.layer.servicesDiscovered(analyserServices());
+    QVERIFY(f.link.LinkReady);
+    QSignalSpy reported(&f.engine, &ExchangeEngine::failureReported);
+    emit f.layer.failure(QStringLiteral("while linked"));
+    QCOMPARE(f.log.lines().filter(QStringLiteral("while linked")).size(), 1);
+    QCOMPARE(reported.size(), 1);
+
+    f.link.Button1Click();
+    const qsizetype before = f.log.lines().size();
+    emit f.layer.failure(QStringLiteral("after the link went down"));
+    QCOMPARE(f.log.lines().size(), before);
+    QCOMPARE(reported.size(), 1);
+}
+
+// The analyser's service without a write characteristic: the link is ready, and each request
+// is told as not sent before its answer window ends in "No data".
+void TestLink::requestWithoutWriteCharacteristic() {
+    Fixture f;
+    QList<LeService> services = analyserServices();
+    services[1].characteristics.removeLast();
+    f.connectWith(services);
+    QVERIFY(f.link.LinkReady);
+    QVERIFY(!f.link.TxCharacteristic);
+
+    const qsizetype before = f.log.lines().size();
+    f.engine.setNextState(ExchangeEngine::StateMainData);
+    f.clock.advance(20 + ExchangeEngine::MainDataWindowMs);
+    const QStringList lines = f.log.lines().mid(before);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].startsWith(QStringLiteral(" - Write ")));
+    QCOMPARE(
+        lines[1],
+        QStringLiteral("Запрос не отправлен: у службы газоанализатора нет характеристики WRITE"));
+    QCOMPARE(lines[2], QStringLiteral("No data"));
+    QVERIFY(f.layer.calls.filter(QStringLiteral("write")).isEmpty());
 }
 
 // The simulated analyser as a device next to a radio that has no adapter: it is listed, the

@@ -1,14 +1,17 @@
 // The real Bluetooth LE path (QtBluetooth's BlueZ backend) against a fake BlueZ on a private
 // bus: scan, connect, identifiers in both forms, reads of the main data and of an event archive
 // of several blocks, a device that never finishes connecting, a link lost in the middle of an
-// archive, records lost on the way (told by the command-line tool), and the adapter missing or
+// archive, records lost on the way (told by the command-line tool), requests that cannot be
+// written or are refused (told in the console and the recording), and the adapter missing or
 // switched off.
 #include "cli_process.h"
 #include "commands/session.h"
 #include "fake_bluez_bus.h"
+#include "link/ble/le_gatt.h"
 #include "link/ble/link.h"
 #include "link/ble/qt_le_device_layer.h"
 #include "link/qt_clock.h"
+#include "link/standins/exchange_recorder.h"
 #include "link/standins/replay_script.h"
 #include "link/standins/replay_transport.h"
 #include "link/standins/simulated_analyser.h"
@@ -53,6 +56,10 @@ private slots:
     void mainDataAndEventArchive();
     void connectTimeout();
     void linkLostMidArchive();
+    void requestFailureToldAndRecorded_data();
+    void requestFailureToldAndRecorded();
+    void writeWithoutTarget_data();
+    void writeWithoutTarget();
     void cliDeviceMatchesReplay();
     void cliScan();
     void cliWarnsOfLostRecords();
@@ -114,6 +121,9 @@ void TestLinkBluez::initTestCase() {
 
     const QJsonObject dropAt3{{QStringLiteral("drop_at_write"), 3}};
     const QJsonObject never{{QStringLiteral("connect"), QStringLiteral("never")}};
+    const QJsonObject refuseFirst{{QStringLiteral("fault"), QStringLiteral("write-error")},
+                                  {QStringLiteral("k"), 1}};
+    const QJsonObject readOnlyWrite{{QStringLiteral("write_flags"), QJsonArray{"read"}}};
     const QJsonArray devices{
         device("ZUV-0815", "C4:4F:33:0A:1B:01", "windows", m_replayPath),
         device("Kitchen-Scale", "C4:4F:33:0A:1B:02", "none", ""),
@@ -125,6 +135,8 @@ void TestLinkBluez::initTestCase() {
         device("ZUV-MUTE", "C4:4F:33:0A:1B:08", "windows", m_replayPath, never),
         device("ZUV-DROP", "C4:4F:33:0A:1B:09", "windows", m_replayPath, dropAt3),
         device("ZUV-CUT", "C4:4F:33:0A:1B:0A", "windows", cutPath),
+        device("ZUV-REFUSE", "C4:4F:33:0A:1B:0B", "windows", m_replayPath, refuseFirst),
+        device("ZUV-NOWRITE", "C4:4F:33:0A:1B:0C", "windows", m_replayPath, readOnlyWrite),
     };
     QString error;
     QVERIFY2(m_bus.start({{QStringLiteral("adapter"), QStringLiteral("on")},
@@ -177,8 +189,9 @@ DataTables *TestLinkBluez::replayed(bool events) {
 }
 
 void TestLinkBluez::listFilter() {
-    QCOMPARE(m_link->deviceNames(), QStringList({"ZUV-0815", "Meter ZUV 2", "ZUV-TWIN", "ZUV-TWIN",
-                                                 "ZUV-NOSVC", "ZUV-MUTE", "ZUV-DROP", "ZUV-CUT"}));
+    QCOMPARE(m_link->deviceNames(),
+             QStringList({"ZUV-0815", "Meter ZUV 2", "ZUV-TWIN", "ZUV-TWIN", "ZUV-NOSVC",
+                          "ZUV-MUTE", "ZUV-DROP", "ZUV-CUT", "ZUV-REFUSE", "ZUV-NOWRITE"}));
     QCOMPARE(m_link->deviceText(), QStringLiteral("ZUV-0815"));
     QVERIFY(m_link->button1Enabled());
 }
@@ -287,6 +300,100 @@ void TestLinkBluez::linkLostMidArchive() {
     QVERIFY(!m_session->archive.ArchiveDone);
 }
 
+void TestLinkBluez::requestFailureToldAndRecorded_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("secondAnswered");
+    // The device refuses the first request (its WriteValue fails); the second goes through.
+    QTest::newRow("write refused") << "ZUV-REFUSE"
+                                   << "Запрос не дошёл до газоанализатора: ошибка записи в "
+                                      "{9ECADC24-0EE5-A9E0-93F3-A3B50200406E}"
+                                   << true;
+    // The write characteristic is there but takes no writes: no request ever leaves.
+    QTest::newRow("no write property")
+        << "ZUV-NOWRITE"
+        << "Запрос не отправлен: характеристика {9ECADC24-0EE5-A9E0-93F3-A3B50200406E} не "
+           "допускает записи"
+        << false;
+}
+
+// A request that never reaches the analyser is told in the console between its " - Write " line
+// and "No data", and the recording of the session says so under the answer it lacks; the link
+// stays up. The recording replays as it did before it had notes.
+void TestLinkBluez::requestFailureToldAndRecorded() {
+    QFETCH(QString, device);
+    QFETCH(QString, told);
+    QFETCH(bool, secondAnswered);
+    connectTo(device);
+    QVERIFY(m_link->LinkReady);
+    const QString recording = m_bus.workDir() + u'/' + device + QStringLiteral(".replay");
+    ExchangeRecorder recorder(m_session->engine, recording, {QStringLiteral("test")});
+    QSignalSpy mainRead(m_session.get(), &Session::mainDataRead);
+
+    const qsizetype from = m_session->log.lines().size();
+    m_session->Button3Click();
+    QVERIFY(mainRead.wait(5000));
+    const QStringList lines = m_session->log.lines().mid(from);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[1].startsWith(QStringLiteral(" - Write ")));
+    QCOMPARE(lines[2], told);
+    QCOMPARE(lines[3], QStringLiteral("No data"));
+    QCOMPARE(m_session->lastAnswerSize(), 0);
+
+    m_session->Button3Click();
+    QVERIFY(mainRead.wait(5000));
+    QCOMPARE(m_session->lastAnswerSize() > 0, secondAnswered);
+    QVERIFY(m_link->LinkReady);
+    recorder.finish();
+
+    QFile file(recording);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList recorded = QString::fromUtf8(file.readAll()).split(u'\n');
+    QCOMPARE(recorded.mid(1, 2),
+             QStringList({QStringLiteral("JregisterCMD none"), QStringLiteral("#! ") + told}));
+    QCOMPARE(recorded.size(), secondAnswered ? 5 : 6);
+    QString error;
+    const auto script = ReplayScript::load(recording, &error);
+    QVERIFY2(script, qPrintable(error));
+    const QList<ReplayScript::Answer> answers = script->answers(AnalyserCommand::MainData);
+    QCOMPARE(answers.size(), 2);
+    QVERIFY(answers[0].isEmpty());
+    QCOMPARE(answers[1].isEmpty(), !secondAnswered);
+}
+
+void TestLinkBluez::writeWithoutTarget_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QBluetoothUuid>("service");
+    QTest::addColumn<QBluetoothUuid>("characteristic");
+    QTest::addColumn<QString>("told");
+    const QBluetoothUuid other(QStringLiteral("{0000FFF0-0000-1000-8000-00805F9B34FB}"));
+    QTest::newRow("not connected")
+        << false << LeGatt::UartServiceUuid << LeGatt::TxCharacteristicUuid
+        << "Запрос не отправлен: служба {9ECADC24-0EE5-A9E0-93F3-A3B50100406E} недоступна";
+    QTest::newRow("no such service")
+        << true << other << LeGatt::TxCharacteristicUuid
+        << "Запрос не отправлен: служба {0000FFF0-0000-1000-8000-00805F9B34FB} недоступна";
+    QTest::newRow("no such characteristic")
+        << true << LeGatt::UartServiceUuid << other
+        << "Запрос не отправлен: характеристика {0000FFF0-0000-1000-8000-00805F9B34FB} не найдена";
+}
+
+// A write with nowhere to go is told at once, not dropped.
+void TestLinkBluez::writeWithoutTarget() {
+    QFETCH(bool, connected);
+    QFETCH(QBluetoothUuid, service);
+    QFETCH(QBluetoothUuid, characteristic);
+    QFETCH(QString, told);
+    if (connected) {
+        connectTo(QStringLiteral("ZUV-0815"));
+        QVERIFY(m_link->LinkReady);
+    }
+    QSignalSpy failed(m_layer.get(), &LeDeviceLayer::failure);
+    m_layer->write(service, characteristic, ExchangeEngine::requestFrame(StateMainData));
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toString(), told);
+}
+
 TestLinkBluez::Run TestLinkBluez::runCli(const QStringList &arguments) {
     QProcessEnvironment env = m_bus.environment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -307,7 +414,7 @@ void TestLinkBluez::cliScan() {
     const Run run = runCli({"scan"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("ZUV-0815\nMeter ZUV 2\nZUV-TWIN\nZUV-TWIN\nZUV-NOSVC\n"
-                                     "ZUV-MUTE\nZUV-DROP\nZUV-CUT\n"));
+                                     "ZUV-MUTE\nZUV-DROP\nZUV-CUT\nZUV-REFUSE\nZUV-NOWRITE\n"));
 }
 
 // Records lost on the radio are told, as they are for a replay; the read still succeeds with

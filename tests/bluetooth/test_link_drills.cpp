@@ -1,10 +1,12 @@
 // Fault drill of the real Bluetooth LE path against the fake BlueZ: cycles of search, connect,
 // read and disconnect in which the analyser drops the link at a point chosen for the cycle:
 // while connecting, when notifications are switched on, when a request arrives (between two
-// archive blocks) or in the middle of an answer's notifications. After every cycle a loss was
-// told once, the link is back where the next search starts from, the fake holds no connection
-// and no GATT object, and the program holds no controller; at the end no process is left but
-// the bus and the fake. The suite runs a few cycles; more, or others, by hand:
+// archive blocks) or in the middle of an answer's notifications; or refuses the write of a
+// request while the link stays up. After every cycle a loss was told once (a refusal once in
+// the console, with no loss), the link is back where the next search starts from, the fake
+// holds no connection and no GATT object, and the program holds no controller; at the end no
+// process is left but the bus and the fake. The suite runs one cycle of each kind; more, or
+// others, by hand:
 //
 //     ZUV_DRILL_CYCLES=200 ZUV_DRILL_SEED=7 build/tests/bluetooth/test_link_drills
 #include "commands/session.h"
@@ -41,7 +43,7 @@ struct Plan {
 // those of the read (a main-data read makes one request answered in six notifications, an event
 // archive three requests answered in eleven each).
 Plan planFor(int cycle, bool archive, QRandomGenerator &random) {
-    switch (cycle % 5) {
+    switch (cycle % 6) {
     case 0:
         return {QStringLiteral("connect")};
     case 1:
@@ -50,6 +52,8 @@ Plan planFor(int cycle, bool archive, QRandomGenerator &random) {
         return {QStringLiteral("write"), int(random.bounded(1, archive ? 4 : 2))};
     case 3:
         return {QStringLiteral("notification"), int(random.bounded(1, archive ? 34 : 7))};
+    case 4:
+        return {QStringLiteral("write-error"), int(random.bounded(1, archive ? 4 : 2))};
     default:
         return {QStringLiteral("none")};
     }
@@ -72,8 +76,11 @@ struct Tally {
     int cycles = 0;
     int dropped = 0;
     int told = 0;
+    int refused = 0;
     int read = 0;
 };
+
+const QString refusalLine = QStringLiteral("Запрос не дошёл до газоанализатора: ошибка записи в ");
 
 } // namespace
 
@@ -143,6 +150,7 @@ void TestLinkDrills::cycles() {
                                  .arg(archive ? QStringLiteral("events") : QStringLiteral("main"));
         QVERIFY2(!m_bus.tell(plan.line(), QStringLiteral("planned")).isEmpty(), qPrintable(what));
         const qsizetype fakeFrom = m_bus.fakeOutput().size();
+        const qsizetype logFrom = m_session->log.lines().size();
         QSignalSpy lost(m_link, &Link::linkLost);
         QSignalSpy told(m_link, &Link::operatorMessage);
 
@@ -175,17 +183,22 @@ void TestLinkDrills::cycles() {
         if (m_link->Connected)
             m_link->Button1Click();
 
-        // A loss is told once, to the operator and in the log; a cycle without one reads
+        // A loss is told once, to the operator and in the log; a refused request once in the
+        // log, the read ending short on the link still up; a cycle without either reads
         // everything.
-        const bool dropped =
-            m_bus.fakeOutput().mid(fakeFrom).contains(QLatin1String("dropping the link"));
+        const QString fake = m_bus.fakeOutput().mid(fakeFrom);
+        const bool dropped = fake.contains(QLatin1String("dropping the link"));
+        const bool refused = fake.contains(QLatin1String("refusing request"));
+        const qsizetype refusals = m_session->log.lines().mid(logFrom).filter(refusalLine).size();
         if (dropped) {
-            QVERIFY2(lost.size() == 1 && told.size() == 1, qPrintable(what));
+            QVERIFY2(lost.size() == 1 && told.size() == 1 && refusals == 0, qPrintable(what));
             const QString message = told.first().first().toString();
             QVERIFY2(message.contains(drillDevice) && m_session->log.lines().contains(message),
                      qPrintable(what + u' ' + message));
+        } else if (refused) {
+            QVERIFY2(lost.isEmpty() && told.isEmpty() && refusals == 1 && !read, qPrintable(what));
         } else {
-            QVERIFY2(lost.isEmpty() && told.isEmpty() && read, qPrintable(what));
+            QVERIFY2(lost.isEmpty() && told.isEmpty() && refusals == 0 && read, qPrintable(what));
         }
         // Back where a search starts from, and nothing left behind on either side.
         QVERIFY2(!m_link->Connected && !m_link->LinkReady && !m_link->isConnecting() &&
@@ -200,12 +213,15 @@ void TestLinkDrills::cycles() {
         ++tally.cycles;
         tally.dropped += dropped ? 1 : 0;
         tally.told += int(lost.size());
+        tally.refused += int(refusals);
         tally.read += read ? 1 : 0;
     }
 
     for (const auto &[where, tally] : tallies)
-        qInfo("drop %s: %d cycles, %d links dropped, %d losses told, %d reads complete",
-              qPrintable(where), tally.cycles, tally.dropped, tally.told, tally.read);
+        qInfo("fault %s: %d cycles, %d links dropped, %d losses told, %d refusals told, %d reads "
+              "complete",
+              qPrintable(where), tally.cycles, tally.dropped, tally.told, tally.refused,
+              tally.read);
     // The bus and the fake.
     QCOMPARE(childProcesses(), 2);
 }

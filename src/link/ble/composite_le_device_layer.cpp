@@ -30,6 +30,10 @@ CompositeLeDeviceLayer::CompositeLeDeviceLayer(const QList<LeDeviceLayer *> &lay
             if (isActive(layer))
                 emit linkDropped(reason);
         });
+        connect(layer, &LeDeviceLayer::failure, this, [this, layer](const QString &text) {
+            if (isActive(layer))
+                emit failure(text);
+        });
     }
 }
 
@@ -81,6 +85,8 @@ void CompositeLeDeviceLayer::write(const QBluetoothUuid &service,
                                    const QBluetoothUuid &characteristic, const QByteArray &value) {
     if (m_active)
         m_active->write(service, characteristic, value);
+    else
+        emit failure(QStringLiteral("Запрос не отправлен: устройство не подключено"));
 }
 
 void CompositeLeDeviceLayer::disconnectDevice() {

@@ -42,7 +42,9 @@ public:
     virtual void discoverServices(const LeDevice &device) = 0;
     // Switches notifications (or indications) of a characteristic on; subscribeFinished follows.
     virtual void subscribe(const QBluetoothUuid &service, const QBluetoothUuid &characteristic) = 0;
-    // Starts writing; the write type follows the characteristic's properties.
+    // Starts writing; the write type follows the characteristic's properties. A write that
+    // cannot start (no such service or characteristic, one that takes no writes) or that the
+    // device refuses is reported by failure.
     virtual void write(const QBluetoothUuid &service, const QBluetoothUuid &characteristic,
                        const QByteArray &value) = 0;
     // Closes the link to the connected device, or abandons a connect under way. No linkDropped
@@ -62,4 +64,8 @@ signals:
                                int status);
     // The device went away or could not be reached, without disconnectDevice being called.
     void linkDropped(const QString &reason);
+    // An operation on the connected device failed while the link stays up (a write that could
+    // not start or was refused, an error of a service): text says which and why, for the
+    // console.
+    void failure(const QString &text);
 };

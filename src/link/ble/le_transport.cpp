@@ -8,6 +8,7 @@ LeTransport::LeTransport(LeDeviceLayer &layer, QObject *parent)
             [this](const QBluetoothUuid &, const QByteArray &value, int status) {
                 emit chunkReceived(value, status);
             });
+    connect(&m_layer, &LeDeviceLayer::failure, this, &Transport::failure);
 }
 
 void LeTransport::setTarget(const QBluetoothUuid &service, const QBluetoothUuid &txCharacteristic) {
@@ -16,7 +17,10 @@ void LeTransport::setTarget(const QBluetoothUuid &service, const QBluetoothUuid 
 }
 
 void LeTransport::write(const QByteArray &frame) {
-    if (m_tx.isNull())
+    if (m_tx.isNull()) {
+        emit failure(QStringLiteral(
+            "Запрос не отправлен: у службы газоанализатора нет характеристики WRITE"));
         return;
+    }
     m_layer.write(m_service, m_tx, frame);
 }

@@ -4,13 +4,15 @@
 #include "link/transport.h"
 
 // The analyser's byte link over GATT as the exchange engine sees it: request frames go to the
-// write characteristic, every notified value comes back as a chunk, in arrival order.
+// write characteristic, every notified value comes back as a chunk, in arrival order, and what
+// the device layer reports as failed is reported as the transport's failure.
 class LeTransport : public Transport {
     Q_OBJECT
 public:
     explicit LeTransport(LeDeviceLayer &layer, QObject *parent = nullptr);
 
-    // Where requests go; an invalid characteristic drops them (the device has none to write to).
+    // Where requests go; with an invalid characteristic (the device has none to write to) each
+    // request is reported as not sent.
     void setTarget(const QBluetoothUuid &service, const QBluetoothUuid &txCharacteristic);
     void write(const QByteArray &frame) override;
 

@@ -28,6 +28,7 @@ Link::Link(LeDeviceLayer &layer, ConsoleLog &log, Clock &clock, QObject *parent)
     connect(&m_layer, &LeDeviceLayer::servicesDiscovered, this, &Link::ServicesDiscovered);
     connect(&m_layer, &LeDeviceLayer::subscribeFinished, this, &Link::onSubscribeFinished);
     connect(&m_layer, &LeDeviceLayer::linkDropped, this, &Link::onLinkDropped);
+    connect(&m_layer, &LeDeviceLayer::failure, this, &Link::onFailure);
 }
 
 Link::~Link() = default;
@@ -211,6 +212,13 @@ void Link::onLinkDropped(const QString &reason) {
     m_log.append(text);
     emit linkLost();
     emit operatorMessage(text);
+}
+
+// Once the link is ready, the layer's failures reach the console through the transport and the
+// exchange, which records them with the traffic; until then they are the link's to tell.
+void Link::onFailure(const QString &text) {
+    if (Connected && !LinkReady)
+        m_log.append(text);
 }
 
 void Link::onConnectTimeout() {

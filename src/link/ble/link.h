@@ -84,6 +84,7 @@ private:
     void finishConnect();
     void onSubscribeFinished(const QBluetoothUuid &characteristic, bool ok);
     void onLinkDropped(const QString &reason);
+    void onFailure(const QString &text);
     void onConnectTimeout();
     void onAdapterProblem(const QString &text);
     // Back to not connected after a failure: exchange stopped, tables untouched, connect enabled.

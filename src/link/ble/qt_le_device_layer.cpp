@@ -1,5 +1,7 @@
 #include "link/ble/qt_le_device_layer.h"
 
+#include "link/ble/le_gatt.h"
+
 #include <QBluetoothLocalDevice>
 
 #include <algorithm>
@@ -18,6 +20,23 @@ bool settled(const QLowEnergyService *service) {
     return service->state() == QLowEnergyService::RemoteServiceDiscovered ||
            (service->state() == QLowEnergyService::RemoteService &&
             service->error() != QLowEnergyService::NoError);
+}
+
+QString serviceErrorText(QLowEnergyService::ServiceError error) {
+    switch (error) {
+    case QLowEnergyService::OperationError:
+        return QStringLiteral("служба не готова к этой операции");
+    case QLowEnergyService::CharacteristicReadError:
+        return QStringLiteral("ошибка чтения характеристики");
+    case QLowEnergyService::CharacteristicWriteError:
+        return QStringLiteral("ошибка записи характеристики");
+    case QLowEnergyService::DescriptorReadError:
+        return QStringLiteral("ошибка чтения дескриптора");
+    case QLowEnergyService::DescriptorWriteError:
+        return QStringLiteral("ошибка записи дескриптора");
+    default:
+        return QStringLiteral("неизвестная ошибка");
+    }
 }
 
 } // namespace
@@ -119,7 +138,10 @@ void QtLeDeviceLayer::onControllerServicesFound() {
         m_services.append(service);
         connect(service, &QLowEnergyService::stateChanged, this,
                 &QtLeDeviceLayer::onServiceStateChanged);
-        connect(service, &QLowEnergyService::errorOccurred, this, &QtLeDeviceLayer::onServiceError);
+        connect(service, &QLowEnergyService::errorOccurred, this,
+                [this, service](QLowEnergyService::ServiceError error) {
+                    onServiceError(*service, error);
+                });
         connect(service, &QLowEnergyService::descriptorWritten, this,
                 &QtLeDeviceLayer::onDescriptorWritten);
         connect(service, &QLowEnergyService::characteristicChanged, this,
@@ -154,12 +176,21 @@ void QtLeDeviceLayer::emitServicesWhenDetailed() {
     emit servicesDiscovered(services);
 }
 
-void QtLeDeviceLayer::onServiceError(QLowEnergyService::ServiceError error) {
-    auto *service = qobject_cast<QLowEnergyService *>(sender());
-    if (error == QLowEnergyService::DescriptorWriteError && service == m_subscribeService)
+// A refused subscription is told by its result; every other error is told as it comes. A write
+// the device refused is the request that will get no answer.
+void QtLeDeviceLayer::onServiceError(const QLowEnergyService &service,
+                                     QLowEnergyService::ServiceError error) {
+    if (error == QLowEnergyService::DescriptorWriteError && &service == m_subscribeService.data()) {
         finishSubscribe(false);
+        return;
+    }
+    if (error == QLowEnergyService::CharacteristicWriteError && !m_written.isNull())
+        emit failure(QStringLiteral("Запрос не дошёл до газоанализатора: ошибка записи в %1")
+                         .arg(LeGatt::uuidText(m_written)));
     else
-        emitServicesWhenDetailed();
+        emit failure(QStringLiteral("Ошибка службы %1: %2")
+                         .arg(LeGatt::uuidText(service.serviceUuid()), serviceErrorText(error)));
+    emitServicesWhenDetailed();
 }
 
 QLowEnergyService *QtLeDeviceLayer::service(const QBluetoothUuid &uuid) const {
@@ -206,16 +237,30 @@ void QtLeDeviceLayer::finishSubscribe(bool ok) {
 
 void QtLeDeviceLayer::write(const QBluetoothUuid &serviceUuid, const QBluetoothUuid &characteristic,
                             const QByteArray &value) {
+    const QString notSent = QStringLiteral("Запрос не отправлен: ");
     QLowEnergyService *s = service(serviceUuid);
-    if (!s)
+    if (!s) {
+        emit failure(notSent +
+                     QStringLiteral("служба %1 недоступна").arg(LeGatt::uuidText(serviceUuid)));
         return;
+    }
     const QLowEnergyCharacteristic c = s->characteristic(characteristic);
+    if (!c.isValid()) {
+        emit failure(
+            notSent +
+            QStringLiteral("характеристика %1 не найдена").arg(LeGatt::uuidText(characteristic)));
+        return;
+    }
+    m_written = characteristic;
     // With response when the characteristic allows it, the safer of the two; without only when
     // that is all it offers.
     if (c.properties() & QLowEnergyCharacteristic::Write)
         s->writeCharacteristic(c, value, QLowEnergyService::WriteWithResponse);
     else if (c.properties() & QLowEnergyCharacteristic::WriteNoResponse)
         s->writeCharacteristic(c, value, QLowEnergyService::WriteWithoutResponse);
+    else
+        emit failure(notSent + QStringLiteral("характеристика %1 не допускает записи")
+                                   .arg(LeGatt::uuidText(characteristic)));
 }
 
 void QtLeDeviceLayer::disconnectDevice() {
@@ -231,6 +276,7 @@ void QtLeDeviceLayer::dropLink(const QString &reason) {
 
 void QtLeDeviceLayer::releaseController() {
     m_services.clear();
+    m_written = {};
     m_subscribeService = nullptr;
     if (!m_controller)
         return;

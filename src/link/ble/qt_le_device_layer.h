@@ -30,7 +30,7 @@ private:
     void onScanError(QBluetoothDeviceDiscoveryAgent::Error error);
     void onControllerServicesFound();
     void onServiceStateChanged();
-    void onServiceError(QLowEnergyService::ServiceError error);
+    void onServiceError(const QLowEnergyService &service, QLowEnergyService::ServiceError error);
     void onDescriptorWritten(const QLowEnergyDescriptor &descriptor);
     void finishSubscribe(bool ok);
     void emitServicesWhenDetailed();
@@ -47,4 +47,5 @@ private:
     QPointer<QLowEnergyService> m_subscribeService;
     QLowEnergyDescriptor m_subscribeDescriptor;
     QBluetoothUuid m_subscribeCharacteristic;
+    QBluetoothUuid m_written; // the characteristic of the last write, for a refusal to name it
 };

@@ -15,6 +15,7 @@ ExchangeRecorder::ExchangeRecorder(ExchangeEngine &engine, const QString &path,
         return;
     connect(&engine, &ExchangeEngine::requestWritten, this, &ExchangeRecorder::requestWritten);
     connect(&engine, &ExchangeEngine::chunkArrived, this, &ExchangeRecorder::chunkArrived);
+    connect(&engine, &ExchangeEngine::failureReported, this, &ExchangeRecorder::failureReported);
 }
 
 ExchangeRecorder::~ExchangeRecorder() {
@@ -44,12 +45,26 @@ void ExchangeRecorder::chunkArrived(const QByteArray &chunk, int status) {
     m_answer.append({status == 0 ? chunk : QByteArray(), status});
 }
 
+// A failure before the first request belongs to no answer and is written at once.
+void ExchangeRecorder::failureReported(const QString &text) {
+    if (m_finished)
+        return;
+    if (m_command)
+        m_notes.append(ReplayScript::noteLine(text));
+    else
+        append(ReplayScript::noteLine(text) + u'\n', false);
+}
+
 void ExchangeRecorder::writeAnswer() {
     if (!m_command)
         return;
-    append(ReplayScript::lineFor(*m_command, m_answer) + u'\n', false);
+    QString lines = ReplayScript::lineFor(*m_command, m_answer) + u'\n';
+    for (const QString &note : std::as_const(m_notes))
+        lines += note + u'\n';
+    append(lines, false);
     m_command.reset();
     m_answer.clear();
+    m_notes.clear();
 }
 
 // The file is reopened for each answer, so that what was recorded is on disk even when the

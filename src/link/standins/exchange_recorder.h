@@ -12,8 +12,9 @@ class ExchangeEngine;
 // Writes every answer the engine receives, request by request and as it arrived (the
 // notifications as they came, error-status ones included, "none" for no answer), to a file in
 // the replay format, so that replaying the file gives the same tables. Each answer is written
-// when the next request goes out or when the recording is finished. A recording that fails
-// stops and reports once; the exchange goes on untouched.
+// when the next request goes out or when the recording is finished, followed by a note line for
+// each failure the link reported while its request ran. A recording that fails stops and
+// reports once; the exchange goes on untouched.
 class ExchangeRecorder : public QObject {
     Q_OBJECT
 public:
@@ -36,12 +37,14 @@ signals:
 private:
     void requestWritten(const QByteArray &frame);
     void chunkArrived(const QByteArray &chunk, int status);
+    void failureReported(const QString &text);
     void writeAnswer();
     bool append(const QString &text, bool create);
 
     QString m_path;
     std::optional<AnalyserCommand> m_command; // of the answer in progress
     ReplayScript::Answer m_answer;
+    QStringList m_notes; // note lines of the answer in progress
     QString m_error;
     bool m_finished = false;
 };

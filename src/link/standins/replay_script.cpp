@@ -166,3 +166,9 @@ QString ReplayScript::lineFor(AnalyserCommand command, const Answer &answer) {
     }
     return line;
 }
+
+QString ReplayScript::noteLine(const QString &text) {
+    QString line = QStringLiteral("#! ") + text;
+    line.replace(u'\r', u' ').replace(u'\n', u' ');
+    return line;
+}

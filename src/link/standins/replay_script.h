@@ -15,12 +15,16 @@
 //     # comment; blank lines are ignored
 //     JregisterCMD 03 00 6D 1F 4A 00 14 18 01 05 | 02 05 13 03 E8 ...
 //     KrecordCMD none
+//     #! Запрос не дошёл до газоанализатора: ошибка записи в {9ECADC24-...}
 //     MdataCMD 03 00 09 1F 4D 00 00 00 | ! | 0A 0B
 //
 // A line starts with the command word it answers, followed by the notifications separated by
 // "|": each is a run of hexadecimal bytes (two digits, either case, separated by spaces), or a
 // lone "!" for a notification with an error status. "none" stands for a request that got no
-// answer at all.
+// answer at all. A line starting "#!" is a note of a recording: a failure the link reported
+// while the request of the answer line above it ran (a write that could not start or was
+// refused, an error of a service). It says why an answer is missing; to a replay it is a
+// comment, so files with and without notes replay alike.
 class ReplayScript {
 public:
     struct Notification {
@@ -44,6 +48,8 @@ public:
     static QString lineFor(AnalyserCommand command, QByteArrayView answer, int chunkSize = 20);
     // The line of an answer given notification by notification.
     static QString lineFor(AnalyserCommand command, const Answer &answer);
+    // The note line of a failure the link reported, kept on one line.
+    static QString noteLine(const QString &text);
 
 private:
     std::array<QList<Answer>, 3> m_answers;
