@@ -221,7 +221,7 @@ void ReadAllCommand::exportFinished(bool succeeded, const QString &message) {
     emit finished(succeeded, complete);
 }
 
-// What the written file lacks, in the order it happened, then which file that is.
+// What the written file lacks, a line each in the order it happened, then which file that is.
 QString ReadAllCommand::shortfallMessage() const {
     const QString file = m_request.kind == Export::Workbook
                              ? targetName(m_request.kind, m_request.fileName)
@@ -234,5 +234,5 @@ QString ReadAllCommand::shortfallMessage() const {
     else
         sentences.append(
             QStringLiteral("Файл %1 содержит только то, что удалось считать.").arg(file));
-    return sentences.join(u' ');
+    return sentences.join(u'\n');
 }

@@ -387,7 +387,7 @@ void TestReadAllCommand::readWithGaps_data() {
     QTest::newRow("archives never answered")
         << 47 << 25 << false << 1 << 0 << 0
         << QStringLiteral("Архив событий считан не полностью: прибор перестал отвечать (считано "
-                          "записей: 0). Архив измерений считан не полностью");
+                          "записей: 0).\nАрхив измерений считан не полностью");
 }
 
 // A read that got less than the analyser holds still writes what it got, and the operator is
