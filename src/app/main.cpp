@@ -1,4 +1,5 @@
 #include "app/exchange_recordings.h"
+#include "app/program_arguments.h"
 #include "app/qt_translations.h"
 #include "app/startup.h"
 #include "app/style_manager.h"
@@ -13,42 +14,34 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QStringList>
 
 #include <cstdio>
 #include <memory>
 
-namespace {
-
-const char usage[] = "Использование: zuvgaz [--simulate]\n"
-                     "  --simulate  поиск находит, кроме газоанализаторов в радиусе связи,\n"
-                     "              встроенный имитатор газоанализатора\n"
-                     "  --help      эта справка\n";
-
-} // namespace
-
 int main(int argc, char **argv) {
-    // --help works without a display: it is answered before the application connects to one.
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
+    // Read before the application connects to a display: help, the version and a usage error
+    // need none.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const ProgramArguments parsed = parseProgramArguments(arguments);
+    if (parsed.helpRequested || parsed.versionRequested) {
+        const QString text = parsed.helpRequested ? programUsage() : programVersionText();
+        std::fputs(text.toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (!parsed.error.isEmpty()) {
+        const QString text =
+            QStringLiteral("zuvgaz: ") + parsed.error + u'\n' + u'\n' + programUsage();
+        std::fputs(text.toUtf8().constData(), stderr);
+        return 2;
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zuvgaz"));
     installQtTranslations();
 
-    // What Qt's own options (-platform, -style ...) leave.
-    bool simulate = false;
-    const QStringList arguments = QApplication::arguments().mid(1);
-    for (const QString &argument : arguments) {
-        if (argument != u"--simulate") {
-            std::fprintf(stderr, "Неизвестный параметр: %s\n%s", qPrintable(argument), usage);
-            return 2;
-        }
-        simulate = true;
-    }
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
     // The program ends when the main window closes, whatever other window is still up, and not
     // when the password window closes before the main window is shown.
@@ -60,7 +53,7 @@ int main(int argc, char **argv) {
     QList<LeDeviceLayer *> layers{&radio};
     std::unique_ptr<SimulatedAnalyser> analyser;
     std::unique_ptr<SimulatedLeDeviceLayer> simulated;
-    if (simulate) {
+    if (parsed.simulate) {
         analyser = std::make_unique<SimulatedAnalyser>(clock);
         simulated = std::make_unique<SimulatedLeDeviceLayer>(clock, *analyser);
         layers << simulated.get();

@@ -1,5 +1,7 @@
 #include "cli/cli_options.h"
 
+#include "commands/program_version.h"
+
 namespace {
 
 constexpr int maxArchiveRecords = 65535;
@@ -11,6 +13,11 @@ std::optional<int> parseCount(const QString &text, int max) {
     if (!ok || value < 0 || value > max || text.startsWith(u'+'))
         return std::nullopt;
     return value;
+}
+
+// What the parser takes for an option rather than a value: a lone "-" is a value.
+bool isOption(const QString &argument) {
+    return argument.startsWith(u'-') && argument.size() > 1;
 }
 
 } // namespace
@@ -30,13 +37,18 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
 
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
+        // An option in the place of the value leaves the value out: "--fio --pdf r.pdf" is
+        // missing a name, not naming someone "--pdf".
         const auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= arguments.size())
+            if (i + 1 >= arguments.size() || isOption(arguments[i + 1]))
                 return std::nullopt;
             return arguments[++i];
         };
         if (arg == u"-h" || arg == u"--help") {
             result.helpRequested = true;
+            return result;
+        } else if (arg == u"--version") {
+            result.versionRequested = true;
             return result;
         } else if (arg == u"--simulate") {
             simulate = true;
@@ -100,7 +112,7 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
             (arg == u"--sim-events"         ? options.simEvents
              : arg == u"--sim-measurements" ? options.simMeasurements
                                             : options.simChannels) = *count;
-        } else if (arg.startsWith(u'-') && arg.size() > 1) {
+        } else if (isOption(arg)) {
             return fail(QStringLiteral("неизвестный параметр %1").arg(arg));
         } else if (command) {
             return fail(QStringLiteral("лишний аргумент %1").arg(arg));
@@ -200,7 +212,7 @@ QString cliUsage() {
                "Параметры:\n"
                "  --csv ФАЙЛ      записать архив ещё и в CSV-файл, как это делает программа\n"
                "                  (Windows-1251, строки CR LF); существующий файл заменяется\n"
-               "  --xlsx ФАЙЛ     (all) книга Excel; без «.xlsx» в имени оно дописывается\n"
+               "  --xlsx ФАЙЛ     (all) книга Excel; без «.xlsx» в имени файла оно дописывается\n"
                "  --pdf ФАЙЛ      (all) отчёт PDF, сохраняется точно под этим именем\n"
                "  --fio ТЕКСТ, --position ТЕКСТ, --department ТЕКСТ\n"
                "                  (all) ФИО, должность и подразделение в заголовке отчёта PDF\n"
@@ -217,6 +229,7 @@ QString cliUsage() {
                "  --sim-measurements N  записей в архиве измерений имитатора (0–65535)\n"
                "  --sim-channels N      каналов измерения имитатора (0–5)\n"
                "  -h, --help      эта справка\n"
+               "  --version       версия программы\n"
                "\n"
                "Числа печатаются с десятичным разделителем системного языка (LC_ALL, LANG).\n"
                "\n"
@@ -230,14 +243,16 @@ QString cliUsage() {
                "Запрос, для которого строк не осталось, остаётся без ответа.\n"
                "\n"
                "Код завершения:\n"
-               "  0  данные считаны, для all также записан файл (и если прибор перестал\n"
-               "     отвечать посреди архива:\n"
-               "     тогда предупреждение сообщает, после скольких записей)\n"
-               "  1  прибор не ответил на запрос основных данных, устройство не найдено или\n"
-               "     у него нет службы газоанализатора, связь не установлена или потеряна,\n"
-               "     адаптер Bluetooth недоступен (scan), файл записи неверен, CSV-файл нельзя\n"
-               "     создать или дописать, файл all не записан или связь потеряна во время all\n"
-               "     (сообщение в stderr; записи, считанные до сбоя, всё равно напечатаны)\n"
+               "  0  данные считаны; для all также записан файл. Если при events или\n"
+               "     measurements прибор перестал отвечать посреди архива, предупреждение\n"
+               "     сообщает, после скольких записей\n"
+               "  1  сбой (сообщение в stderr; записи, считанные до сбоя, всё равно\n"
+               "     напечатаны): прибор не ответил на запрос основных данных, устройство не\n"
+               "     найдено или у него нет службы газоанализатора, связь не установлена или\n"
+               "     потеряна, адаптер Bluetooth недоступен (scan), файл записи неверен,\n"
+               "     CSV-файл нельзя создать или дописать; для all также: файл не записан либо\n"
+               "     содержит не всё, что хранит прибор (прибор перестал отвечать посреди\n"
+               "     архива)\n"
                "  2  неверные аргументы\n"
                "\n"
                "Примеры:\n"
@@ -248,4 +263,8 @@ QString cliUsage() {
                "  zuvgaz-cli --replay запись.replay measurements --tsv > измерения.tsv\n"
                "  zuvgaz-cli --simulate all --pdf отчёт.pdf --fio \"Иванов И. И.\"\n"
                "  LC_ALL=C.UTF-8 zuvgaz-cli --replay запись.replay main --log 2> обмен.log\n");
+}
+
+QString cliVersion() {
+    return QStringLiteral("zuvgaz-cli, версия ") + programVersion() + u'\n';
 }

@@ -38,6 +38,7 @@ struct CliOptions {
 struct CliParseResult {
     std::optional<CliOptions> options; // set when the run can go ahead
     bool helpRequested = false;
+    bool versionRequested = false;
     QString error; // a usage error, when neither of the above
 };
 
@@ -48,3 +49,5 @@ CliParseResult parseCliArguments(const QStringList &arguments);
 QString cliSynopsis();
 // The help text: the synopsis, commands, options, exit codes, the replay format and examples.
 QString cliUsage();
+// The answer to --version: the program's name and version.
+QString cliVersion();

@@ -11,7 +11,10 @@ void writeTo(std::FILE *stream, const QString &text) {
 }
 
 void printError(const QString &message) {
-    writeTo(stderr, QStringLiteral("zuvgaz-cli: ") + message + u'\n');
+    QString text;
+    for (const QString &line : message.split(u'\n'))
+        text += QStringLiteral("zuvgaz-cli: ") + line + u'\n';
+    writeTo(stderr, text);
 }
 
 QString tablesText(const QList<const StringGrid *> &grids, bool tsv) {

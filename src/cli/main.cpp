@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 #include <cstdio>
 #include <memory>
@@ -12,8 +13,8 @@ int main(int argc, char *argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CliParseResult parsed = parseCliArguments(arguments);
-    if (parsed.helpRequested) {
-        std::fputs(cliUsage().toUtf8().constData(), stdout);
+    if (parsed.helpRequested || parsed.versionRequested) {
+        std::fputs((parsed.helpRequested ? cliUsage() : cliVersion()).toUtf8().constData(), stdout);
         return ExitRead;
     }
     if (!parsed.options) {
@@ -22,6 +23,11 @@ int main(int argc, char *argv[]) {
         std::fputs(text.toUtf8().constData(), stderr);
         return ExitUsage;
     }
+    // Qt's own messages (no Bluetooth service found, platform notes) are in English and meant
+    // for developers: the tool says in its own words what went wrong. With --log they go to
+    // standard error beside the console lines.
+    if (!parsed.options->log)
+        QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     // The PDF report lays its text out with the platform's fonts, which need a GUI application;
     // no display is used.
     std::unique_ptr<QCoreApplication> app;

@@ -3,6 +3,8 @@
 #include "commands/archive_file_names.h"
 #include "commands/session.h"
 
+#include <QFileInfo>
+
 const QString ReadAllCommand::NotConnectedText =
     QStringLiteral("Установите связь с устройством Bluetooth.");
 const QString ReadAllCommand::WorkbookFilter = QStringLiteral("Excel Files (*.xlsx)");
@@ -15,6 +17,8 @@ ReadAllCommand::ReadAllCommand(Session &session, QObject *parent)
     m_pause->setSingleShot(true);
     connect(m_pause.get(), &Timer::timeout, this, &ReadAllCommand::afterPause);
     connect(&session, &Session::mainDataRead, this, &ReadAllCommand::mainDataRead);
+    connect(&session, &Session::analyserStoppedAnswering, this,
+            &ReadAllCommand::archiveStoppedAnswering);
     connect(&session, &Session::archiveEnded, this, &ReadAllCommand::archiveEnded);
     connect(&session, &Session::linkLost, this, &ReadAllCommand::linkLost);
 
@@ -38,7 +42,9 @@ QString ReadAllCommand::defaultFileName(const QString &deviceText) const {
 
 QString ReadAllCommand::targetName(Export kind, const QString &fileName) {
     const QString dotted = u'.' + extension(kind);
-    return fileName.contains(dotted, Qt::CaseInsensitive) ? fileName : fileName + dotted;
+    // A folder named like a workbook does not make the file one.
+    return QFileInfo(fileName).fileName().contains(dotted, Qt::CaseInsensitive) ? fileName
+                                                                                : fileName + dotted;
 }
 
 bool ReadAllCommand::start(const Request &request) {
@@ -46,6 +52,7 @@ bool ReadAllCommand::start(const Request &request) {
         return false;
     m_request = request;
     m_linkLost = false;
+    m_gaps.clear();
     ArchiveState &archive = m_session.archive;
     archive.ReadAllActive = true;
     archive.ArchiveDone = false;
@@ -75,6 +82,10 @@ bool ReadAllCommand::start(const Request &request) {
 void ReadAllCommand::mainDataRead() {
     if (m_step != Step::MainData)
         return;
+    // The read goes on: the archives may still answer.
+    if (m_session.lastAnswerSize() == 0)
+        m_gaps.append(QStringLiteral(
+            "Основные данные не считаны: прибор не ответил на запрос основных данных."));
     m_session.log.append(QStringLiteral("Основные данные считаны в StringGrids."));
     m_session.progress.setPosition(33);
     m_step = Step::AfterMainData;
@@ -132,6 +143,18 @@ void ReadAllCommand::startMeasurements() {
     m_pause->start(BeforeMeasurementsMs);
 }
 
+// A block that never came ends an archive's read as if it were the last one; the sequence goes
+// on, but the archive may hold more than the file will.
+void ReadAllCommand::archiveStoppedAnswering(int recordsRead) {
+    if (m_step != Step::Events && m_step != Step::Measurements)
+        return;
+    m_gaps.append(
+        QStringLiteral("%1 считан не полностью: прибор перестал отвечать (считано записей: %2).")
+            .arg(m_step == Step::Events ? QStringLiteral("Архив событий")
+                                        : QStringLiteral("Архив измерений"))
+            .arg(recordsRead));
+}
+
 void ReadAllCommand::archiveEnded() {
     ArchiveState &archive = m_session.archive;
     if (m_step == Step::Events) {
@@ -184,20 +207,32 @@ void ReadAllCommand::startExport() {
 }
 
 void ReadAllCommand::exportFinished(bool succeeded, const QString &message) {
+    const bool complete = !m_linkLost && m_gaps.isEmpty();
     if (!succeeded)
         emit operatorMessage(message);
-    if (m_linkLost && succeeded)
-        emit operatorMessage(
-            QStringLiteral("Связь с газоанализатором потеряна во время чтения. Файл %1 содержит "
-                           "только данные, считанные до потери связи.")
-                .arg(m_request.kind == Export::Workbook
-                         ? targetName(m_request.kind, m_request.fileName)
-                         : m_request.fileName));
+    else if (!complete)
+        emit operatorMessage(shortfallMessage());
     m_session.progress.stopAnimation();
     m_session.wait.setButtonActive(true);
     m_session.wait.close();
     m_session.log.append(QStringLiteral("Операция Button5Click завершена."));
     m_session.archive.ReadAllActive = false;
     m_step = Step::Idle;
-    emit finished(succeeded, !m_linkLost);
+    emit finished(succeeded, complete);
+}
+
+// What the written file lacks, a line each in the order it happened, then which file that is.
+QString ReadAllCommand::shortfallMessage() const {
+    const QString file = m_request.kind == Export::Workbook
+                             ? targetName(m_request.kind, m_request.fileName)
+                             : m_request.fileName;
+    QStringList sentences = m_gaps;
+    if (m_linkLost)
+        sentences.append(QStringLiteral("Связь с газоанализатором потеряна во время чтения. Файл "
+                                        "%1 содержит только данные, считанные до потери связи.")
+                             .arg(file));
+    else
+        sentences.append(
+            QStringLiteral("Файл %1 содержит только то, что удалось считать.").arg(file));
+    return sentences.join(u'\n');
 }

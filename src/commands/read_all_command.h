@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -49,8 +50,9 @@ public:
 
     // "AllData_", the device text, "_", date, "_", time: the save dialog's proposal.
     QString defaultFileName(const QString &deviceText) const;
-    // The file name with ".xlsx" or ".pdf" appended unless it holds that extension anywhere,
-    // letter case aside: what the workbook is saved under and the console names.
+    // The file name with ".xlsx" or ".pdf" appended unless the name of the file itself (the
+    // folders aside) holds that extension anywhere, letter case aside: what the workbook is
+    // saved under and the console names.
     static QString targetName(Export kind, const QString &fileName);
 
     // Starts the sequence once the front end has found the link ready and asked for the file;
@@ -65,7 +67,8 @@ signals:
     // session's models).
     void exportStarted();
     // Something the operator must be told in a message box before the command ends: an export
-    // that failed, a link lost during the read.
+    // that failed, or a file written with less than the analyser holds (no answer to the main
+    // data, an archive the analyser stopped answering, a link lost during the read).
     void operatorMessage(const QString &text);
     // The command is over: the main window is to be enabled again and brought to the front.
     // exported tells whether the file was written; complete whether everything was read.
@@ -85,12 +88,14 @@ private:
 
     void afterPause();
     void mainDataRead();
+    void archiveStoppedAnswering(int recordsRead);
     void archiveEnded();
     void startEvents();
     void startMeasurements();
     void startExport();
     void exportFinished(bool succeeded, const QString &message);
     void linkLost();
+    QString shortfallMessage() const;
 
     Session &m_session;
     std::unique_ptr<Timer> m_pause;
@@ -98,4 +103,6 @@ private:
     Request m_request;
     Step m_step = Step::Idle;
     bool m_linkLost = false;
+    // What the read left out, one sentence each, in the order of the steps.
+    QStringList m_gaps;
 };

@@ -4,6 +4,7 @@
 #include "program_output.h"
 #include "workbook_reader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,11 +15,15 @@ namespace {
 
 using Run = CliRun;
 
-// Runs zuvgaz-cli with the arguments in the given locale (LC_ALL).
-Run runCli(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8")) {
+// Runs zuvgaz-cli with the arguments in the given locale (LC_ALL), with the variables given
+// added to the environment.
+Run runCli(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8"),
+           const QList<QPair<QString, QString>> &variables = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), locale);
     env.remove(QStringLiteral("LANGUAGE"));
+    for (const auto &[name, value] : variables)
+        env.insert(name, value);
     return runCliProcess(arguments, env, 60000);
 }
 
@@ -29,6 +34,11 @@ QString dataFile(const QString &name) {
 QString readText(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The lines of a replay file of tests/data.
+QStringList replayLines(const char *name) {
+    return readText(dataFile(QString::fromLatin1(name))).split(u'\n', Qt::SkipEmptyParts);
 }
 
 std::vector<EventRecord> events(int count) {
@@ -82,7 +92,13 @@ private slots:
     void csvFileThatCannotBeCreated();
     void simulatedAnalyser();
     void help();
+    void helpExitCodesFilled();
+    void version();
+    void libraryMessagesOnlyWithLog();
     void readAllIntoAWorkbook();
+    void readAllWithGaps_data();
+    void readAllWithGaps();
+    void workbookInAFolderNamedLikeOne();
     void recordingReplaysToTheSameOutput();
     void readAllIntoAReport();
     void usageErrors_data();
@@ -259,42 +275,113 @@ void TestCli::help() {
     for (const QString &option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
         const Run run = runCli({option});
         QCOMPARE(run.exitCode, 0);
-        for (const char *word :
-             {"main", "events", "measurements", "--simulate", "--replay", "--csv", "--tsv", "--log",
-              "--sim-events", "--sim-measurements", "--sim-channels", "Код завершения", "Примеры"})
+        for (const char *word : {"main", "events", "measurements", "--simulate", "--replay",
+                                 "--csv", "--tsv", "--log", "--sim-events", "--sim-measurements",
+                                 "--sim-channels", "--version", "Код завершения", "Примеры"})
             QVERIFY2(run.out.contains(QString::fromUtf8(word)), word);
     }
 }
 
+// Each paragraph on the exit codes is filled to the width of a terminal: no line ends while the
+// next word would still have fitted on it.
+void TestCli::helpExitCodesFilled() {
+    constexpr int width = 79;
+    const QString help = runCli({QStringLiteral("--help")}).out;
+    const qsizetype from = help.indexOf(QStringLiteral("Код завершения:"));
+    const qsizetype to = help.indexOf(QStringLiteral("\n\n"), from);
+    QVERIFY(from >= 0 && to > from);
+    const QStringList lines = help.mid(from, to - from).split(u'\n').mid(1);
+    QVERIFY(lines.size() >= 3);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QVERIFY2(lines[i].size() <= width, qPrintable(lines[i]));
+        const bool continued =
+            i + 1 < lines.size() && lines[i + 1].startsWith(QStringLiteral("     "));
+        if (!continued)
+            continue;
+        const QString nextWord = lines[i + 1].trimmed().section(u' ', 0, 0);
+        QVERIFY2(lines[i].size() + 1 + nextWord.size() > width,
+                 qPrintable(lines[i] + QStringLiteral(" | ") + nextWord));
+    }
+}
+
+// The version is the project's, as CMake was given it.
+void TestCli::version() {
+    const Run run = runCli({QStringLiteral("--version")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("zuvgaz-cli, версия " ZUV_VERSION "\n"));
+    QCOMPARE(run.err, QString());
+}
+
+// Without a Bluetooth service Qt writes its own English lines; only --log lets them through.
+void TestCli::libraryMessagesOnlyWithLog() {
+    const QList<QPair<QString, QString>> noBluez{
+        {QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent")}};
+    const Run simulated = runCli({QStringLiteral("--simulate"), QStringLiteral("scan")},
+                                 QStringLiteral("C.UTF-8"), noBluez);
+    QCOMPARE(simulated.exitCode, 0);
+    QCOMPARE(simulated.out, QStringLiteral("ZUV-SIM-01\n"));
+    QCOMPARE(simulated.err, QString());
+
+    const Run radio = runCli({QStringLiteral("scan")}, QStringLiteral("C.UTF-8"), noBluez);
+    QCOMPARE(radio.exitCode, 1);
+    const QStringList lines = radio.err.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    for (const QString &line : lines)
+        QVERIFY2(line.startsWith(QStringLiteral("zuvgaz-cli: ")), qPrintable(radio.err));
+
+    const Run logged = runCli({QStringLiteral("scan"), QStringLiteral("--log")},
+                              QStringLiteral("C.UTF-8"), noBluez);
+    QVERIFY2(logged.err.contains(QStringLiteral("qt.bluetooth")), qPrintable(logged.err));
+}
+
 void TestCli::usageErrors_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("nothing") << QStringList{};
-    QTest::newRow("no source") << QStringList{"main"};
-    QTest::newRow("two sources") << QStringList{"--simulate", "--replay", "x", "main"};
-    QTest::newRow("no command") << QStringList{"--simulate"};
-    QTest::newRow("unknown command") << QStringList{"--simulate", "scan-all"};
-    QTest::newRow("two commands") << QStringList{"--simulate", "main", "events"};
-    QTest::newRow("unknown option") << QStringList{"--simulate", "main", "--xlsx"};
-    QTest::newRow("replay without file") << QStringList{"main", "--replay"};
-    QTest::newRow("csv of the main data") << QStringList{"--simulate", "main", "--csv", "x.csv"};
+    QTest::addColumn<QString>("message"); // what the error says, when it matters
+    QTest::newRow("nothing") << QStringList{} << QString();
+    QTest::newRow("no source") << QStringList{"main"} << QString();
+    QTest::newRow("two sources") << QStringList{"--simulate", "--replay", "x", "main"} << QString();
+    QTest::newRow("no command") << QStringList{"--simulate"} << QString();
+    QTest::newRow("unknown command") << QStringList{"--simulate", "scan-all"} << QString();
+    QTest::newRow("two commands") << QStringList{"--simulate", "main", "events"} << QString();
+    QTest::newRow("unknown option") << QStringList{"--simulate", "main", "--xlsx"} << QString();
+    QTest::newRow("replay without file") << QStringList{"main", "--replay"} << QString();
+    QTest::newRow("csv of the main data")
+        << QStringList{"--simulate", "main", "--csv", "x.csv"} << QString();
     QTest::newRow("simulator size for a replay")
-        << QStringList{"--replay", "x", "--sim-events", "5", "events"};
-    QTest::newRow("size not a number") << QStringList{"--simulate", "--sim-events", "5k", "events"};
-    QTest::newRow("size too large") << QStringList{"--simulate", "--sim-events", "65536", "events"};
-    QTest::newRow("six channels") << QStringList{"--simulate", "--sim-channels", "6", "main"};
-    QTest::newRow("all without a file") << QStringList{"--simulate", "all"};
+        << QStringList{"--replay", "x", "--sim-events", "5", "events"} << QString();
+    QTest::newRow("size not a number")
+        << QStringList{"--simulate", "--sim-events", "5k", "events"} << QString();
+    QTest::newRow("size too large")
+        << QStringList{"--simulate", "--sim-events", "65536", "events"} << QString();
+    QTest::newRow("six channels") << QStringList{"--simulate", "--sim-channels", "6", "main"}
+                                  << QString();
+    QTest::newRow("all without a file") << QStringList{"--simulate", "all"} << QString();
     QTest::newRow("all with two files")
-        << QStringList{"--simulate", "all", "--xlsx", "a", "--pdf", "b"};
-    QTest::newRow("workbook of the main data") << QStringList{"--simulate", "main", "--xlsx", "a"};
-    QTest::newRow("operator of an archive") << QStringList{"--simulate", "events", "--fio", "A"};
-    QTest::newRow("recording a search") << QStringList{"scan", "--record", "x.replay"};
+        << QStringList{"--simulate", "all", "--xlsx", "a", "--pdf", "b"} << QString();
+    QTest::newRow("workbook of the main data")
+        << QStringList{"--simulate", "main", "--xlsx", "a"} << QString();
+    QTest::newRow("operator of an archive")
+        << QStringList{"--simulate", "events", "--fio", "A"} << QString();
+    QTest::newRow("recording a search") << QStringList{"scan", "--record", "x.replay"} << QString();
+    // An option where a value belongs leaves the value out: no one named "--pdf".
+    QTest::newRow("text followed by an option")
+        << QStringList{"--simulate", "all", "--fio", "--pdf", "r.pdf"}
+        << QStringLiteral("zuvgaz-cli: после --fio нужен текст\n");
+    QTest::newRow("file followed by an option")
+        << QStringList{"--simulate", "all", "--xlsx", "--tsv"}
+        << QStringLiteral("zuvgaz-cli: после --xlsx нужно имя файла\n");
+    QTest::newRow("source followed by an option")
+        << QStringList{"--replay", "--simulate", "main"}
+        << QStringLiteral("zuvgaz-cli: после --replay нужно имя файла\n");
 }
 
 void TestCli::usageErrors() {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
     const Run run = runCli(arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(QStringLiteral("Использование:")), qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
     QCOMPARE(run.out, QString());
 }
 
@@ -343,6 +430,54 @@ void TestCli::readAllIntoAReport() {
                       {QStringLiteral("-l"), QStringLiteral("1"), report, QStringLiteral("-")});
     QVERIFY2(page.contains(QStringLiteral("Отчет по прибору: ZUV-0815")), qPrintable(page));
     QVERIFY2(page.contains(QStringLiteral("ФИО: Петров П.П.")), qPrintable(page));
+}
+
+void TestCli::readAllWithGaps_data() {
+    QTest::addColumn<QStringList>("replay");
+    QTest::addColumn<QString>("told");
+    const QStringList main = replayLines("cli_main.replay");
+    const QStringList events = replayLines("cli_events.replay");
+    const QStringList measurements = replayLines("cli_measurements.replay");
+    QTest::newRow("main data unanswered")
+        << QStringList{QStringLiteral("JregisterCMD none")} + events + measurements
+        << QStringLiteral("прибор не ответил на запрос основных данных");
+    QTest::newRow("events stop after a full block")
+        << main + archiveLines(true, 20).mid(0, 1) +
+               QStringList{QStringLiteral("KrecordCMD none")} + measurements
+        << QStringLiteral("Архив событий считан не полностью: прибор перестал отвечать (считано "
+                          "записей: 20).");
+    QTest::newRow("measurements never answered")
+        << main + events + QStringList{QStringLiteral("MdataCMD none")}
+        << QStringLiteral("Архив измерений считан не полностью");
+}
+
+// What was read is written and printed all the same, but the run is not a success.
+void TestCli::readAllWithGaps() {
+    QFETCH(QStringList, replay);
+    QFETCH(QString, told);
+    const QString workbook = m_dir.filePath(QStringLiteral("gaps.xlsx"));
+    QFile::remove(workbook);
+    const Run run = runCli({"--replay", writeReplay(QStringLiteral("gaps.replay"), replay), "all",
+                            "--xlsx", workbook, "--tsv"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("Файл ") + workbook +
+                              QStringLiteral(" содержит только то, что удалось считать.")),
+             qPrintable(run.err));
+    for (const char *table : {"[OsnPribor]", "[OsnData]", "[AlarmTable]", "[ArhivData]"})
+        QVERIFY2(run.out.contains(QString::fromLatin1(table)), table);
+    QCOMPARE(readWorkbook(workbook).sheets.size(), 3);
+}
+
+// Only the file's own name decides whether it has the extension, not a folder on its path.
+void TestCli::workbookInAFolderNamedLikeOne() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a.xlsx")));
+    const QString typed = dir.filePath(QStringLiteral("a.xlsx/x"));
+    const Run run = runCli({"--replay", allDataReplay(dir), "all", "--xlsx", typed});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(QFile::exists(typed + QStringLiteral(".xlsx")));
+    QVERIFY(!QFile::exists(typed));
 }
 
 // What --record wrote from the simulated analyser (in real time, answers in 20-byte

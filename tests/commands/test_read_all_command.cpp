@@ -141,6 +141,8 @@ private slots:
     void stopAfterAnArchiveCommandClosesTheWindow();
     void linkLost_data();
     void linkLost();
+    void readWithGaps_data();
+    void readWithGaps();
     void failedExportIsToldAndEndsTheCommand();
     void archiveCommandWritesItsFileAgainAfterwards();
 };
@@ -159,6 +161,10 @@ void TestReadAllCommand::targetName_data() {
                                                << "report.xlsx.pdf";
     QTest::newRow("report, upper case") << int(Export::Report) << "R.PDF"
                                         << "R.PDF";
+    QTest::newRow("workbook in a folder named like one") << int(Export::Workbook) << "/tmp/a.xlsx/x"
+                                                         << "/tmp/a.xlsx/x.xlsx";
+    QTest::newRow("report in a folder named like one") << int(Export::Report) << "r.PDF/report"
+                                                       << "r.PDF/report.pdf";
 }
 
 void TestReadAllCommand::targetName() {
@@ -353,6 +359,73 @@ void TestReadAllCommand::linkLost() {
     QCOMPARE(rig.commandLines().last(), QStringLiteral("Операция Button5Click завершена."));
     QVERIFY(!rig.session.archive.ReadAllActive);
     QVERIFY(!rig.session.progress.isAnimating());
+}
+
+void TestReadAllCommand::readWithGaps_data() {
+    QTest::addColumn<int>("events");
+    QTest::addColumn<int>("measurements");
+    QTest::addColumn<bool>("mainDataSilent");
+    QTest::addColumn<int>("silentFromArchiveRequest"); // 0: every archive block answered
+    QTest::addColumn<int>("eventsRead");
+    QTest::addColumn<int>("measurementsRead");
+    QTest::addColumn<QString>("told"); // how the message begins; empty: no message at all
+    // Normal ends: a last block with fewer records, or with none after a full one.
+    QTest::newRow("last blocks partial") << 47 << 25 << false << 0 << 47 << 25 << QString();
+    QTest::newRow("last blocks empty") << 20 << 10 << false << 0 << 20 << 10 << QString();
+    QTest::newRow("main data unanswered")
+        << 47 << 25 << true << 0 << 47 << 25
+        << QStringLiteral(
+               "Основные данные не считаны: прибор не ответил на запрос основных данных.");
+    QTest::newRow("events stop after a full block")
+        << 47 << 5 << false << 2 << 20 << 5
+        << QStringLiteral("Архив событий считан не полностью: прибор перестал отвечать (считано "
+                          "записей: 20).");
+    QTest::newRow("measurements stop after a full block")
+        << 5 << 25 << false << 2 << 5 << 10
+        << QStringLiteral("Архив измерений считан не полностью: прибор перестал отвечать "
+                          "(считано записей: 10).");
+    QTest::newRow("archives never answered")
+        << 47 << 25 << false << 1 << 0 << 0
+        << QStringLiteral("Архив событий считан не полностью: прибор перестал отвечать (считано "
+                          "записей: 0).\nАрхив измерений считан не полностью");
+}
+
+// A read that got less than the analyser holds still writes what it got, and the operator is
+// told what is missing instead of a plain success; a normal last block is no gap.
+void TestReadAllCommand::readWithGaps() {
+    QFETCH(int, events);
+    QFETCH(int, measurements);
+    QFETCH(bool, mainDataSilent);
+    QFETCH(int, silentFromArchiveRequest);
+    QFETCH(int, eventsRead);
+    QFETCH(int, measurementsRead);
+    QFETCH(QString, told);
+    SimulatedAnalyserConfig config = analyserWith(events, measurements);
+    config.mainDataFaults.silent = mainDataSilent;
+    config.silentFromArchiveRequest = silentFromArchiveRequest;
+    Rig rig(config);
+    QVERIFY(rig.run(rig.request(Export::Workbook, QStringLiteral("gaps"))));
+    const QString target = rig.dir.filePath(QStringLiteral("gaps.xlsx"));
+
+    QVERIFY(rig.exported);
+    QVERIFY(QFile(target).size() > 0);
+    QCOMPARE(rig.complete, told.isEmpty());
+    QCOMPARE(rig.session.tables.AlarmTable.rows(), 1 + eventsRead);
+    QCOMPARE(rig.session.tables.ArhivData.rows(), 1 + measurementsRead);
+    // The sequence goes on after a step without an answer.
+    QVERIFY(rig.requests(AnalyserCommand::MeasurementArchive) > 0);
+    if (told.isEmpty()) {
+        QVERIFY(rig.messages.isEmpty());
+    } else {
+        QCOMPARE(rig.messages.size(), 1);
+        QVERIFY2(rig.messages[0].startsWith(told), qPrintable(rig.messages[0]));
+        QVERIFY2(rig.messages[0].endsWith(QStringLiteral("Файл ") + target +
+                                          QStringLiteral(" содержит только то, что удалось "
+                                                         "считать.")),
+                 qPrintable(rig.messages[0]));
+    }
+    QCOMPARE(rig.commandLines().last(), QStringLiteral("Операция Button5Click завершена."));
+    QVERIFY(!rig.session.archive.ReadAllActive);
 }
 
 void TestReadAllCommand::failedExportIsToldAndEndsTheCommand() {
