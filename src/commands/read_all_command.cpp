@@ -78,10 +78,18 @@ void ReadAllCommand::mainDataRead() {
     m_session.log.append(QStringLiteral("Основные данные считаны в StringGrids."));
     m_session.progress.setPosition(33);
     m_step = Step::AfterMainData;
-    m_pause->start(AfterMainDataMs);
+    pause(AfterMainDataMs);
+}
+
+// Nothing else runs while the analyser is given its pause, so the bar stands still until the
+// pause is over.
+void ReadAllCommand::pause(int ms) {
+    m_session.progress.stopAnimation();
+    m_pause->start(ms);
 }
 
 void ReadAllCommand::afterPause() {
+    m_session.progress.startAnimation();
     switch (m_step) {
     case Step::AfterMainData:
         startEvents();
@@ -112,7 +120,7 @@ void ReadAllCommand::startEvents() {
         return;
     }
     m_step = Step::BeforeEvents;
-    m_pause->start(BeforeEventsMs);
+    pause(BeforeEventsMs);
 }
 
 // Step 3 of 3: the measurement archive. The table is emptied even when a stop during the
@@ -129,7 +137,7 @@ void ReadAllCommand::startMeasurements() {
         return;
     }
     m_step = Step::BeforeMeasurements;
-    m_pause->start(BeforeMeasurementsMs);
+    pause(BeforeMeasurementsMs);
 }
 
 void ReadAllCommand::archiveEnded() {
@@ -156,7 +164,10 @@ void ReadAllCommand::linkLost() {
     if (!isRunning() || m_step == Step::Exporting)
         return;
     m_linkLost = true;
-    m_pause->stop();
+    if (m_pause->isActive()) {
+        m_pause->stop();
+        m_session.progress.startAnimation();
+    }
     const bool eventsReached = m_step == Step::Events || m_step == Step::BeforeMeasurements ||
                                m_step == Step::Measurements;
     if (!eventsReached)

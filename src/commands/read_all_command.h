@@ -83,6 +83,7 @@ private:
         Exporting
     };
 
+    void pause(int ms);
     void afterPause();
     void mainDataRead();
     void archiveEnded();
