@@ -7,8 +7,8 @@ set -eu
 BUILD_PACKAGES="g++ make cmake pkg-config qt6-base-dev qt6-connectivity-dev libxlsxwriter-dev
 zlib1g-dev fonts-liberation2 fonts-dejavu-core qt6-translations-l10n xdg-utils qt6-charts-dev
 libqt6opengl6-dev qt6-svg-dev"
-TEST_PACKAGES="poppler-utils python3-openpyxl dbus python3-dbus python3-gi xvfb xauth clang-format
-clang libclang-rt-14-dev"
+TEST_PACKAGES="poppler-utils python3-openpyxl dbus python3-dbus python3-gi xvfb xauth libxcb1-dev
+clang-format clang libclang-rt-14-dev"
 
 missing=""
 for p in $BUILD_PACKAGES ${ZUV_WITH_TESTS:+$TEST_PACKAGES}; do

@@ -58,6 +58,9 @@ GridView *grid(QWidget *parent, const char *name, StringGrid &cells, int fixedCo
 
 } // namespace
 
+const QString TForm1::CloseRefusedText =
+    QStringLiteral("Программу нельзя закрыть, пока идет чтение данных.");
+
 TForm1::TForm1(Session &session, Link &link, StyleManager &styles, UserPrompts &prompts,
                QWidget *parent)
     : QMainWindow(parent)
@@ -355,7 +358,15 @@ void TForm1::N1Click() {
     m_version->exec();
 }
 
+// Ending the program in the middle of a read would lose what was read and the file it is read
+// for. The window system's close request is refused until the command is over: the read-all
+// command has written its file, an archive command's progress window is closed.
 void TForm1::closeEvent(QCloseEvent *event) {
+    if (m_session.wait.isVisible() || (m_readAll && m_readAll->command().isRunning())) {
+        event->ignore();
+        m_session.log.append(CloseRefusedText);
+        return;
+    }
     FormClose();
     event->accept();
     emit closed();

@@ -29,6 +29,8 @@ class TForm1 : public QMainWindow {
 public:
     static constexpr int ClientWidth = 1039;
     static constexpr int ClientHeight = 657;
+    // The console's note when a close request is refused while a reading command runs.
+    static const QString CloseRefusedText;
 
     TForm1(Session &session, Link &link, StyleManager &styles, UserPrompts &prompts,
            QWidget *parent = nullptr);

@@ -82,6 +82,7 @@ void TWait::mirrorModel() {
     Label2->adjustSize();
     Edit1->setText(m_model.edit1());
     Button1->setText(m_model.button1());
+    Button1->setEnabled(m_model.isButtonActive());
 }
 
 // Shown without a modal loop (the read-all command keeps the main window disabled itself).

@@ -89,10 +89,18 @@ void ReadAllCommand::mainDataRead() {
     m_session.log.append(QStringLiteral("Основные данные считаны в StringGrids."));
     m_session.progress.setPosition(33);
     m_step = Step::AfterMainData;
-    m_pause->start(AfterMainDataMs);
+    pause(AfterMainDataMs);
+}
+
+// Nothing else runs while the analyser is given its pause, so the bar stands still until the
+// pause is over.
+void ReadAllCommand::pause(int ms) {
+    m_session.progress.stopAnimation();
+    m_pause->start(ms);
 }
 
 void ReadAllCommand::afterPause() {
+    m_session.progress.startAnimation();
     switch (m_step) {
     case Step::AfterMainData:
         startEvents();
@@ -123,7 +131,7 @@ void ReadAllCommand::startEvents() {
         return;
     }
     m_step = Step::BeforeEvents;
-    m_pause->start(BeforeEventsMs);
+    pause(BeforeEventsMs);
 }
 
 // Step 3 of 3: the measurement archive. The table is emptied even when a stop during the
@@ -140,7 +148,7 @@ void ReadAllCommand::startMeasurements() {
         return;
     }
     m_step = Step::BeforeMeasurements;
-    m_pause->start(BeforeMeasurementsMs);
+    pause(BeforeMeasurementsMs);
 }
 
 // A block that never came ends an archive's read as if it were the last one; the sequence goes
@@ -179,7 +187,10 @@ void ReadAllCommand::linkLost() {
     if (!isRunning() || m_step == Step::Exporting)
         return;
     m_linkLost = true;
-    m_pause->stop();
+    if (m_pause->isActive()) {
+        m_pause->stop();
+        m_session.progress.startAnimation();
+    }
     const bool eventsReached = m_step == Step::Events || m_step == Step::BeforeMeasurements ||
                                m_step == Step::Measurements;
     if (!eventsReached)

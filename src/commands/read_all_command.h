@@ -86,6 +86,7 @@ private:
         Exporting
     };
 
+    void pause(int ms);
     void afterPause();
     void mainDataRead();
     void archiveStoppedAnswering(int recordsRead);

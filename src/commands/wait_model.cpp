@@ -35,10 +35,18 @@ void WaitModel::setButton1(const QString &text) {
 
 void WaitModel::FormCreate() {
     m_state.StopRequested = false;
+    setButtonActive(true);
     if (m_visible) {
         m_visible = false;
         emit closed();
     }
+}
+
+void WaitModel::setButtonActive(bool active) {
+    if (active == m_buttonActive)
+        return;
+    m_buttonActive = active;
+    emit changed();
 }
 
 void WaitModel::Button1Click() {

@@ -27,13 +27,15 @@ public:
     void setEdit1(const QString &text);
     void setButton1(const QString &text);
 
-    // Re-initialises the window before each use: clears StopRequested and hides it.
+    // Re-initialises the window before each use: clears StopRequested, makes the button usable
+    // and hides the window.
     void FormCreate();
     // The operator's abort or close request; the window closes on the engine's next idle tick.
     // Ignored while the button is inactive.
     void Button1Click();
-    // While an export writes its file the button does nothing.
-    void setButtonActive(bool active) { m_buttonActive = active; }
+    // While an export writes its file the button does nothing, and the window shows it disabled.
+    void setButtonActive(bool active);
+    bool isButtonActive() const { return m_buttonActive; }
     // Closing texts of an archive read that ended.
     void showFinished(ArchiveKind kind);
 

@@ -55,6 +55,7 @@ private slots:
     void notConnectedOnlySaysSo();
     void cancelledDialogDoesNothing();
     void workbookWithoutDetails();
+    void buttonDisabledWhileTheExportWrites();
     void reportAsksForDetailsEvenWhenCancelled_data();
     void reportAsksForDetailsEvenWhenCancelled();
 };
@@ -107,6 +108,31 @@ void TestReadAllWindow::workbookWithoutDetails() {
     QVERIFY(w.form.menuBar()->isEnabled());
     QVERIFY(!w.wait.isVisible());
     QVERIFY(w.prompts.warnings.isEmpty());
+}
+
+// The export cannot be stopped: its window shows the button disabled, a click on it does
+// nothing, and the button is usable again for the next command.
+void TestReadAllWindow::buttonDisabledWhileTheExportWrites() {
+    Window w;
+    w.connectAnalyser();
+    w.prompts.answer = w.settingsDir.filePath(QStringLiteral("all"));
+    auto *button = w.wait.findChild<QPushButton *>("Button1");
+    bool enabledWhileReading = false;
+    bool enabledWhileExporting = true;
+    QString textAfterClick;
+    QObject::connect(&w.launcher.command(), &ReadAllCommand::exportStarted, &w.form, [&] {
+        enabledWhileExporting = button->isEnabled();
+        const QString before = button->text();
+        QTest::mouseClick(button, Qt::LeftButton);
+        textAfterClick = button->text() == before ? QString() : button->text();
+    });
+    QVERIFY(w.runReadAll([&] { enabledWhileReading = button->isEnabled(); }));
+    QVERIFY(enabledWhileReading);
+    QVERIFY(!enabledWhileExporting);
+    QCOMPARE(textAfterClick, QString());
+    QVERIFY(!w.session.archive.StopRequested);
+    QVERIFY(QFile::exists(w.prompts.answer + QStringLiteral(".xlsx")));
+    QVERIFY(button->isEnabled());
 }
 
 void TestReadAllWindow::reportAsksForDetailsEvenWhenCancelled_data() {

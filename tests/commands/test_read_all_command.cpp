@@ -136,6 +136,8 @@ private slots:
     void wholeSequence();
     void reportSavedUnderTheDialogsName();
     void fullLastBlockAsksOnceMore();
+    void barStandsStillInThePauses_data();
+    void barStandsStillInThePauses();
     void stop_data();
     void stop();
     void stopAfterAnArchiveCommandClosesTheWindow();
@@ -255,6 +257,71 @@ void TestReadAllCommand::fullLastBlockAsksOnceMore() {
     QCOMPARE(rig.requests(AnalyserCommand::MeasurementArchive), 2);
     QCOMPARE(rig.session.tables.AlarmTable.rows(), 1 + 20);
     QCOMPARE(rig.session.tables.ArhivData.rows(), 1 + 10);
+}
+
+void TestReadAllCommand::barStandsStillInThePauses_data() {
+    QTest::addColumn<QString>("pauseAfter"); // the console line that starts the pause
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("nextRequest");
+    QTest::addColumn<bool>("linkLost"); // the link goes down 1 s into the pause
+    const auto events = int(AnalyserCommand::EventArchive);
+    const auto measurements = int(AnalyserCommand::MeasurementArchive);
+    const QString mainData = QStringLiteral("Основные данные считаны в StringGrids.");
+    const QString eventsRead = QStringLiteral("События считаны в StringGrid.");
+    QTest::newRow("after the main data") << mainData << 33 << events << false;
+    QTest::newRow("before the measurements") << eventsRead << 66 << measurements << false;
+    QTest::newRow("link lost after the main data") << mainData << 33 << events << true;
+    QTest::newRow("link lost before the measurements") << eventsRead << 66 << measurements << true;
+}
+
+// Nothing runs in the analyser's pauses: the bar keeps the step's value until the next request
+// goes out (or the export starts), and moves again afterwards.
+void TestReadAllCommand::barStandsStillInThePauses() {
+    QFETCH(QString, pauseAfter);
+    QFETCH(int, held);
+    QFETCH(int, nextRequest);
+    QFETCH(bool, linkLost);
+    Rig rig(analyserWith(47, 25));
+    qint64 pauseStart = -1;
+    QObject::connect(&rig.session.log, &ConsoleLog::lineAppended, &rig.command,
+                     [&](const QString &line) {
+                         if (line == pauseAfter)
+                             pauseStart = rig.clock.elapsedMs();
+                     });
+    QList<QPair<qint64, int>> moves;
+    QObject::connect(&rig.session.progress, &ProgressBar::positionChanged, &rig.command,
+                     [&](int position) {
+                         moves.append({rig.clock.elapsedMs(), position});
+                     });
+    bool animatingAtExport = false;
+    QObject::connect(&rig.command, &ReadAllCommand::exportStarted, &rig.command,
+                     [&] { animatingAtExport = rig.session.progress.isAnimating(); });
+    bool dropped = false;
+    QVERIFY(rig.run(rig.request(Export::Workbook, QStringLiteral("bar")), [&] {
+        if (linkLost && !dropped && pauseStart >= 0 && rig.clock.elapsedMs() >= pauseStart + 1000) {
+            dropped = true;
+            emit rig.analyser.linkLost();
+        }
+    }));
+    QVERIFY(pauseStart >= 0);
+    const qint64 pauseEnd =
+        linkLost ? rig.exportStartedAt : rig.firstWrite(AnalyserCommand(nextRequest));
+    QVERIFY(pauseEnd > pauseStart);
+
+    int shown = 0;
+    for (const auto &[at, position] : std::as_const(moves)) {
+        if (at <= pauseStart)
+            shown = position;
+        else if (at < pauseEnd)
+            QFAIL(qPrintable(QStringLiteral("the bar moved to %1 at %2 ms, in the pause from %3 "
+                                            "to %4 ms")
+                                 .arg(position)
+                                 .arg(at)
+                                 .arg(pauseStart)
+                                 .arg(pauseEnd)));
+    }
+    QCOMPARE(shown, held);
+    QVERIFY(animatingAtExport);
 }
 
 void TestReadAllCommand::stop_data() {
