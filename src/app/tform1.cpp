@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 
 namespace {
@@ -191,6 +192,9 @@ void TForm1::buildWindow() {
     page3->place(ButtonCharts, {600, 9, 180, 25});
     PageControl1->addTab(TabSheet3, QStringLiteral("Архив измерений "));
 
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->hide();
+
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -339,6 +343,19 @@ void TForm1::OpenPDF(const QString &pdfName) {
     const QString message = openPdf(pdfName, *m_documentViewer);
     if (!message.isEmpty())
         m_prompts.information(this, message);
+}
+
+void TForm1::showNotice(const QString &text) {
+    QStatusBar *bar = statusBar();
+    // The whole text, should the window be too narrow for it.
+    bar->setToolTip(text);
+    if (text.isEmpty()) {
+        bar->clearMessage();
+        bar->hide();
+        return;
+    }
+    bar->showMessage(text);
+    bar->show();
 }
 
 void TForm1::N2Click() {

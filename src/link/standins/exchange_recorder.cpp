@@ -33,6 +33,10 @@ void ExchangeRecorder::requestWritten(const QByteArray &frame) {
         return;
     writeAnswer();
     m_command = commandOfFrame(frame);
+    if (!m_exchanged) {
+        m_exchanged = true;
+        emit exchangeStarted();
+    }
 }
 
 // Chunks before the first request belong to no answer; chunks after an answer was handed over

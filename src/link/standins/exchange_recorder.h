@@ -24,12 +24,16 @@ public:
 
     const QString &path() const { return m_path; }
     bool hasFailed() const { return !m_error.isEmpty(); }
+    // A request went out since the recording began.
+    bool hasExchange() const { return m_exchanged; }
     // Why the recording stopped; empty while it runs.
     const QString &error() const { return m_error; }
     // Writes the answer in progress; later traffic is not recorded.
     void finish();
 
 signals:
+    // The first request of the recording went out.
+    void exchangeStarted();
     // The file could not be written: message names it and says why.
     void failed(const QString &message);
 
@@ -44,4 +48,5 @@ private:
     ReplayScript::Answer m_answer;
     QString m_error;
     bool m_finished = false;
+    bool m_exchanged = false;
 };
