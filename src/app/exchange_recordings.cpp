@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 
 const QString ExchangeRecordings::NotRecordedNotice =
-    QStringLiteral("Сеанс связи не записывается. %1");
+    QStringLiteral("Сеанс связи не записывается: %1");
 
 ExchangeRecordings::ExchangeRecordings(Session &session, Link &link, const QString &folder,
                                        QObject *parent)
@@ -36,11 +36,12 @@ QString ExchangeRecordings::currentFile() const {
 
 void ExchangeRecordings::start() {
     stop();
-    emit noticeChanged({});
+    emit noticeChanged({}, {});
     const QString device = m_link.CurrentDevice ? m_link.CurrentDevice->name : QString();
     const QDateTime now = m_session.clock().now();
     if (!QDir().mkpath(m_folder)) {
-        fail(QStringLiteral("Запись обмена невозможна: папку %1 нельзя создать").arg(m_folder));
+        const QString reason = QStringLiteral("папку %1 нельзя создать").arg(m_folder);
+        fail(QStringLiteral("Запись обмена невозможна: ") + reason, reason);
         return;
     }
     const QString name = fileNameSafe(device.isEmpty() ? QStringLiteral("-") : device) + u'_' +
@@ -54,11 +55,13 @@ void ExchangeRecordings::start() {
                                    "events | measurements | all ...")});
     if (m_recorder->hasFailed()) {
         const QString error = m_recorder->error();
+        const QString reason = m_recorder->reason();
         m_recorder.reset();
-        fail(error);
+        fail(error, reason);
         return;
     }
-    connect(m_recorder.get(), &ExchangeRecorder::failed, this, &ExchangeRecordings::fail);
+    connect(m_recorder.get(), &ExchangeRecorder::failed, this,
+            [this](const QString &error) { fail(error, m_recorder->reason()); });
     // Only a session that exchanged something takes one of the places.
     connect(m_recorder.get(), &ExchangeRecorder::exchangeStarted, this,
             &ExchangeRecordings::removeOldest);
@@ -74,9 +77,9 @@ void ExchangeRecordings::stop() {
         QFile::remove(path);
 }
 
-void ExchangeRecordings::fail(const QString &consoleLine) {
+void ExchangeRecordings::fail(const QString &consoleLine, const QString &reason) {
     m_session.log.append(consoleLine);
-    emit noticeChanged(NotRecordedNotice.arg(consoleLine));
+    emit noticeChanged(NotRecordedNotice.arg(reason), consoleLine);
 }
 
 void ExchangeRecordings::removeOldest() {

@@ -18,7 +18,7 @@ class ExchangeRecordings : public QObject {
     Q_OBJECT
 public:
     static constexpr int Kept = 20;
-    // The notice of a session that is not being recorded; %1: the console line saying why.
+    // The notice of a session that is not being recorded; %1: why, in a few words.
     static const QString NotRecordedNotice;
 
     ExchangeRecordings(Session &session, Link &link, const QString &folder = defaultFolder(),
@@ -32,13 +32,14 @@ public:
 
 signals:
     // What the operator should know about the recording of the current session: the notice
-    // that it is not being recorded, or an empty text when a new session is being recorded.
-    void noticeChanged(const QString &notice);
+    // that it is not being recorded and the console line that tells the whole story, or empty
+    // texts when a new session is being recorded.
+    void noticeChanged(const QString &notice, const QString &details);
 
 private:
     void start();
     void stop();
-    void fail(const QString &consoleLine);
+    void fail(const QString &consoleLine, const QString &reason);
     void removeOldest();
 
     Session &m_session;

@@ -252,6 +252,7 @@ void TForm1::mirrorLink() {
     Button1->setEnabled(m_link.button1Enabled());
     for (QPushButton *command : {Button2, Button3, Button4, Button5})
         command->setEnabled(m_link.commandsEnabled());
+    fitUiFont({Button1, Button2, Button3, Button4, Button5, ButtonCharts}, 12);
     Bluet1->setEnabled(m_link.bluet1Enabled());
 }
 
@@ -345,10 +346,9 @@ void TForm1::OpenPDF(const QString &pdfName) {
         m_prompts.information(this, message);
 }
 
-void TForm1::showNotice(const QString &text) {
+void TForm1::showNotice(const QString &text, const QString &details) {
     QStatusBar *bar = statusBar();
-    // The whole text, should the window be too narrow for it.
-    bar->setToolTip(text);
+    bar->setToolTip(details);
     if (text.isEmpty()) {
         bar->clearMessage();
         bar->hide();

@@ -18,7 +18,6 @@ TPasswordForm::TPasswordForm(UserPrompts &prompts, QWidget *parent)
 
     Label12 = new QLabel(QStringLiteral("Введите пароль:"), this);
     Label12->setObjectName(QStringLiteral("Label12"));
-    Label12->setFont(uiFont(24));
     EditPassword = new QLineEdit(this);
     EditPassword->setObjectName(QStringLiteral("EditPassword"));
     EditPassword->setEchoMode(QLineEdit::Password);
@@ -31,6 +30,8 @@ TPasswordForm::TPasswordForm(UserPrompts &prompts, QWidget *parent)
     layout->place(EditPassword, {8, 68, 225, 23});
     layout->place(BtnCancel, {8, 167, 75, 25});
     layout->place(BtnOK, {158, 167, 75, 25});
+    fitUiFont({Label12}, 24);
+    fitUiFont({BtnCancel, BtnOK}, 12);
 
     connect(BtnOK, &QPushButton::clicked, this, &TPasswordForm::BtnOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TPasswordForm::BtnCancelClick);

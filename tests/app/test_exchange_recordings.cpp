@@ -209,15 +209,19 @@ void TestExchangeRecordings::unwritableFolderLeavesOneLine() {
 void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded_data() {
     QTest::addColumn<bool>("folderBlocked");
     QTest::addColumn<QString>("consoleLine");
-    QTest::newRow("folder cannot be made") << true << "Запись обмена невозможна: папку ";
-    QTest::newRow("file gone during the session") << false << "Запись обмена в файл ";
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("folder cannot be made") << true << "Запись обмена невозможна: папку "
+                                           << "Сеанс связи не записывается: папку ";
+    QTest::newRow("file gone during the session") << false << "Запись обмена в файл "
+                                                  << "Сеанс связи не записывается: ";
 }
 
-// The notice stands in the main window's status bar, with the console line that says why, while
+// The notice stands in the main window's status bar, saying why in a few words, while
 // the read goes on; the next session that is recorded takes it away.
 void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded() {
     QFETCH(bool, folderBlocked);
     QFETCH(QString, consoleLine);
+    QFETCH(QString, notice);
     QTemporaryDir dir;
     QFile blocker(dir.filePath(QStringLiteral("file")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -252,8 +256,11 @@ void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded() {
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].startsWith(consoleLine), qPrintable(lines[0]));
     QVERIFY(form.statusBar()->isVisible());
-    QCOMPARE(form.statusBar()->currentMessage(),
-             QStringLiteral("Сеанс связи не записывается. ") + lines[0]);
+    const QString shown = form.statusBar()->currentMessage();
+    QVERIFY2(shown.startsWith(notice), qPrintable(shown));
+    // A few words in the window, the whole console line in its tooltip.
+    QVERIFY2(!shown.contains(QStringLiteral(".replay")), qPrintable(shown));
+    QCOMPARE(form.statusBar()->toolTip(), lines[0]);
 
     app.link.Button1Click();
     QVERIFY(QFile::remove(dir.filePath(QStringLiteral("file"))));

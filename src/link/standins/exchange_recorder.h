@@ -26,8 +26,10 @@ public:
     bool hasFailed() const { return !m_error.isEmpty(); }
     // A request went out since the recording began.
     bool hasExchange() const { return m_exchanged; }
-    // Why the recording stopped; empty while it runs.
+    // Why the recording stopped, naming the file; empty while it runs.
     const QString &error() const { return m_error; }
+    // The same in a few words, as the system gave them, without the file.
+    const QString &reason() const { return m_reason; }
     // Writes the answer in progress; later traffic is not recorded.
     void finish();
 
@@ -47,6 +49,7 @@ private:
     std::optional<AnalyserCommand> m_command; // of the answer in progress
     ReplayScript::Answer m_answer;
     QString m_error;
+    QString m_reason;
     bool m_finished = false;
     bool m_exchanged = false;
 };
