@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+const QString TPasswordForm::WrongPasswordText = QStringLiteral("Неверный пароль!");
+
 TPasswordForm::TPasswordForm(UserPrompts &prompts, QWidget *parent)
     : PlainDialog(parent)
     , m_prompts(prompts) {
@@ -44,7 +46,7 @@ void TPasswordForm::BtnOKClick() {
         accept();
         return;
     }
-    m_prompts.information(nullptr, QStringLiteral("Неверный пароль!"));
+    m_prompts.information(nullptr, WrongPasswordText);
     EditPassword->clear();
     EditPassword->setFocus();
 }

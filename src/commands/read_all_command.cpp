@@ -5,6 +5,9 @@
 
 const QString ReadAllCommand::NotConnectedText =
     QStringLiteral("Установите связь с устройством Bluetooth.");
+const QString ReadAllCommand::LinkLostText =
+    QStringLiteral("Связь с газоанализатором потеряна во время чтения. Файл %1 содержит только "
+                   "данные, считанные до потери связи.");
 const QString ReadAllCommand::WorkbookFilter = QStringLiteral("Excel Files (*.xlsx)");
 const QString ReadAllCommand::ReportFilter = QStringLiteral("PDF Files (*.pdf)");
 
@@ -187,12 +190,9 @@ void ReadAllCommand::exportFinished(bool succeeded, const QString &message) {
     if (!succeeded)
         emit operatorMessage(message);
     if (m_linkLost && succeeded)
-        emit operatorMessage(
-            QStringLiteral("Связь с газоанализатором потеряна во время чтения. Файл %1 содержит "
-                           "только данные, считанные до потери связи.")
-                .arg(m_request.kind == Export::Workbook
-                         ? targetName(m_request.kind, m_request.fileName)
-                         : m_request.fileName));
+        emit operatorMessage(LinkLostText.arg(m_request.kind == Export::Workbook
+                                                  ? targetName(m_request.kind, m_request.fileName)
+                                                  : m_request.fileName));
     m_session.progress.stopAnimation();
     m_session.wait.setButtonActive(true);
     m_session.wait.close();

@@ -37,6 +37,8 @@ public:
 
     // The message when the link is not ready: the command does nothing else.
     static const QString NotConnectedText;
+    // The message when the link went down during the read; %1: the file written all the same.
+    static const QString LinkLostText;
     // The save dialog's two entries, in this order, and the extensions they stand for.
     static const QString WorkbookFilter;
     static const QString ReportFilter;
