@@ -30,6 +30,8 @@ AnchorLayout::~AnchorLayout() {
 
 void AnchorLayout::place(QWidget *widget, QRect designRect, Anchors anchors) {
     addChildWidget(widget);
+    // At its design place until the container is laid out, so that it has its box from the start.
+    widget->setGeometry(designRect);
     m_entries.push_back({new QWidgetItem(widget), designRect, anchors});
     invalidate();
 }

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QStandardPaths>
 
+const QString ExchangeRecordings::NotRecordedNotice =
+    QStringLiteral("Сеанс связи не записывается: %1");
+
 ExchangeRecordings::ExchangeRecordings(Session &session, Link &link, const QString &folder,
                                        QObject *parent)
     : QObject(parent)
@@ -18,7 +21,9 @@ ExchangeRecordings::ExchangeRecordings(Session &session, Link &link, const QStri
     connect(&link, &Link::down, this, &ExchangeRecordings::stop);
 }
 
-ExchangeRecordings::~ExchangeRecordings() = default;
+ExchangeRecordings::~ExchangeRecordings() {
+    stop();
+}
 
 QString ExchangeRecordings::defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
@@ -31,11 +36,12 @@ QString ExchangeRecordings::currentFile() const {
 
 void ExchangeRecordings::start() {
     stop();
+    emit noticeChanged({}, {});
     const QString device = m_link.CurrentDevice ? m_link.CurrentDevice->name : QString();
     const QDateTime now = m_session.clock().now();
     if (!QDir().mkpath(m_folder)) {
-        m_session.log.append(
-            QStringLiteral("Запись обмена невозможна: папку %1 нельзя создать").arg(m_folder));
+        const QString reason = QStringLiteral("папку %1 нельзя создать").arg(m_folder);
+        fail(QStringLiteral("Запись обмена невозможна: ") + reason, reason);
         return;
     }
     const QString name = fileNameSafe(device.isEmpty() ? QStringLiteral("-") : device) + u'_' +
@@ -48,16 +54,32 @@ void ExchangeRecordings::start() {
                     QStringLiteral("Воспроизведение: zuvgaz-cli --replay <этот файл> main | "
                                    "events | measurements | all ...")});
     if (m_recorder->hasFailed()) {
-        m_session.log.append(m_recorder->error());
+        const QString error = m_recorder->error();
+        const QString reason = m_recorder->reason();
         m_recorder.reset();
+        fail(error, reason);
         return;
     }
-    connect(m_recorder.get(), &ExchangeRecorder::failed, &m_session.log, &ConsoleLog::append);
-    removeOldest();
+    connect(m_recorder.get(), &ExchangeRecorder::failed, this,
+            [this](const QString &error) { fail(error, m_recorder->reason()); });
+    // Only a session that exchanged something takes one of the places.
+    connect(m_recorder.get(), &ExchangeRecorder::exchangeStarted, this,
+            &ExchangeRecordings::removeOldest);
 }
 
 void ExchangeRecordings::stop() {
+    if (!m_recorder)
+        return;
+    const QString path = m_recorder->path();
+    const bool empty = !m_recorder->hasExchange();
     m_recorder.reset();
+    if (empty)
+        QFile::remove(path);
+}
+
+void ExchangeRecordings::fail(const QString &consoleLine, const QString &reason) {
+    m_session.log.append(consoleLine);
+    emit noticeChanged(NotRecordedNotice.arg(reason), consoleLine);
 }
 
 void ExchangeRecordings::removeOldest() {

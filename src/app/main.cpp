@@ -68,6 +68,8 @@ int main(int argc, char **argv) {
     QObject::connect(&startUp, &StartUp::refused, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     startUp.start();
+    QObject::connect(&recordings, &ExchangeRecordings::noticeChanged, startUp.mainWindow(),
+                     &TForm1::showNotice);
     QObject::connect(startUp.mainWindow(), &TForm1::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     return QApplication::exec();

@@ -20,16 +20,16 @@
 
 #include <algorithm>
 
-namespace {
-
-const QString EmptyArchiveText =
+const QString MeasurementChartsWindow::EmptyArchiveText =
     QStringLiteral("Архив измерений пуст. Считайте его кнопкой «Считать данные измерений» на "
                    "странице «Архив измерений», и графики появятся здесь.");
-const QString NoDatedRecordsText =
+const QString MeasurementChartsWindow::NoDatedRecordsText =
     QStringLiteral("Ни у одной записи архива измерений нет верных даты и времени, поэтому "
                    "графики построить не по чему.");
-
-} // namespace
+const QString MeasurementChartsWindow::UndatedRecordsText =
+    QStringLiteral("Записей без верных даты или времени: %1; на графиках их нет.");
+const QString MeasurementChartsWindow::SaveFailedText =
+    QStringLiteral("Не удалось сохранить рисунок: %1");
 
 MeasurementChartsWindow::MeasurementChartsWindow(Session &session, StyleManager &styles,
                                                  UserPrompts &prompts, QWidget *parent)
@@ -186,9 +186,7 @@ void MeasurementChartsWindow::redraw() {
     const int rows = m_session.tables.ArhivData.rows() - 1;
     EmptyText->setText(rows > 0 ? NoDatedRecordsText : EmptyArchiveText);
     m_pages->setCurrentIndex(channels > 0 ? 1 : 0);
-    UndatedText->setText(
-        QStringLiteral("Записей без верных даты или времени: %1; на графиках их нет.")
-            .arg(m_series->undatedRecords));
+    UndatedText->setText(UndatedRecordsText.arg(m_series->undatedRecords));
     UndatedText->setVisible(m_series->undatedRecords > 0 && channels > 0);
     for (QWidget *control :
          {static_cast<QWidget *>(ResetButton), static_cast<QWidget *>(SaveButton)})
@@ -275,5 +273,5 @@ void MeasurementChartsWindow::saveCharts() {
     if (!saveChartsPicture(views, QApplication::palette().color(QPalette::Base),
                            svg ? ChartsPictureFormat::Svg : ChartsPictureFormat::Png,
                            choice->fileName, &error))
-        m_prompts.warning(this, QStringLiteral("Не удалось сохранить рисунок: ") + error);
+        m_prompts.warning(this, SaveFailedText.arg(error));
 }

@@ -33,6 +33,12 @@ public:
     static constexpr double ZoomStep = 1.25;
     // The arrow keys move the range by this share of its span.
     static constexpr double PanShare = 0.1;
+    // What the window says instead of charts, under them, and when a picture is not saved;
+    // %1: the number of records, the reason.
+    static const QString EmptyArchiveText;
+    static const QString NoDatedRecordsText;
+    static const QString UndatedRecordsText;
+    static const QString SaveFailedText;
 
     MeasurementChartsWindow(Session &session, StyleManager &styles, UserPrompts &prompts,
                             QWidget *parent = nullptr);

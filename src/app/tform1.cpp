@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 
 namespace {
@@ -194,6 +195,9 @@ void TForm1::buildWindow() {
     page3->place(ButtonCharts, {600, 9, 180, 25});
     PageControl1->addTab(TabSheet3, QStringLiteral("Архив измерений "));
 
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->hide();
+
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -251,6 +255,7 @@ void TForm1::mirrorLink() {
     Button1->setEnabled(m_link.button1Enabled());
     for (QPushButton *command : {Button2, Button3, Button4, Button5})
         command->setEnabled(m_link.commandsEnabled());
+    fitUiFont({Button1, Button2, Button3, Button4, Button5, ButtonCharts}, 12);
     Bluet1->setEnabled(m_link.bluet1Enabled());
 }
 
@@ -342,6 +347,18 @@ void TForm1::OpenPDF(const QString &pdfName) {
     const QString message = openPdf(pdfName, *m_documentViewer);
     if (!message.isEmpty())
         m_prompts.information(this, message);
+}
+
+void TForm1::showNotice(const QString &text, const QString &details) {
+    QStatusBar *bar = statusBar();
+    bar->setToolTip(details);
+    if (text.isEmpty()) {
+        bar->clearMessage();
+        bar->hide();
+        return;
+    }
+    bar->showMessage(text);
+    bar->show();
 }
 
 void TForm1::N2Click() {

@@ -68,6 +68,9 @@ public:
     void N1Click();
     // Opens the embedded document pdfName in the desktop's PDF viewer, or says why it cannot.
     void OpenPDF(const QString &pdfName);
+    // A notice the operator should see without being stopped, in the status bar, which is
+    // shown only while it holds one, with details as its tooltip; an empty text takes it away.
+    void showNotice(const QString &text, const QString &details = {});
 
     // The theme name read from the settings file at creation.
     QString Theme;

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+const QString TPasswordForm::WrongPasswordText = QStringLiteral("Неверный пароль!");
+
 TPasswordForm::TPasswordForm(UserPrompts &prompts, QWidget *parent)
     : PlainDialog(parent)
     , m_prompts(prompts) {
@@ -18,7 +20,6 @@ TPasswordForm::TPasswordForm(UserPrompts &prompts, QWidget *parent)
 
     Label12 = new QLabel(QStringLiteral("Введите пароль:"), this);
     Label12->setObjectName(QStringLiteral("Label12"));
-    Label12->setFont(uiFont(24));
     EditPassword = new QLineEdit(this);
     EditPassword->setObjectName(QStringLiteral("EditPassword"));
     EditPassword->setEchoMode(QLineEdit::Password);
@@ -31,6 +32,8 @@ TPasswordForm::TPasswordForm(UserPrompts &prompts, QWidget *parent)
     layout->place(EditPassword, {8, 68, 225, 23});
     layout->place(BtnCancel, {8, 167, 75, 25});
     layout->place(BtnOK, {158, 167, 75, 25});
+    fitUiFont({Label12}, 24);
+    fitUiFont({BtnCancel, BtnOK}, 12);
 
     connect(BtnOK, &QPushButton::clicked, this, &TPasswordForm::BtnOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TPasswordForm::BtnCancelClick);
@@ -43,7 +46,7 @@ void TPasswordForm::BtnOKClick() {
         accept();
         return;
     }
-    m_prompts.information(nullptr, QStringLiteral("Неверный пароль!"));
+    m_prompts.information(nullptr, WrongPasswordText);
     EditPassword->clear();
     EditPassword->setFocus();
 }

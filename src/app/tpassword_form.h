@@ -13,6 +13,7 @@ class TPasswordForm : public PlainDialog {
     Q_OBJECT
 public:
     static QString password() { return QStringLiteral("Vrelom"); }
+    static const QString WrongPasswordText;
 
     explicit TPasswordForm(UserPrompts &prompts, QWidget *parent = nullptr);
 

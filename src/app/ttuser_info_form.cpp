@@ -14,7 +14,6 @@ namespace {
 QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry) {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(uiFont(20));
     label->setGeometry(geometry);
     return label;
 }
@@ -44,11 +43,11 @@ TTUserInfoForm::TTUserInfoForm(QWidget *parent)
     EditDolzhnost = box(this, "EditDolzhnost", {162, 60, 183, 36});
     EditPodrazdeleniye = box(this, "EditPodrazdeleniye", {162, 110, 183, 36});
     Button1 = plainButton(this, "Button1", QStringLiteral("Отмена"));
-    Button1->setFont(uiFont(16));
     Button1->setGeometry(1, 159, 170, 25);
     Button2 = plainButton(this, "Button2", QStringLiteral("ОК"));
-    Button2->setFont(uiFont(16));
     Button2->setGeometry(179, 159, 170, 25);
+    fitUiFont({Label1, Label2, Label3}, 20);
+    fitUiFont({Button1, Button2}, 16);
 
     // The keyboard goes from the department up to the name, then to the buttons.
     setTabOrder(EditPodrazdeleniye, EditDolzhnost);

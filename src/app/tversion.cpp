@@ -60,8 +60,8 @@ Tversion::Tversion(QWidget *parent, std::function<void(const QString &)> openAdd
     Label6 = label<QLabel>(this, "Label6", QStringLiteral("г. ") + maker.city, {168, 340});
 
     Button1 = plainButton(this, "Button1", QStringLiteral("Закрыть"));
-    Button1->setFont(uiFont(16));
     Button1->setGeometry(152, 376, 129, 25);
+    fitUiFont({Button1}, 16);
 
     connect(Label5, &LinkLabel::clicked, this, &Tversion::Label5Click);
     // The same as the frame's close box.

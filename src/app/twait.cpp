@@ -10,6 +10,13 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace {
+
+// The pixel size of the texts inside the window.
+constexpr int ControlPixels = 15;
+
+} // namespace
+
 TWait::TWait(WaitModel &model, QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_model(model)
@@ -24,7 +31,7 @@ TWait::TWait(WaitModel &model, QWidget *mainWindow)
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    const QFont controlFont = uiFont(15);
+    const QFont controlFont = uiFont(ControlPixels);
 
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(controlFont);
@@ -42,7 +49,6 @@ TWait::TWait(WaitModel &model, QWidget *mainWindow)
 
     // Not a default button: Enter elsewhere in the window must not stop a read.
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setFont(controlFont);
     Button1->setGeometry(88, 112, 177, 25);
     Button1->setAutoDefault(false);
 
@@ -83,6 +89,7 @@ void TWait::mirrorModel() {
     Edit1->setText(m_model.edit1());
     Button1->setText(m_model.button1());
     Button1->setEnabled(m_model.isButtonActive());
+    fitUiFont({Button1}, ControlPixels);
 }
 
 // Shown without a modal loop (the read-all command keeps the main window disabled itself).

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QStringEncoder>
 
+const QString CsvFile::CreateFailedText = QStringLiteral("Не удалось создать файл «%1»: %2");
+const QString CsvFile::AppendFailedText =
+    QStringLiteral("Не удалось дописать запись в файл «%1»: %2");
+
 namespace {
 
 constexpr char lineEnd[] = "\r\n";
@@ -105,8 +109,7 @@ bool CsvFile::write(const QStringList &lines, bool truncate, QString *error) con
     if (reason.isEmpty())
         return true;
     if (error) {
-        *error = (truncate ? QStringLiteral("Не удалось создать файл «%1»: %2")
-                           : QStringLiteral("Не удалось дописать запись в файл «%1»: %2"))
+        *error = (truncate ? CreateFailedText : AppendFailedText)
                      .arg(QDir::toNativeSeparators(m_path), reason);
     }
     return false;

@@ -19,6 +19,10 @@ class QStringEncoder;
 // is a complete file after each record, whatever happens to the program or the link later.
 class CsvFile {
 public:
+    // The failures, for the operator: %1 the file, %2 the system's reason.
+    static const QString CreateFailedText;
+    static const QString AppendFailedText;
+
     CsvFile(QString path, ArchiveKind kind);
 
     const QString &path() const { return m_path; }

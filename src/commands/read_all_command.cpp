@@ -7,6 +7,15 @@
 
 const QString ReadAllCommand::NotConnectedText =
     QStringLiteral("Установите связь с устройством Bluetooth.");
+const QString ReadAllCommand::LinkLostText =
+    QStringLiteral("Связь с газоанализатором потеряна во время чтения. Файл %1 содержит только "
+                   "данные, считанные до потери связи.");
+const QString ReadAllCommand::MainDataMissingText =
+    QStringLiteral("Основные данные не считаны: прибор не ответил на запрос основных данных.");
+const QString ReadAllCommand::ArchiveCutShortText =
+    QStringLiteral("%1 считан не полностью: прибор перестал отвечать (считано записей: %2).");
+const QString ReadAllCommand::PartialFileText =
+    QStringLiteral("Файл %1 содержит только то, что удалось считать.");
 const QString ReadAllCommand::WorkbookFilter = QStringLiteral("Excel Files (*.xlsx)");
 const QString ReadAllCommand::ReportFilter = QStringLiteral("PDF Files (*.pdf)");
 
@@ -84,8 +93,7 @@ void ReadAllCommand::mainDataRead() {
         return;
     // The read goes on: the archives may still answer.
     if (m_session.lastAnswerSize() == 0)
-        m_gaps.append(QStringLiteral(
-            "Основные данные не считаны: прибор не ответил на запрос основных данных."));
+        m_gaps.append(MainDataMissingText);
     m_session.log.append(QStringLiteral("Основные данные считаны в StringGrids."));
     m_session.progress.setPosition(33);
     m_step = Step::AfterMainData;
@@ -156,11 +164,10 @@ void ReadAllCommand::startMeasurements() {
 void ReadAllCommand::archiveStoppedAnswering(int recordsRead) {
     if (m_step != Step::Events && m_step != Step::Measurements)
         return;
-    m_gaps.append(
-        QStringLiteral("%1 считан не полностью: прибор перестал отвечать (считано записей: %2).")
-            .arg(m_step == Step::Events ? QStringLiteral("Архив событий")
-                                        : QStringLiteral("Архив измерений"))
-            .arg(recordsRead));
+    m_gaps.append(ArchiveCutShortText.arg(m_step == Step::Events
+                                              ? QStringLiteral("Архив событий")
+                                              : QStringLiteral("Архив измерений"),
+                                          QString::number(recordsRead)));
 }
 
 void ReadAllCommand::archiveEnded() {
@@ -239,11 +246,8 @@ QString ReadAllCommand::shortfallMessage() const {
                              : m_request.fileName;
     QStringList sentences = m_gaps;
     if (m_linkLost)
-        sentences.append(QStringLiteral("Связь с газоанализатором потеряна во время чтения. Файл "
-                                        "%1 содержит только данные, считанные до потери связи.")
-                             .arg(file));
+        sentences.append(LinkLostText.arg(file));
     else
-        sentences.append(
-            QStringLiteral("Файл %1 содержит только то, что удалось считать.").arg(file));
+        sentences.append(PartialFileText.arg(file));
     return sentences.join(u'\n');
 }

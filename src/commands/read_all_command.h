@@ -38,6 +38,14 @@ public:
 
     // The message when the link is not ready: the command does nothing else.
     static const QString NotConnectedText;
+    // The message when the link went down during the read; %1: the file written all the same.
+    static const QString LinkLostText;
+    // What a written file lacks, one line each before the closing line: the main data never
+    // answered; an archive (%1) the analyser stopped answering after %2 records.
+    static const QString MainDataMissingText;
+    static const QString ArchiveCutShortText;
+    // The closing line when the link stayed up; %1: the file.
+    static const QString PartialFileText;
     // The save dialog's two entries, in this order, and the extensions they stand for.
     static const QString WorkbookFilter;
     static const QString ReportFilter;

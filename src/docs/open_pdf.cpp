@@ -14,39 +14,46 @@ constexpr QLatin1StringView copyTemplate("pdfXXXXXX.TMP.pdf");
 
 } // namespace
 
+const QString MissingDocumentText =
+    QStringLiteral("Ресурс \"PDF1\" не найден. Убедитесь, что он правильно встроен.");
+const QString NoTemporaryFolderText = QStringLiteral("Не удалось получить путь к временной папке.");
+const QString NoTemporaryNameText = QStringLiteral("Не удалось сгенерировать временное имя файла.");
+const QString TemporaryFileErrorText = QStringLiteral("Ошибка при работе с временным файлом: %1");
+const QString ViewerErrorText = QStringLiteral("Ошибка при открытии PDF файла. Код ошибки: %1");
+
 QString temporaryFileErrorMessage(const QString &reason) {
-    return QStringLiteral("Ошибка при работе с временным файлом: ") + reason;
+    return TemporaryFileErrorText.arg(reason);
 }
 
 QString viewerErrorMessage(int code) {
-    return QStringLiteral("Ошибка при открытии PDF файла. Код ошибки: ") + QString::number(code);
+    return ViewerErrorText.arg(code);
 }
 
 QString openPdf(const QString &pdfName, DocumentViewer &viewer, const QString &folder) {
     const std::optional<QByteArray> bytes = findEmbeddedDocument(pdfName, folder);
     // The same text whichever document is missing.
     if (!bytes)
-        return QStringLiteral("Ресурс \"PDF1\" не найден. Убедитесь, что он правильно встроен.");
+        return MissingDocumentText;
     if (bytes->isEmpty())
         return {};
 
     // Empty when the folder (TMPDIR) does not exist.
     const QString temporaryFolder = QDir::tempPath();
     if (temporaryFolder.isEmpty() || !QFileInfo(temporaryFolder).isDir())
-        return QStringLiteral("Не удалось получить путь к временной папке.");
+        return NoTemporaryFolderText;
 
     // The copy is created under its final name, and only if no file has that name: in a folder
     // that every user can write to, a name reserved, given up and created again could be taken
     // in between, by a link to another file for instance.
     QTemporaryFile copy(QDir(temporaryFolder).filePath(copyTemplate));
     if (!copy.open())
-        return QStringLiteral("Не удалось сгенерировать временное имя файла.");
+        return NoTemporaryNameText;
     // Until the copy is complete it is removed again on the way out.
     if (copy.write(*bytes) != bytes->size() || !copy.flush())
         return temporaryFileErrorMessage(copy.errorString());
     const QString path = copy.fileName();
     if (path.isEmpty())
-        return QStringLiteral("Не удалось сгенерировать временное имя файла.");
+        return NoTemporaryNameText;
     copy.setAutoRemove(false);
     copy.close();
     viewer.open(path);

@@ -14,6 +14,13 @@ class DocumentViewer;
 QString openPdf(const QString &pdfName, DocumentViewer &viewer,
                 const QString &folder = embeddedDocumentsFolder());
 
+// What OpenPDF and the viewer tell the operator.
+extern const QString MissingDocumentText;
+extern const QString NoTemporaryFolderText;
+extern const QString NoTemporaryNameText;
+extern const QString TemporaryFileErrorText; // %1: the reason
+extern const QString ViewerErrorText;        // %1: the viewer's exit code
+
 // The messages of OpenPDF that the viewer also needs.
 QString temporaryFileErrorMessage(const QString &reason);
 QString viewerErrorMessage(int code);

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+const QString ReportFailedText = QStringLiteral("Произошла ошибка при экспорте в PDF: %1");
+
 namespace {
 
 // Positions are in points from the foot of the page (y grows upwards), the way the report's
@@ -321,7 +323,7 @@ ExportOutcome exportReport(const ReportSnapshot &snapshot, const QString &fileNa
     }
     if (!written) {
         progress.consoleLine(QStringLiteral("Ошибка при экспорте в PDF: ") + reason);
-        return {false, QStringLiteral("Произошла ошибка при экспорте в PDF: ") + reason};
+        return {false, ReportFailedText.arg(reason)};
     }
     progress.consoleLine(QStringLiteral("Данные успешно экспортированы в PDF файл: ") + fileName);
     progress.setLabel1(QStringLiteral("Экспорт в PDF завершен!"));

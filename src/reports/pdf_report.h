@@ -11,5 +11,8 @@
 // the progress bar is not touched. The old file is replaced only by a complete new report.
 //
 // Needs a QGuiApplication (the fonts come from the platform's font database).
+// The failure, for the operator; %1: the reason.
+extern const QString ReportFailedText;
+
 ExportOutcome exportReport(const ReportSnapshot &snapshot, const QString &fileName,
                            ExportProgress &progress);

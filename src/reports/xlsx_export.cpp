@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <memory>
 
+const QString WorkbookFailedText = QStringLiteral("Произошла ошибка при экспорте в Excel: %1");
+
 namespace {
 
 using Workbook = std::unique_ptr<lxw_workbook, decltype(&lxw_workbook_free)>;
@@ -154,7 +156,7 @@ ExportOutcome exportWorkbook(const ReportSnapshot &snapshot, const QString &targ
     QString reason;
     if (!writeWorkbook(snapshot, target, progress, &reason)) {
         progress.consoleLine(QStringLiteral("Ошибка при экспорте в Excel (OLE): ") + reason);
-        return {false, QStringLiteral("Произошла ошибка при экспорте в Excel: ") + reason};
+        return {false, WorkbookFailedText.arg(reason)};
     }
     progress.consoleLine(QStringLiteral("Данные успешно экспортированы в Excel файл: ") + target);
     progress.setPbFindDevices(100);

@@ -14,5 +14,8 @@
 // Progress: the title line and the bar at the start, the bar after each sheet, the success line
 // and the closing texts; a failure leaves the window's texts alone and goes to the console. The
 // old target is replaced only by a complete new workbook.
+// The failure, for the operator; %1: the reason.
+extern const QString WorkbookFailedText;
+
 ExportOutcome exportWorkbook(const ReportSnapshot &snapshot, const QString &target,
                              ExportProgress &progress);

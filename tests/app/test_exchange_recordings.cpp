@@ -1,10 +1,12 @@
 #include "app/exchange_recordings.h"
+#include "app/tform1.h"
 #include "app_fixture.h"
 #include "link/standins/replay_script.h"
 #include "link/standins/replay_transport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -68,6 +70,24 @@ struct Connected : AppFixture {
     ExchangeRecordings recordings;
 };
 
+// Old recordings in folder, one per minute a month ago, named ZUV-OLD_00 (the oldest) and on.
+bool makeOldRecordings(const QString &folder, int count) {
+    const QDateTime longAgo = QDateTime::currentDateTime().addDays(-30);
+    for (int i = 0; i < count; ++i) {
+        QFile old(
+            QDir(folder).filePath(QStringLiteral("ZUV-OLD_%1.replay").arg(i, 2, 10, QChar(u'0'))));
+        if (!old.open(QIODevice::WriteOnly) || old.write("# old\n") != 6 ||
+            !old.flush() || // before the time is set, or the write would set it anew
+            !old.setFileTime(longAgo.addSecs(60 * i), QFileDevice::FileModificationTime))
+            return false;
+    }
+    return true;
+}
+
+QStringList recordingsIn(const QString &folder) {
+    return QDir(folder).entryList({QStringLiteral("*.replay")}, QDir::Files, QDir::Name);
+}
+
 } // namespace
 
 class TestExchangeRecordings : public QObject {
@@ -75,7 +95,10 @@ class TestExchangeRecordings : public QObject {
 private slots:
     void replayOfARecordingReadsTheSame();
     void keepsTheNewestFiles();
+    void sessionWithoutExchangeLeavesNoFile();
     void unwritableFolderLeavesOneLine();
+    void operatorSeesWhenSessionIsNotRecorded_data();
+    void operatorSeesWhenSessionIsNotRecorded();
 };
 
 // A session recorded with the simulated analyser (answers cut into 20-byte notifications, one
@@ -125,22 +148,48 @@ void TestExchangeRecordings::replayOfARecordingReadsTheSame() {
 
 void TestExchangeRecordings::keepsTheNewestFiles() {
     QTemporaryDir dir;
-    const QDateTime longAgo = QDateTime::currentDateTime().addDays(-30);
-    for (int i = 0; i < 25; ++i) {
-        QFile old(dir.filePath(QStringLiteral("ZUV-OLD_%1.replay").arg(i, 2, 10, QChar(u'0'))));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("# old\n");
-        QVERIFY(old.flush()); // before the time is set, or the write would set it anew
-        QVERIFY(old.setFileTime(longAgo.addSecs(i), QFileDevice::FileModificationTime));
-    }
+    QVERIFY(makeOldRecordings(dir.path(), 25));
     Connected app(dir.path());
-    const QStringList kept =
-        QDir(dir.path()).entryList({QStringLiteral("*.replay")}, QDir::Files, QDir::Name);
+    app.session.Button3Click();
+    app.clock.advance(3000);
+    const QStringList kept = recordingsIn(dir.path());
     QCOMPARE(kept.size(), ExchangeRecordings::Kept);
     QVERIFY(kept.contains(QFileInfo(app.recordings.currentFile()).fileName()));
     // The six oldest went.
     QVERIFY(!kept.contains(QStringLiteral("ZUV-OLD_05.replay")));
     QVERIFY(kept.contains(QStringLiteral("ZUV-OLD_06.replay")));
+}
+
+// Connecting and disconnecting without a request leaves the folder as it was: no file of its
+// own, and none of the older recordings pushed out.
+void TestExchangeRecordings::sessionWithoutExchangeLeavesNoFile() {
+    QTemporaryDir dir;
+    QVERIFY(makeOldRecordings(dir.path(), ExchangeRecordings::Kept));
+    const QStringList before = recordingsIn(dir.path());
+    {
+        Connected app(dir.path());
+        QVERIFY(app.link.LinkReady);
+        QVERIFY(QFile::exists(app.recordings.currentFile()));
+        app.link.Button1Click();
+        QCOMPARE(recordingsIn(dir.path()), before);
+
+        // Connected again and left so when the program ends.
+        app.link.Button1Click();
+        app.clock.advance(2000);
+        QVERIFY(app.link.LinkReady);
+        QVERIFY(QFile::exists(app.recordings.currentFile()));
+    }
+    QCOMPARE(recordingsIn(dir.path()), before);
+
+    // A session that asked for something takes the place of the oldest.
+    Connected app(dir.path());
+    app.session.Button3Click();
+    app.clock.advance(3000);
+    app.link.Button1Click();
+    const QStringList after = recordingsIn(dir.path());
+    QCOMPARE(after.size(), ExchangeRecordings::Kept);
+    QVERIFY(!after.contains(QStringLiteral("ZUV-OLD_00.replay")));
+    QVERIFY(after.contains(QStringLiteral("ZUV-OLD_01.replay")));
 }
 
 void TestExchangeRecordings::unwritableFolderLeavesOneLine() {
@@ -155,6 +204,71 @@ void TestExchangeRecordings::unwritableFolderLeavesOneLine() {
     QCOMPARE(app.session.tables.OsnPribor.cell(1, 3),
              QString::number(app.analyser.config().channels));
     QCOMPARE(app.session.log.lines().filter(QStringLiteral("Запись обмена")).size(), 1);
+}
+
+void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded_data() {
+    QTest::addColumn<bool>("folderBlocked");
+    QTest::addColumn<QString>("consoleLine");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("folder cannot be made") << true << "Запись обмена невозможна: папку "
+                                           << "Сеанс связи не записывается: папку ";
+    QTest::newRow("file gone during the session") << false << "Запись обмена в файл "
+                                                  << "Сеанс связи не записывается: ";
+}
+
+// The notice stands in the main window's status bar, saying why in a few words, while
+// the read goes on; the next session that is recorded takes it away.
+void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded() {
+    QFETCH(bool, folderBlocked);
+    QFETCH(QString, consoleLine);
+    QFETCH(QString, notice);
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    const QString folder = dir.filePath(folderBlocked ? QStringLiteral("file/exchanges")
+                                                      : QStringLiteral("exchanges"));
+
+    AppFixture app;
+    ExchangeRecordings recordings(app.session, app.link, folder);
+    TForm1 form(app.session, app.link, app.styles, app.prompts);
+    connect(&recordings, &ExchangeRecordings::noticeChanged, &form, &TForm1::showNotice);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!form.statusBar()->isVisible());
+
+    app.link.Bluet1Click();
+    app.clock.advance(Link::ScanTimeMs + 10);
+    app.link.Button1Click();
+    app.clock.advance(2000);
+    QVERIFY(app.link.LinkReady);
+    if (!folderBlocked) {
+        QVERIFY(!form.statusBar()->isVisible());
+        QVERIFY(QFile::remove(recordings.currentFile()));
+    }
+    app.session.Button3Click();
+    app.clock.advance(3000);
+    app.session.Button3Click(); // the first answer is written when the next request goes out
+    app.clock.advance(3000);
+
+    QCOMPARE(app.session.tables.OsnPribor.cell(1, 3),
+             QString::number(app.analyser.config().channels));
+    const QStringList lines = app.session.log.lines().filter(QStringLiteral("Запись обмена"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(consoleLine), qPrintable(lines[0]));
+    QVERIFY(form.statusBar()->isVisible());
+    const QString shown = form.statusBar()->currentMessage();
+    QVERIFY2(shown.startsWith(notice), qPrintable(shown));
+    // A few words in the window, the whole console line in its tooltip.
+    QVERIFY2(!shown.contains(QStringLiteral(".replay")), qPrintable(shown));
+    QCOMPARE(form.statusBar()->toolTip(), lines[0]);
+
+    app.link.Button1Click();
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("file"))));
+    app.link.Button1Click();
+    app.clock.advance(2000);
+    QVERIFY(app.link.LinkReady);
+    QVERIFY(!recordings.currentFile().isEmpty());
+    QVERIFY(!form.statusBar()->isVisible());
 }
 
 QTEST_MAIN(TestExchangeRecordings)

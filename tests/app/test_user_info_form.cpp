@@ -76,7 +76,19 @@ void TestUserInfoForm::controls() {
     const QWidget *control = form.findChild<QWidget *>(name);
     QVERIFY(control);
     QCOMPARE(control->geometry(), geometry);
-    QCOMPARE(control->font().pixelSize(), pixelSize);
+    // A caption takes the designed size, or a little less where the face in use is wider than
+    // the designed one (test_window_texts checks that every caption fits its box).
+    if (qobject_cast<const QLineEdit *>(control))
+        QCOMPARE(control->font().pixelSize(), pixelSize);
+    else
+        QVERIFY2(control->font().pixelSize() <= pixelSize &&
+                     control->font().pixelSize() >= pixelSize - 2,
+                 qPrintable(QString::number(control->font().pixelSize())));
+    // The three labels, one above the other, in one size.
+    if (qobject_cast<const QLabel *>(control)) {
+        QCOMPARE(control->font(), form.Label1->font());
+        QCOMPARE(control->font(), form.Label3->font());
+    }
     QString shown;
     if (const auto *label = qobject_cast<const QLabel *>(control))
         shown = label->text();

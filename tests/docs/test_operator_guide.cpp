@@ -1,11 +1,72 @@
+#include "app/exchange_recordings.h"
+#include "app/measurement_charts_window.h"
+#include "app/tform1.h"
+#include "app/tpassword_form.h"
+#include "app_fixture.h"
+#include "commands/csv_file.h"
+#include "commands/read_all_command.h"
 #include "docs/embedded_documents.h"
+#include "docs/open_pdf.h"
+#include "link/ble/qt_le_device_layer.h"
 #include "program_output.h"
+#include "reports/pdf_report.h"
+#include "reports/xlsx_export.h"
 
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {} // namespace
+namespace {
+
+// The captions of the main window's buttons, pages and menu entries, and of the buttons of the
+// windows it opens from its pages, as the program shows them before and after connecting.
+QStringList mainWindowCaptions() {
+    AppFixture app;
+    TForm1 form(app.session, app.link, app.styles, app.prompts);
+    QStringList captions;
+    const auto gather = [&] {
+        for (const QPushButton *button : form.findChildren<QPushButton *>())
+            captions << button->text();
+        for (int page = 0; page < form.PageControl1->count(); ++page)
+            captions << form.PageControl1->tabText(page);
+        QList<QAction *> entries = form.menuBar()->actions();
+        while (!entries.isEmpty()) {
+            const QAction *entry = entries.takeFirst();
+            captions << entry->text();
+            if (entry->menu())
+                entries << entry->menu()->actions();
+        }
+    };
+    gather();
+    form.Bluet1Click();
+    app.clock.advance(Link::ScanTimeMs + 10);
+    form.Button1Click();
+    app.clock.advance(2000);
+    form.ButtonCharts->click();
+    gather();
+    for (QString &caption : captions)
+        caption = caption.trimmed();
+    captions.removeAll(QString());
+    captions.removeDuplicates();
+    return captions;
+}
+
+// A message as the guide quotes it: in «», each argument (%1, %2) written as "…", as "<word>"
+// or as an example without spaces.
+QRegularExpression quotedMessage(const QString &message) {
+    static const QRegularExpression argument(QStringLiteral("%\\d"));
+    const QString placeholder = QStringLiteral("(?:…|<[^<>«»]+>|[^\\s«»]+)");
+    QStringList parts;
+    for (const QString &part : message.split(argument))
+        parts << QRegularExpression::escape(part);
+    return QRegularExpression(u'«' + parts.join(placeholder) + u'»');
+}
+
+} // namespace
 
 // The guide that the build made from resources/guide/guide.md and embedded.
 class TestOperatorGuide : public QObject {
@@ -16,11 +77,18 @@ private slots:
     void isEmbeddedUnderItsName();
     void saysWhatTheProgramShows_data();
     void saysWhatTheProgramShows();
+    void namesEveryCaption_data();
+    void namesEveryCaption();
+    void quotesEveryMessage_data();
+    void quotesEveryMessage();
     void isSetInLiberationOnA4Pages();
+    void breaksNoLineAtAHyphen();
+    void lastPageIsMoreThanATail();
 
 private:
     QTemporaryDir m_folder;
     QString m_pdf;
+    QString m_lines; // as the pages break them
     QString m_text;
 };
 
@@ -31,8 +99,9 @@ void TestOperatorGuide::initTestCase() {
     QFile file(m_pdf);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(*guide) == guide->size());
     file.close();
+    m_lines = programOutput(QStringLiteral("pdftotext"), {m_pdf, QStringLiteral("-")});
     // Lines broken where the page broke them are joined again.
-    m_text = programOutput(QStringLiteral("pdftotext"), {m_pdf, QStringLiteral("-")}).simplified();
+    m_text = m_lines.simplified();
     QVERIFY(!m_text.isEmpty());
 }
 
@@ -79,6 +148,58 @@ void TestOperatorGuide::saysWhatTheProgramShows() {
     QVERIFY2(m_text.contains(phrase), qPrintable(phrase));
 }
 
+void TestOperatorGuide::namesEveryCaption_data() {
+    QTest::addColumn<QString>("caption");
+    const QStringList captions = mainWindowCaptions();
+    QVERIFY(captions.size() > 15);
+    for (const QString &caption : captions)
+        QTest::newRow(qPrintable(caption)) << caption;
+}
+
+void TestOperatorGuide::namesEveryCaption() {
+    QFETCH(QString, caption);
+    QVERIFY2(m_text.contains(u'«' + caption + u'»'), qPrintable(caption));
+}
+
+// Every text that a message box, the status bar or a window's own line can show. A new message
+// is a constant where it is defined, and a row here.
+void TestOperatorGuide::quotesEveryMessage_data() {
+    QTest::addColumn<QString>("message");
+#define MESSAGE(constant) QTest::newRow(#constant) << (constant)
+    MESSAGE(TPasswordForm::WrongPasswordText);
+    MESSAGE(QtLeDeviceLayer::AdapterOffText);
+    MESSAGE(QtLeDeviceLayer::NoAdapterText);
+    MESSAGE(QtLeDeviceLayer::ScanFailedText);
+    MESSAGE(Link::ConnectFailedText);
+    MESSAGE(Link::LinkLostText);
+    MESSAGE(Link::NoAnswerText);
+    MESSAGE(CsvFile::CreateFailedText);
+    MESSAGE(CsvFile::AppendFailedText);
+    MESSAGE(ReadAllCommand::NotConnectedText);
+    MESSAGE(ReadAllCommand::LinkLostText);
+    MESSAGE(ReadAllCommand::MainDataMissingText);
+    MESSAGE(ReadAllCommand::ArchiveCutShortText);
+    MESSAGE(ReadAllCommand::PartialFileText);
+    MESSAGE(WorkbookFailedText);
+    MESSAGE(ReportFailedText);
+    MESSAGE(MissingDocumentText);
+    MESSAGE(NoTemporaryFolderText);
+    MESSAGE(NoTemporaryNameText);
+    MESSAGE(TemporaryFileErrorText);
+    MESSAGE(ViewerErrorText);
+    MESSAGE(MeasurementChartsWindow::EmptyArchiveText);
+    MESSAGE(MeasurementChartsWindow::NoDatedRecordsText);
+    MESSAGE(MeasurementChartsWindow::UndatedRecordsText);
+    MESSAGE(MeasurementChartsWindow::SaveFailedText);
+    MESSAGE(ExchangeRecordings::NotRecordedNotice);
+#undef MESSAGE
+}
+
+void TestOperatorGuide::quotesEveryMessage() {
+    QFETCH(QString, message);
+    QVERIFY2(quotedMessage(message).match(m_text).hasMatch(), qPrintable(message));
+}
+
 void TestOperatorGuide::isSetInLiberationOnA4Pages() {
     const QString info = programOutput(QStringLiteral("pdfinfo"), {m_pdf});
     QVERIFY(info.contains(QRegularExpression(QStringLiteral("Title: +Руководство пользователя"))));
@@ -101,5 +222,27 @@ void TestOperatorGuide::isSetInLiberationOnA4Pages() {
         QVERIFY2(liberation.match(font).hasMatch(), qPrintable(font));
 }
 
-QTEST_GUILESS_MAIN(TestOperatorGuide)
+// "--xlsx", "zuvgaz-cli" or "ЗУВ-ЖЛ" cut in two at the end of a line would no longer read as
+// what is typed or shown.
+void TestOperatorGuide::breaksNoLineAtAHyphen() {
+    const QRegularExpression cut(QStringLiteral("(?:\\w-|(?:^|[\\s(«])--?)$"),
+                                 QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = cut.match(m_lines);
+    QVERIFY2(!match.hasMatch(),
+             qPrintable(m_lines.mid(std::max<qsizetype>(0, match.capturedStart() - 60), 80)));
+}
+
+void TestOperatorGuide::lastPageIsMoreThanATail() {
+    const QString info = programOutput(QStringLiteral("pdfinfo"), {m_pdf});
+    const QString pages =
+        QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(info).captured(1);
+    const QStringList lines = programOutput(QStringLiteral("pdftotext"),
+                                            {QStringLiteral("-f"), pages, QStringLiteral("-l"),
+                                             pages, m_pdf, QStringLiteral("-")})
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    // Five lines at least; the page number is a line of its own.
+    QVERIFY2(lines.size() - 1 >= 5, qPrintable(lines.join(u'\n')));
+}
+
+QTEST_MAIN(TestOperatorGuide)
 #include "test_operator_guide.moc"

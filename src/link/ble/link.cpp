@@ -2,6 +2,10 @@
 
 #include "link/ble/le_gatt.h"
 
+const QString Link::ConnectFailedText = QStringLiteral("Не удалось установить связь с %1: %2");
+const QString Link::LinkLostText = QStringLiteral("Связь с газоанализатором %1 потеряна: %2");
+const QString Link::NoAnswerText = QStringLiteral("%1 не отвечает %2 с, связь не установлена");
+
 namespace {
 
 std::optional<LeCharacteristic> findCharacteristic(const LeService &service,
@@ -205,9 +209,7 @@ void Link::onLinkDropped(const QString &reason) {
         return;
     const QString name = CurrentDevice ? CurrentDevice->name : QString();
     const QString text =
-        isConnecting()
-            ? QStringLiteral("Не удалось установить связь с %1: %2").arg(name, reason)
-            : QStringLiteral("Связь с газоанализатором %1 потеряна: %2").arg(name, reason);
+        isConnecting() ? ConnectFailedText.arg(name, reason) : LinkLostText.arg(name, reason);
     dropToNotConnected();
     m_log.append(text);
     emit linkLost();
@@ -225,9 +227,8 @@ void Link::onConnectTimeout() {
     if (!isConnecting())
         return;
     m_layer.disconnectDevice();
-    const QString text = QStringLiteral("%1 не отвечает %2 с, связь не установлена")
-                             .arg(CurrentDevice ? CurrentDevice->name : QString())
-                             .arg(ConnectTimeoutMs / 1000);
+    const QString text = NoAnswerText.arg(CurrentDevice ? CurrentDevice->name : QString(),
+                                          QString::number(ConnectTimeoutMs / 1000));
     dropToNotConnected();
     m_log.append(text);
     emit operatorMessage(text);

@@ -24,6 +24,11 @@ class Link : public QObject {
 public:
     static constexpr int ScanTimeMs = 2000;
     static constexpr int ConnectTimeoutMs = 10000;
+    // What the operator is told when the link fails: %1 the device, %2 the reason or, for
+    // NoAnswerText, the seconds waited.
+    static const QString ConnectFailedText;
+    static const QString LinkLostText;
+    static const QString NoAnswerText;
 
     Link(LeDeviceLayer &layer, ConsoleLog &log, Clock &clock, QObject *parent = nullptr);
     ~Link() override;

@@ -6,6 +6,13 @@
 
 #include <algorithm>
 
+const QString QtLeDeviceLayer::AdapterOffText =
+    QStringLiteral("Адаптер Bluetooth выключен: включите его и повторите поиск");
+const QString QtLeDeviceLayer::NoAdapterText =
+    QStringLiteral("Адаптер Bluetooth не найден: подключите его и повторите поиск");
+const QString QtLeDeviceLayer::ScanFailedText =
+    QStringLiteral("Поиск устройств Bluetooth не удался: %1");
+
 namespace {
 
 QString addressKey(const QBluetoothDeviceInfo &info) {
@@ -94,14 +101,13 @@ void QtLeDeviceLayer::onScanError(QBluetoothDeviceDiscoveryAgent::Error error) {
     QString text;
     switch (error) {
     case QBluetoothDeviceDiscoveryAgent::PoweredOffError:
-        text = QStringLiteral("Адаптер Bluetooth выключен: включите его и повторите поиск");
+        text = AdapterOffText;
         break;
     case QBluetoothDeviceDiscoveryAgent::InvalidBluetoothAdapterError:
-        text = QStringLiteral("Адаптер Bluetooth не найден: подключите его и повторите поиск");
+        text = NoAdapterText;
         break;
     default:
-        text = QStringLiteral("Поиск устройств Bluetooth не удался: ") +
-               (m_agent ? m_agent->errorString() : QString());
+        text = ScanFailedText.arg(m_agent ? m_agent->errorString() : QString());
         break;
     }
     emit adapterProblem(text);

@@ -15,6 +15,11 @@
 class QtLeDeviceLayer : public LeDeviceLayer {
     Q_OBJECT
 public:
+    // What a scan that the adapter stopped tells the operator; %1: the system's reason.
+    static const QString AdapterOffText;
+    static const QString NoAdapterText;
+    static const QString ScanFailedText;
+
     explicit QtLeDeviceLayer(QObject *parent = nullptr);
     ~QtLeDeviceLayer() override;
 

@@ -34,6 +34,10 @@ void ExchangeRecorder::requestWritten(const QByteArray &frame) {
         return;
     writeAnswer();
     m_command = commandOfFrame(frame);
+    if (!m_exchanged) {
+        m_exchanged = true;
+        emit exchangeStarted();
+    }
 }
 
 // Chunks before the first request belong to no answer; chunks after an answer was handed over
@@ -78,8 +82,8 @@ bool ExchangeRecorder::append(const QString &text, bool create) {
     const QByteArray bytes = text.toUtf8();
     if (file.open(mode) && file.write(bytes) == bytes.size() && file.flush())
         return true;
-    m_error =
-        QStringLiteral("Запись обмена в файл %1 остановлена: %2").arg(m_path, file.errorString());
+    m_reason = file.errorString();
+    m_error = QStringLiteral("Запись обмена в файл %1 остановлена: %2").arg(m_path, m_reason);
     emit failed(m_error);
     return false;
 }

@@ -25,12 +25,18 @@ public:
 
     const QString &path() const { return m_path; }
     bool hasFailed() const { return !m_error.isEmpty(); }
-    // Why the recording stopped; empty while it runs.
+    // A request went out since the recording began.
+    bool hasExchange() const { return m_exchanged; }
+    // Why the recording stopped, naming the file; empty while it runs.
     const QString &error() const { return m_error; }
+    // The same in a few words, as the system gave them, without the file.
+    const QString &reason() const { return m_reason; }
     // Writes the answer in progress; later traffic is not recorded.
     void finish();
 
 signals:
+    // The first request of the recording went out.
+    void exchangeStarted();
     // The file could not be written: message names it and says why.
     void failed(const QString &message);
 
@@ -46,5 +52,7 @@ private:
     ReplayScript::Answer m_answer;
     QStringList m_notes; // note lines of the answer in progress
     QString m_error;
+    QString m_reason;
     bool m_finished = false;
+    bool m_exchanged = false;
 };
