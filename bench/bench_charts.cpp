@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -129,29 +130,31 @@ bool run(const char *title, int failureEvery, bool judgeWorstStep) {
     StyleManager styles;
     DialogPrompts prompts;
     fillTables(session.tables, session.locale(), failureEvery);
+    const auto deviceText = [] { return QStringLiteral("ZUV-0815"); };
 
     const Cost build = best(3, [&] {
         measurementSeries(session.tables.ArhivData, session.tables.OsnData, session.locale());
     });
     // Opening: the window made, laid out and drawn with the charts in view.
     const Cost open = best(3, [&] {
-        MeasurementChartsWindow window(session, styles, prompts);
+        MeasurementChartsWindow window(session, styles, prompts, deviceText);
         window.resize(1100, 760);
         window.show();
         window.grab();
     });
 
-    MeasurementChartsWindow window(session, styles, prompts);
+    MeasurementChartsWindow window(session, styles, prompts, deviceText);
     window.resize(1100, 760);
     window.show();
     window.grab();
-    const double whole = window.viewTo() - window.viewFrom();
+    const TimeView &view = window.view();
+    const double whole = view.span();
     // Half the archive in view, then a twentieth (three and a half days), moved by 5 pixels a
     // step as a drag does; each step drawn.
     const auto pan = [&](double share) {
         window.resetView();
-        window.zoom(share, window.viewFrom());
-        const double step = (window.viewTo() - window.viewFrom()) * 5 / 1000;
+        window.zoom(-std::log(share) / std::log(TimeView::ZoomStep), view.from());
+        const double step = view.span() * 5 / 1000;
         return steps(100, [&] {
             window.pan(step);
             window.grab();
@@ -160,13 +163,13 @@ bool run(const char *title, int failureEvery, bool judgeWorstStep) {
     const Steps panHalf = pan(0.5);
     const Steps panTwentieth = pan(0.05);
     window.resetView();
-    const double middle = (window.viewFrom() + window.viewTo()) / 2;
+    const double middle = (view.from() + view.to()) / 2;
     const Steps zoomIn = steps(30, [&] {
-        window.zoom(1 / MeasurementChartsWindow::ZoomStep, middle);
+        window.zoom(1, middle);
         window.grab();
     });
     const Steps zoomOut = steps(30, [&] {
-        window.zoom(MeasurementChartsWindow::ZoomStep, middle);
+        window.zoom(-1, middle);
         window.grab();
     });
 
