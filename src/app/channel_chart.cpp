@@ -26,10 +26,13 @@ namespace {
 // A time label with the date, and the room between two labels.
 const QString WidestTimeLabel = QStringLiteral("00.00 00:00");
 constexpr int TimeLabelGap = 28;
+// Pixels between the marks of failures at their closest.
+constexpr int FailureMarkSpacing = 6;
 // Pixels of plot height for each value mark.
 constexpr int ValueMarkSpacing = 28;
-// Hovering shows a reading this many pixels or fewer to the left or the right of the mouse.
-constexpr double HoverReach = 12;
+// Hovering shows the nearest reading when it lies this many pixels or fewer to the left or the
+// right of the mouse; in a wider gap of the archive it shows nothing.
+constexpr double HoverReach = 40;
 
 // Colours of channels 1 to 5 that read on white and on the dark window; none of them is the
 // amber or red of the thresholds.
@@ -246,9 +249,20 @@ void ChannelChart::redraw() {
         lineSeries(used++)->replace(run);
     m_lone->replace(reduced.lone);
     QList<QPointF> failures;
-    for (const double at : reduceMarks(m_series->times, channel.failures, m_from, m_to, columns))
-        failures << QPointF(at, m_values->min());
+    // One mark for every few pixels: closer ones would overlap, and each costs the chart an item.
+    const int markColumns = std::max(columns / FailureMarkSpacing, 1);
+    for (const double at :
+         reduceMarks(m_series->times, channel.failures, m_from, m_to, markColumns))
+        failures << QPointF(at, failureMarkHeight());
     m_failures->replace(failures);
+}
+
+double ChannelChart::failureMarkHeight() const {
+    // Standing on the foot of the plot: the plot cuts off what lies beyond its edge.
+    const double plotHeight = m_chart->plotArea().height();
+    const double valuePerPixel =
+        plotHeight > 0 ? (m_values->max() - m_values->min()) / plotHeight : 0;
+    return m_values->min() + valuePerPixel * m_failures->markerSize() / 2;
 }
 
 void ChannelChart::markTime() {

@@ -44,6 +44,8 @@ public:
     QLineSeries *upperThreshold() const { return m_upper; }
     // What hovering shows now (the time and value of the nearest reading); empty when nothing.
     const QString &hoverText() const { return m_hoverText; }
+    // Takes away what hovering shows.
+    void hideNearestReading();
 
 signals:
     // Zoom the time range in by this many steps (negative: out) keeping the moment `anchor` in
@@ -66,6 +68,8 @@ private:
     void redraw();
     void markTime();
     void fitValueAxis(double low, double high);
+    // Where the marks of a failed sensor stand on the value axis.
+    double failureMarkHeight() const;
     QLineSeries *lineSeries(size_t i);
     // The readings in the colour of the channel for the light or the dark window.
     void colourReadings();
@@ -74,7 +78,6 @@ private:
     // The moment under a point of the view, when the point is over the plot.
     std::optional<double> timeAt(const QPointF &viewPoint) const;
     void showNearestReading(const QPointF &viewPoint, const QPoint &globalPoint);
-    void hideNearestReading();
 
     QLocale m_locale;
     QChart *m_chart; // owned by the view

@@ -291,13 +291,15 @@ void MeasurementChartsWindow::saveCharts() {
 }
 
 void MeasurementChartsWindow::writePicture(const QString &fileName, ChartsPictureFormat format) {
-    // A picture is shared and printed: it is drawn light whatever the style of the window.
+    // A picture is shared and printed: it is drawn light whatever the style of the window, and
+    // without what hovering shows (Ctrl+S can be pressed with the mouse over a chart).
     const QPalette light = StyleManager::lightPalette();
-    for (ChannelChart *chart : m_charts)
-        chart->applyPalette(light, true);
     QList<QChartView *> views;
-    for (ChannelChart *chart : m_charts)
+    for (ChannelChart *chart : m_charts) {
+        chart->hideNearestReading();
+        chart->applyPalette(light, true);
         views << chart;
+    }
     QString error;
     const bool saved = saveChartsPicture(
         views, {pictureHeading(), light.color(QPalette::Text), light.color(QPalette::Base)}, format,

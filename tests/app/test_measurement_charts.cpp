@@ -239,7 +239,10 @@ void TestMeasurementCharts::followsTheTablesThroughReadsAndDisconnection() {
     QList<double> marked;
     for (const QPointF &p : h2s->failureMarks()->points()) {
         marked << p.x();
-        QCOMPARE(p.y(), h2s->valueAxis()->min());
+        // At the foot of the plot, whole.
+        const QPointF mark = h2s->chart()->mapToPosition(p, h2s->failureMarks());
+        QCOMPARE(mark.y() + h2s->failureMarks()->markerSize() / 2,
+                 h2s->chart()->plotArea().bottom());
     }
     QCOMPARE(marked, failedAt);
     QVERIFY(h2s->failureMarks()->color() != h2s->drawnLines().constFirst()->pen().color());
@@ -447,6 +450,13 @@ void TestMeasurementCharts::hoveringShowsTheNearestReading() {
     QVERIFY(!chart->hoverText().isEmpty());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(chart, &leave);
+    QVERIFY(chart->hoverText().isEmpty());
+
+    // A picture saved with the mouse over a chart (Ctrl+S) does not show the hover ring.
+    moveMouse(chart, viewPoint(chart, {tenth, 10}));
+    QVERIFY(!chart->hoverText().isEmpty());
+    app.prompts.answer = app.settingsDir.filePath(QStringLiteral("hover.png"));
+    window.saveCharts();
     QVERIFY(chart->hoverText().isEmpty());
 }
 
