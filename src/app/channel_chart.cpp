@@ -27,7 +27,7 @@ namespace {
 const QString WidestTimeLabel = QStringLiteral("00.00 00:00");
 constexpr int TimeLabelGap = 28;
 // Pixels between the marks of failures at their closest.
-constexpr int FailureMarkSpacing = 6;
+constexpr int FailureMarkSpacing = 24;
 // Pixels of plot height for each value mark.
 constexpr int ValueMarkSpacing = 28;
 // Hovering shows the nearest reading when it lies this many pixels or fewer to the left or the
@@ -71,6 +71,7 @@ ChannelChart::ChannelChart(const QLocale &locale, QWidget *parent)
     // another would leave it to nobody.
     : QChartView(new QChart, parent)
     , m_locale(locale)
+    , m_zone(QTimeZone::systemTimeZone())
     , m_chart(chart())
     , m_time(new QCategoryAxis(m_chart))
     , m_values(new QValueAxis(m_chart))
@@ -102,6 +103,9 @@ ChannelChart::ChannelChart(const QLocale &locale, QWidget *parent)
     m_chart->addAxis(m_values, Qt::AlignLeft);
     m_time->setLabelsFont(uiFont(11));
     m_time->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // The axis draws a line where its first category starts: at the epoch, long before any
+    // archive, out of sight.
+    m_time->setStartValue(0);
     m_values->setLabelsFont(uiFont(11));
     // Localised labels need the precision spelt out; 'g' drops the trailing zeros.
     m_values->setLabelFormat(QStringLiteral("%.6g"));
@@ -109,7 +113,7 @@ ChannelChart::ChannelChart(const QLocale &locale, QWidget *parent)
     m_values->setTickAnchor(0);
 
     m_lone->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    m_lone->setMarkerSize(7);
+    m_lone->setMarkerSize(6);
     m_failures->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
     m_failures->setMarkerSize(12);
     m_hover->setMarkerShape(QScatterSeries::MarkerShapeCircle);
@@ -180,7 +184,7 @@ void ChannelChart::colourReadings() {
     for (QLineSeries *line : m_lines)
         line->setPen(linePen(m_lineColour));
     m_lone->setColor(m_lineColour);
-    m_lone->setPen(linePen(m_lineColour));
+    m_lone->setPen(Qt::NoPen);
 }
 
 QLineSeries *ChannelChart::lineSeries(size_t i) {
@@ -270,21 +274,24 @@ void ChannelChart::markTime() {
         m_chart->plotArea().width() > 0 ? m_chart->plotArea().width() : double(width() - 80);
     const int labelWidth =
         QFontMetrics(m_time->labelsFont()).horizontalAdvance(WidestTimeLabel) + TimeLabelGap;
-    const TimeTicks ticks = timeTicks(m_from, m_to, std::max(int(plotWidth) / labelWidth, 2),
-                                      QTimeZone::systemTimeZone());
+    const TimeTicks ticks =
+        timeTicks(m_from, m_to, std::max(int(plotWidth) / labelWidth, 2), m_zone);
     // The marks stay while the range moves less than a mark's spacing.
     QStringList labels;
     for (const TimeTick &tick : ticks.ticks)
         labels << tick.label;
     if (labels != m_time->categoriesLabels() || ticks.ticks.empty() ||
         m_time->endValue(labels.front()) != ticks.ticks.front().at) {
+        // The axis lays itself out again on every change of a category: it is told once, when
+        // all have changed.
+        m_time->blockSignals(true);
         for (const QString &label : m_time->categoriesLabels())
             m_time->remove(label);
         for (const TimeTick &tick : ticks.ticks)
             m_time->append(tick.label, tick.at);
+        m_time->blockSignals(false);
+        emit m_time->categoriesChanged();
     }
-    // The axis draws a line where its first category starts: out of sight, before the range.
-    m_time->setStartValue(m_from - (m_to - m_from));
     m_time->setRange(m_from, m_to);
 }
 

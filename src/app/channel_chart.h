@@ -3,6 +3,7 @@
 #include "charts/measurement_series.h"
 
 #include <QChartView>
+#include <QTimeZone>
 
 #include <memory>
 #include <optional>
@@ -80,6 +81,8 @@ private:
     void showNearestReading(const QPointF &viewPoint, const QPoint &globalPoint);
 
     QLocale m_locale;
+    // The zone of the archive's clock times (taken as local time): round times are its own.
+    QTimeZone m_zone;
     QChart *m_chart; // owned by the view
     QCategoryAxis *m_time;
     QValueAxis *m_values;

@@ -93,9 +93,11 @@ void MeasurementChartsWindow::buildWindow() {
     LegendText = new QLabel(chartsLegendText(), this);
     LegendText->setObjectName(QStringLiteral("LegendText"));
     LegendText->setWordWrap(true);
+    // One line of plain text: it changes with every step of a drag, and a wrapped text costs
+    // the window a new layout each time.
     SpanText = new QLabel(this);
     SpanText->setObjectName(QStringLiteral("SpanText"));
-    SpanText->setWordWrap(true);
+    SpanText->setTextFormat(Qt::PlainText);
 
     auto *texts = new QVBoxLayout;
     texts->addWidget(HintText);

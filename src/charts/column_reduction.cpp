@@ -125,12 +125,18 @@ std::vector<double> reduceMarks(std::span<const qint64> times, std::span<const s
         return out;
     const double scale = columns / (to - from);
     double lastColumn = -1;
-    for (const size_t i : marked) {
+    // The marked records are in time order too: the first in the range is found by halving.
+    const auto first =
+        std::lower_bound(marked.begin(), marked.end(), from, [&](size_t i, double x) {
+            return i < times.size() && double(times[i]) < x;
+        });
+    for (auto it = first; it != marked.end(); ++it) {
+        const size_t i = *it;
         if (i >= times.size())
             break;
         const double t = double(times[i]);
-        if (t < from || t > to)
-            continue;
+        if (t > to)
+            break;
         const double column = std::min(std::floor((t - from) * scale), double(columns - 1));
         if (column != lastColumn)
             out.push_back(t);
