@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -146,29 +147,31 @@ Verdict run(const Workload &work, const char *title, int failureEvery, bool judg
     StyleManager styles;
     DialogPrompts prompts;
     fillTables(session.tables, session.locale(), work.records, failureEvery);
+    const auto deviceText = [] { return QStringLiteral("ZUV-0815"); };
 
     const Cost build = best(work.runs, [&] {
         measurementSeries(session.tables.ArhivData, session.tables.OsnData, session.locale());
     });
     // Opening: the window made, laid out and drawn with the charts in view.
     const Cost open = best(work.runs, [&] {
-        MeasurementChartsWindow window(session, styles, prompts);
+        MeasurementChartsWindow window(session, styles, prompts, deviceText);
         window.resize(1100, 760);
         window.show();
         window.grab();
     });
 
-    MeasurementChartsWindow window(session, styles, prompts);
+    MeasurementChartsWindow window(session, styles, prompts, deviceText);
     window.resize(1100, 760);
     window.show();
     window.grab();
-    const double whole = window.viewTo() - window.viewFrom();
+    const TimeView &view = window.view();
+    const double whole = view.span();
     // Half the archive in view, then a twentieth (three and a half days), moved by 5 pixels a
     // step as a drag does; each step drawn.
     const auto pan = [&](double share) {
         window.resetView();
-        window.zoom(share, window.viewFrom());
-        const double step = (window.viewTo() - window.viewFrom()) * 5 / 1000;
+        window.zoom(-std::log(share) / std::log(TimeView::ZoomStep), view.from());
+        const double step = view.span() * 5 / 1000;
         return steps(work.panSteps, [&] {
             window.pan(step);
             window.grab();
@@ -177,13 +180,13 @@ Verdict run(const Workload &work, const char *title, int failureEvery, bool judg
     const Steps panHalf = pan(0.5);
     const Steps panTwentieth = pan(0.05);
     window.resetView();
-    const double middle = (window.viewFrom() + window.viewTo()) / 2;
+    const double middle = (view.from() + view.to()) / 2;
     const Steps zoomIn = steps(work.zoomSteps, [&] {
-        window.zoom(1 / MeasurementChartsWindow::ZoomStep, middle);
+        window.zoom(1, middle);
         window.grab();
     });
     const Steps zoomOut = steps(work.zoomSteps, [&] {
-        window.zoom(MeasurementChartsWindow::ZoomStep, middle);
+        window.zoom(-1, middle);
         window.grab();
     });
 

@@ -1,14 +1,19 @@
 #include "app/channel_chart.h"
 
 #include "app/ui_font.h"
+#include "charts/chart_texts.h"
 #include "charts/column_reduction.h"
+#include "charts/nearest_reading.h"
+#include "charts/time_ticks.h"
+#include "charts/value_scale.h"
 #include "decode/analyser_protocol.h"
 
-#include <QDateTime>
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QScatterSeries>
+#include <QTimeZone>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -18,10 +23,16 @@
 
 namespace {
 
-// One wheel notch zooms the time range by this factor.
-constexpr double ZoomStep = 1.25;
-// Above this span (6 hours) the time labels drop the seconds and show the year.
-constexpr double ShortSpanMs = 6 * 3600 * 1000.0;
+// A time label with the date, and the room between two labels.
+const QString WidestTimeLabel = QStringLiteral("00.00 00:00");
+constexpr int TimeLabelGap = 28;
+// Pixels between the marks of failures at their closest.
+constexpr int FailureMarkSpacing = 24;
+// Pixels of plot height for each value mark.
+constexpr int ValueMarkSpacing = 28;
+// Hovering shows the nearest reading when it lies this many pixels or fewer to the left or the
+// right of the mouse; in a wider gap of the archive it shows nothing.
+constexpr double HoverReach = 40;
 
 // Colours of channels 1 to 5 that read on white and on the dark window; none of them is the
 // amber or red of the thresholds.
@@ -39,6 +50,8 @@ const std::array<ChannelColours, 5> channelColours{{
 static_assert(channelColours.size() == MaxChannels, "a colour for every channel");
 const ChannelColours lowerThresholdColours{QColor(0xc7, 0x8a, 0x00), QColor(0xf0, 0xc0, 0x40)};
 const ChannelColours upperThresholdColours{QColor(0xc6, 0x28, 0x28), QColor(0xff, 0x6e, 0x6e)};
+// The marks of a failed sensor: a magenta apart from the thresholds and the channels.
+const ChannelColours failureColours{QColor(0xc0, 0x00, 0x78), QColor(0xff, 0x5c, 0xc0)};
 
 QColor pick(const ChannelColours &colours, bool light) {
     return light ? colours.light : colours.dark;
@@ -58,10 +71,13 @@ ChannelChart::ChannelChart(const QLocale &locale, QWidget *parent)
     // another would leave it to nobody.
     : QChartView(new QChart, parent)
     , m_locale(locale)
+    , m_zone(QTimeZone::systemTimeZone())
     , m_chart(chart())
-    , m_time(new QDateTimeAxis(m_chart))
+    , m_time(new QCategoryAxis(m_chart))
     , m_values(new QValueAxis(m_chart))
     , m_lone(new QScatterSeries(m_chart))
+    , m_failures(new QScatterSeries(m_chart))
+    , m_hover(new QScatterSeries(m_chart))
     , m_lower(new QLineSeries(m_chart))
     , m_upper(new QLineSeries(m_chart)) {
     m_locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -70,6 +86,7 @@ ChannelChart::ChannelChart(const QLocale &locale, QWidget *parent)
     // The window's shortcuts get the keys; a chart reacts to the mouse only.
     setFocusPolicy(Qt::NoFocus);
     setMinimumHeight(190);
+    viewport()->setMouseTracking(true);
 
     m_chart->legend()->hide();
     m_chart->setBackgroundRoundness(0);
@@ -85,13 +102,25 @@ ChannelChart::ChannelChart(const QLocale &locale, QWidget *parent)
     m_chart->addAxis(m_time, Qt::AlignBottom);
     m_chart->addAxis(m_values, Qt::AlignLeft);
     m_time->setLabelsFont(uiFont(11));
+    m_time->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // The axis draws a line where its first category starts: at the epoch, long before any
+    // archive, out of sight.
+    m_time->setStartValue(0);
     m_values->setLabelsFont(uiFont(11));
     // Localised labels need the precision spelt out; 'g' drops the trailing zeros.
     m_values->setLabelFormat(QStringLiteral("%.6g"));
+    m_values->setTickType(QValueAxis::TicksDynamic);
+    m_values->setTickAnchor(0);
 
     m_lone->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    m_lone->setMarkerSize(5);
-    for (QXYSeries *series : std::initializer_list<QXYSeries *>{m_lone, m_lower, m_upper}) {
+    m_lone->setMarkerSize(6);
+    m_failures->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    m_failures->setMarkerSize(12);
+    m_hover->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    m_hover->setMarkerSize(13);
+    m_hover->setBrush(Qt::NoBrush);
+    for (QXYSeries *series :
+         std::initializer_list<QXYSeries *>{m_lone, m_failures, m_lower, m_upper, m_hover}) {
         m_chart->addSeries(series);
         series->attachAxis(m_time);
         series->attachAxis(m_values);
@@ -143,6 +172,9 @@ void ChannelChart::applyPalette(const QPalette &palette, bool light) {
     }
     m_lower->setPen(linePen(pick(lowerThresholdColours, light), Qt::DashLine));
     m_upper->setPen(linePen(pick(upperThresholdColours, light), Qt::DashLine));
+    m_failures->setColor(pick(failureColours, light));
+    m_failures->setPen(Qt::NoPen);
+    m_hover->setPen(QPen(text, 2));
     colourReadings();
 }
 
@@ -186,25 +218,23 @@ void ChannelChart::redraw() {
         return;
     const ChannelSeries &channel = m_series->channels[m_index];
     // The view is at least as wide as the plot, so no column is wider than a pixel.
+    const int columns = std::max(width(), 1);
     const ReducedSeries reduced =
-        reduceToColumns(m_series->times, channel.values, m_from, m_to, std::max(width(), 1));
+        reduceToColumns(m_series->times, channel.values, m_from, m_to, columns);
 
     // Every change of an axis makes the chart recompute the outline of each of its lines. The
     // lines are emptied before the axes change and filled after, so that each outline is
-    // computed once, with the new points. The lone readings are not: the chart makes an item for
-    // each, and moving items costs less than making them again.
+    // computed once, with the new points. The marks are not: the chart makes an item for each,
+    // and moving items costs less than making them again.
     for (QLineSeries *line : m_lines)
         if (line->count() > 0)
             line->clear();
     for (QLineSeries *threshold : {m_lower, m_upper})
         if (threshold->count() > 0)
             threshold->clear();
+    hideNearestReading();
 
-    m_time->setFormat(m_to - m_from <= ShortSpanMs ? QStringLiteral("dd.MM HH:mm:ss")
-                                                   : QStringLiteral("dd.MM.yy HH:mm"));
-    m_time->setTickCount(std::clamp(width() / 140, 2, 12));
-    m_time->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::floor(m_from))),
-                     QDateTime::fromMSecsSinceEpoch(qint64(std::ceil(m_to))));
+    markTime();
     double low = reduced.low;
     double high = reduced.high;
     for (const std::optional<double> &threshold : {channel.lowerThreshold, channel.upperThreshold})
@@ -218,36 +248,60 @@ void ChannelChart::redraw() {
          {std::pair{channel.lowerThreshold, m_lower}, std::pair{channel.upperThreshold, m_upper}})
         if (threshold)
             line->replace({{m_from, *threshold}, {m_to, *threshold}});
-    QList<QPointF> lone;
     size_t used = 0;
-    for (const QList<QPointF> &run : reduced.runs) {
-        if (run.size() == 1)
-            lone << run.front();
-        else
-            lineSeries(used++)->replace(run);
+    for (const QList<QPointF> &run : reduced.runs)
+        lineSeries(used++)->replace(run);
+    m_lone->replace(reduced.lone);
+    QList<QPointF> failures;
+    // One mark for every few pixels: closer ones would overlap, and each costs the chart an item.
+    const int markColumns = std::max(columns / FailureMarkSpacing, 1);
+    for (const double at :
+         reduceMarks(m_series->times, channel.failures, m_from, m_to, markColumns))
+        failures << QPointF(at, failureMarkHeight());
+    m_failures->replace(failures);
+}
+
+double ChannelChart::failureMarkHeight() const {
+    // Standing on the foot of the plot: the plot cuts off what lies beyond its edge.
+    const double plotHeight = m_chart->plotArea().height();
+    const double valuePerPixel =
+        plotHeight > 0 ? (m_values->max() - m_values->min()) / plotHeight : 0;
+    return m_values->min() + valuePerPixel * m_failures->markerSize() / 2;
+}
+
+void ChannelChart::markTime() {
+    const double plotWidth =
+        m_chart->plotArea().width() > 0 ? m_chart->plotArea().width() : double(width() - 80);
+    const int labelWidth =
+        QFontMetrics(m_time->labelsFont()).horizontalAdvance(WidestTimeLabel) + TimeLabelGap;
+    const TimeTicks ticks =
+        timeTicks(m_from, m_to, std::max(int(plotWidth) / labelWidth, 2), m_zone);
+    // The marks stay while the range moves less than a mark's spacing.
+    QStringList labels;
+    for (const TimeTick &tick : ticks.ticks)
+        labels << tick.label;
+    if (labels != m_time->categoriesLabels() || ticks.ticks.empty() ||
+        m_time->endValue(labels.front()) != ticks.ticks.front().at) {
+        // The axis lays itself out again on every change of a category: it is told once, when
+        // all have changed.
+        m_time->blockSignals(true);
+        for (const QString &label : m_time->categoriesLabels())
+            m_time->remove(label);
+        for (const TimeTick &tick : ticks.ticks)
+            m_time->append(tick.label, tick.at);
+        m_time->blockSignals(false);
+        emit m_time->categoriesChanged();
     }
-    m_lone->replace(lone);
+    m_time->setRange(m_from, m_to);
 }
 
 void ChannelChart::fitValueAxis(double low, double high) {
-    if (!(low <= high)) {
-        low = 0;
-        high = 1;
-    }
-    const bool noneBelowZero = low >= 0;
-    const double margin = high > low ? (high - low) * 0.05 : std::max(std::abs(low) * 0.1, 1.0);
-    low -= margin;
-    high += margin;
-    // Concentrations are not negative: no axis below zero unless a reading is.
-    if (noneBelowZero)
-        low = std::max(low, 0.0);
-    // Qt rounds the range to whole steps on an axis of no chart, so that the chart's own axis
-    // changes once.
-    m_niceScale.setTickCount(std::clamp(height() / 45, 3, 9));
-    m_niceScale.setRange(low, high);
-    m_niceScale.applyNiceNumbers();
-    m_values->setTickCount(m_niceScale.tickCount());
-    m_values->setRange(m_niceScale.min(), m_niceScale.max());
+    const double plotHeight =
+        m_chart->plotArea().height() > 0 ? m_chart->plotArea().height() : double(height() - 70);
+    const ValueScale scale =
+        valueScale(low, high, std::clamp(int(plotHeight) / ValueMarkSpacing, 3, 9));
+    m_values->setTickInterval(scale.step);
+    m_values->setRange(scale.min, scale.max);
 }
 
 double ChannelChart::millisecondsPerPixel() const {
@@ -260,9 +314,18 @@ void ChannelChart::resizeEvent(QResizeEvent *event) {
     redraw();
 }
 
+std::optional<double> ChannelChart::timeAt(const QPointF &viewPoint) const {
+    const QRectF plot = m_chart->plotArea();
+    const QPointF at = m_chart->mapFromScene(mapToScene(viewPoint.toPoint()));
+    if (!m_series || plot.width() <= 0 || !plot.contains(at))
+        return std::nullopt;
+    return m_from + (at.x() - plot.left()) / plot.width() * (m_to - m_from);
+}
+
 void ChannelChart::wheelEvent(QWheelEvent *event) {
+    // The wheel scrolls the page of charts; with Ctrl held it zooms (as in most programs).
     const double notches = event->angleDelta().y() / 120.0;
-    if (notches == 0 || !m_series) {
+    if (!(event->modifiers() & Qt::ControlModifier) || notches == 0 || !m_series) {
         event->ignore();
         return;
     }
@@ -270,7 +333,7 @@ void ChannelChart::wheelEvent(QWheelEvent *event) {
     const double x = m_chart->mapFromScene(mapToScene(event->position().toPoint())).x();
     const double share =
         plot.width() > 0 ? std::clamp((x - plot.left()) / plot.width(), 0.0, 1.0) : 0.5;
-    emit zoomRequested(std::pow(ZoomStep, -notches), m_from + share * (m_to - m_from));
+    emit zoomRequested(notches, m_from + share * (m_to - m_from));
     event->accept();
 }
 
@@ -279,6 +342,7 @@ void ChannelChart::mousePressEvent(QMouseEvent *event) {
         event->ignore();
         return;
     }
+    hideNearestReading();
     m_dragX = event->position().x();
     setCursor(Qt::ClosedHandCursor);
     event->accept();
@@ -286,7 +350,8 @@ void ChannelChart::mousePressEvent(QMouseEvent *event) {
 
 void ChannelChart::mouseMoveEvent(QMouseEvent *event) {
     if (!m_dragX) {
-        event->ignore();
+        showNearestReading(event->position(), event->globalPosition().toPoint());
+        event->accept();
         return;
     }
     const double dx = event->position().x() - *m_dragX;
@@ -314,4 +379,35 @@ void ChannelChart::mouseDoubleClickEvent(QMouseEvent *event) {
     }
     emit resetRequested();
     event->accept();
+}
+
+void ChannelChart::leaveEvent(QEvent *event) {
+    hideNearestReading();
+    QChartView::leaveEvent(event);
+}
+
+void ChannelChart::showNearestReading(const QPointF &viewPoint, const QPoint &globalPoint) {
+    const std::optional<double> at = timeAt(viewPoint);
+    const ChannelSeries *channel = m_series ? &m_series->channels[m_index] : nullptr;
+    const std::optional<size_t> record =
+        at ? nearestReading(*m_series, *channel, *at, HoverReach * millisecondsPerPixel())
+           : std::nullopt;
+    if (!record) {
+        hideNearestReading();
+        return;
+    }
+    const double value = channel->values[*record];
+    // No value: the sensor failed, and the ring goes round the failure's mark.
+    m_hover->replace(
+        {QPointF(double(m_series->times[*record]), std::isnan(value) ? m_values->min() : value)});
+    m_hoverText = readingText(*m_series, *channel, *record, m_locale);
+    QToolTip::showText(globalPoint, m_hoverText, this);
+}
+
+void ChannelChart::hideNearestReading() {
+    if (m_hoverText.isEmpty())
+        return;
+    m_hoverText.clear();
+    m_hover->clear();
+    QToolTip::hideText();
 }

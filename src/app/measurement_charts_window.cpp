@@ -1,12 +1,14 @@
 #include "app/measurement_charts_window.h"
 
 #include "app/channel_chart.h"
-#include "app/charts_picture.h"
 #include "app/style_manager.h"
 #include "app/ui_font.h"
 #include "app/user_prompts.h"
+#include "charts/chart_texts.h"
 #include "charts/measurement_series.h"
+#include "commands/archive_file_names.h"
 #include "commands/session.h"
+#include "decode/osn_decoder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,13 +32,25 @@ const QString MeasurementChartsWindow::UndatedRecordsText =
     QStringLiteral("Записей без верных даты или времени: %1; на графиках их нет.");
 const QString MeasurementChartsWindow::SaveFailedText =
     QStringLiteral("Не удалось сохранить рисунок: %1");
+const QString MeasurementChartsWindow::ReplaceQuestionText =
+    QStringLiteral("Файл «%1» уже существует. Заменить его?");
+
+namespace {
+
+// The start of a picture's file name, before the device, the date and the time.
+const QString PictureFilePrefix = QStringLiteral("DataCharts_");
+
+} // namespace
 
 MeasurementChartsWindow::MeasurementChartsWindow(Session &session, StyleManager &styles,
-                                                 UserPrompts &prompts, QWidget *parent)
+                                                 UserPrompts &prompts,
+                                                 std::function<QString()> deviceText,
+                                                 QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_session(session)
     , m_styles(styles)
     , m_prompts(prompts)
+    , m_deviceText(std::move(deviceText))
     , m_redrawTimer(session.clock().createTimer()) {
     setObjectName(QStringLiteral("ChartsForm"));
     setWindowTitle(QStringLiteral("Графики измерений"));
@@ -78,16 +92,28 @@ void MeasurementChartsWindow::buildWindow() {
         button->setMinimumWidth(150);
     }
     HintText = new QLabel(
-        QStringLiteral("Масштаб: колесо мыши, + и −. Сдвиг: перетаскивание, ← и →. Весь архив: "
-                       "Home или двойной щелчок."),
+        QStringLiteral("Масштаб: Ctrl + колесо мыши, + и −. Сдвиг: перетаскивание, ← и →. Весь "
+                       "архив: Home или двойной щелчок. Значение: наведите мышь."),
         this);
+    HintText->setObjectName(QStringLiteral("HintText"));
     HintText->setWordWrap(true);
+    LegendText = new QLabel(chartsLegendText(), this);
+    LegendText->setObjectName(QStringLiteral("LegendText"));
+    LegendText->setWordWrap(true);
+    // One line of plain text: it changes with every step of a drag, and a wrapped text costs
+    // the window a new layout each time.
+    SpanText = new QLabel(this);
+    SpanText->setObjectName(QStringLiteral("SpanText"));
+    SpanText->setTextFormat(Qt::PlainText);
 
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(HintText);
+    texts->addWidget(LegendText);
     auto *top = new QHBoxLayout;
-    top->addWidget(ResetButton);
-    top->addWidget(SaveButton);
+    top->addWidget(ResetButton, 0, Qt::AlignTop);
+    top->addWidget(SaveButton, 0, Qt::AlignTop);
     top->addSpacing(12);
-    top->addWidget(HintText, 1);
+    top->addLayout(texts, 1);
 
     EmptyText = new QLabel(this);
     EmptyText->setObjectName(QStringLiteral("EmptyText"));
@@ -117,6 +143,7 @@ void MeasurementChartsWindow::buildWindow() {
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(SpanText);
     layout->addWidget(m_pages, 1);
     layout->addWidget(UndatedText);
 
@@ -128,11 +155,14 @@ void MeasurementChartsWindow::buildWindow() {
     ResetAction = shortcut({QKeySequence(Qt::Key_Home)});
     SaveAction = shortcut({QKeySequence::Save});
 
-    const auto centre = [this] { return (m_from + m_to) / 2; };
-    connect(ZoomInAction, &QAction::triggered, this, [=, this] { zoom(1 / ZoomStep, centre()); });
-    connect(ZoomOutAction, &QAction::triggered, this, [=, this] { zoom(ZoomStep, centre()); });
-    connect(EarlierAction, &QAction::triggered, this, [this] { pan(-(m_to - m_from) * PanShare); });
-    connect(LaterAction, &QAction::triggered, this, [this] { pan((m_to - m_from) * PanShare); });
+    connect(ZoomInAction, &QAction::triggered, this,
+            [this] { changeView([](TimeView &view) { view.zoomAboutCentre(1); }); });
+    connect(ZoomOutAction, &QAction::triggered, this,
+            [this] { changeView([](TimeView &view) { view.zoomAboutCentre(-1); }); });
+    connect(EarlierAction, &QAction::triggered, this,
+            [this] { changeView([](TimeView &view) { view.panSteps(-1); }); });
+    connect(LaterAction, &QAction::triggered, this,
+            [this] { changeView([](TimeView &view) { view.panSteps(1); }); });
     connect(ResetAction, &QAction::triggered, this, &MeasurementChartsWindow::resetView);
     connect(SaveAction, &QAction::triggered, this, &MeasurementChartsWindow::saveCharts);
     connect(ResetButton, &QPushButton::clicked, this, &MeasurementChartsWindow::resetView);
@@ -188,6 +218,7 @@ void MeasurementChartsWindow::redraw() {
     m_pages->setCurrentIndex(channels > 0 ? 1 : 0);
     UndatedText->setText(UndatedRecordsText.arg(m_series->undatedRecords));
     UndatedText->setVisible(m_series->undatedRecords > 0 && channels > 0);
+    SpanText->setVisible(channels > 0);
     for (QWidget *control :
          {static_cast<QWidget *>(ResetButton), static_cast<QWidget *>(SaveButton)})
         control->setEnabled(channels > 0);
@@ -195,59 +226,37 @@ void MeasurementChartsWindow::redraw() {
          {ZoomInAction, ZoomOutAction, EarlierAction, LaterAction, ResetAction, SaveAction})
         action->setEnabled(channels > 0);
     if (channels == 0) {
-        m_zoomed = false;
+        m_view = TimeView();
         return;
-    }
-
-    // The whole archive; a single moment is shown in the middle of the shortest range.
-    m_first = double(m_series->times.front());
-    m_last = double(m_series->times.back());
-    if (m_last - m_first < MinimumSpanMs) {
-        const double middle = (m_first + m_last) / 2;
-        m_first = middle - MinimumSpanMs / 2;
-        m_last = middle + MinimumSpanMs / 2;
     }
     // A range the operator chose stays while the archive grows under it.
-    if (m_zoomed)
-        showRange(m_from, m_to);
-    else
-        showRange(m_first, m_last);
+    m_view.setArchive(double(m_series->times.front()), double(m_series->times.back()));
+    showView();
 }
 
-void MeasurementChartsWindow::showRange(double from, double to) {
-    // Written out rather than with std::clamp: rounding can leave the whole archive a hair
-    // shorter than the shortest range, and clamp must not get its bounds the wrong way round.
-    const double widest = m_last - m_first;
-    const double span = std::min(std::max(to - from, std::min(MinimumSpanMs, widest)), widest);
-    m_from = std::max(m_first, std::min(from, m_last - span));
-    m_to = m_from + span;
-    m_zoomed = m_from > m_first || m_to < m_last;
+void MeasurementChartsWindow::showView() {
     for (ChannelChart *chart : m_charts)
-        chart->showRange(m_from, m_to);
+        chart->showRange(m_view.from(), m_view.to());
+    SpanText->setText(recordsSpanText(*m_series, m_view.from(), m_view.to()));
 }
 
-void MeasurementChartsWindow::zoom(double factor, double anchor) {
+void MeasurementChartsWindow::changeView(const std::function<void(TimeView &)> &change) {
     if (m_charts.isEmpty())
         return;
-    const double from = anchor - (anchor - m_from) * factor;
-    const double to = anchor + (m_to - anchor) * factor;
-    // At the shortest range a further zoom in keeps the anchor where it is.
-    if (to - from < MinimumSpanMs) {
-        const double share = (anchor - m_from) / (m_to - m_from);
-        showRange(anchor - share * MinimumSpanMs, anchor + (1 - share) * MinimumSpanMs);
-        return;
-    }
-    showRange(from, to);
+    change(m_view);
+    showView();
+}
+
+void MeasurementChartsWindow::zoom(double steps, double anchor) {
+    changeView([=](TimeView &view) { view.zoom(steps, anchor); });
 }
 
 void MeasurementChartsWindow::pan(double milliseconds) {
-    if (!m_charts.isEmpty())
-        showRange(m_from + milliseconds, m_to + milliseconds);
+    changeView([=](TimeView &view) { view.pan(milliseconds); });
 }
 
 void MeasurementChartsWindow::resetView() {
-    if (!m_charts.isEmpty())
-        showRange(m_first, m_last);
+    changeView([](TimeView &view) { view.reset(); });
 }
 
 void MeasurementChartsWindow::applyStyle() {
@@ -255,23 +264,52 @@ void MeasurementChartsWindow::applyStyle() {
         chart->applyPalette(QApplication::palette(), m_styles.isLight());
 }
 
+QString MeasurementChartsWindow::proposedFileName() {
+    return defaultFileName(PictureFilePrefix, m_deviceText(), m_session.clock().now(),
+                           m_session.locale());
+}
+
+QStringList MeasurementChartsWindow::pictureHeading() const {
+    QStringList lines{
+        analyserText(m_deviceText(), m_session.tables.OsnPribor.cell(1, DeviceIdentifier))};
+    if (m_series && !m_series->isEmpty())
+        lines << recordsSpanText(*m_series, m_view.from(), m_view.to());
+    lines << chartsLegendText();
+    return lines;
+}
+
 void MeasurementChartsWindow::saveCharts() {
     if (m_charts.isEmpty())
         return;
     const std::optional<SaveChoice> choice = m_prompts.saveFileChoice(
-        this, QStringLiteral("Графики измерений"),
+        this, proposedFileName(),
         {QStringLiteral("Рисунок PNG (*.png)"), QStringLiteral("Рисунок SVG (*.svg)")},
         {QStringLiteral("png"), QStringLiteral("svg")});
     if (!choice)
         return;
-    const QString suffix = QFileInfo(choice->fileName).suffix().toLower();
+    const QFileInfo file(choice->fileName);
+    if (file.exists() && !m_prompts.question(this, ReplaceQuestionText.arg(file.fileName())))
+        return;
+    const QString suffix = file.suffix().toLower();
     const bool svg = suffix == u"svg" || (suffix != u"png" && choice->filterIndex == 1);
+    writePicture(choice->fileName, svg ? ChartsPictureFormat::Svg : ChartsPictureFormat::Png);
+}
+
+void MeasurementChartsWindow::writePicture(const QString &fileName, ChartsPictureFormat format) {
+    // A picture is shared and printed: it is drawn light whatever the style of the window, and
+    // without what hovering shows (Ctrl+S can be pressed with the mouse over a chart).
+    const QPalette light = StyleManager::lightPalette();
     QList<QChartView *> views;
-    for (ChannelChart *chart : m_charts)
+    for (ChannelChart *chart : m_charts) {
+        chart->hideNearestReading();
+        chart->applyPalette(light, true);
         views << chart;
+    }
     QString error;
-    if (!saveChartsPicture(views, QApplication::palette().color(QPalette::Base),
-                           svg ? ChartsPictureFormat::Svg : ChartsPictureFormat::Png,
-                           choice->fileName, &error))
+    const bool saved = saveChartsPicture(
+        views, {pictureHeading(), light.color(QPalette::Text), light.color(QPalette::Base)}, format,
+        fileName, &error);
+    applyStyle();
+    if (!saved)
         m_prompts.warning(this, SaveFailedText.arg(error));
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/charts_picture.h"
+#include "charts/time_view.h"
+
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ChannelChart;
@@ -19,48 +23,53 @@ struct MeasurementSeries;
 // The window "Графики измерений": one chart per channel that the measurement archive holds,
 // drawn from the session's tables as they stand, all over one time range. It follows the tables:
 // a read, a new read or the main data redraws it a moment later (while it is hidden, when it is
-// shown again). The time range zooms with the mouse wheel and the keys + and -, moves by
-// dragging and with the arrow keys, and goes back to the whole archive with Home, a double click
-// or the reset button. The charts can be saved as one PNG or SVG picture.
+// shown again). The wheel scrolls the page of charts; the time range zooms with Ctrl+wheel and
+// the keys + and -, moves by dragging and with the arrow keys, and goes back to the whole
+// archive with Home, a double click or the reset button. The charts can be saved as one PNG or
+// SVG picture, drawn light whatever the style, with the analyser and the time span above them.
 class MeasurementChartsWindow : public QWidget {
     Q_OBJECT
 public:
     // A read appends a block every few hundred milliseconds; the charts follow at this pace
     // instead of being drawn again for every block.
     static constexpr int RedrawDelayMs = 300;
-    // The shortest time range a zoom goes down to.
-    static constexpr double MinimumSpanMs = 60 * 1000.0;
-    static constexpr double ZoomStep = 1.25;
-    // The arrow keys move the range by this share of its span.
-    static constexpr double PanShare = 0.1;
-    // What the window says instead of charts, under them, and when a picture is not saved;
-    // %1: the number of records, the reason.
+    // What the window says instead of charts, under them, when a picture is not saved and
+    // before one replaces a file; %1: the number of records, the reason, the file's name.
     static const QString EmptyArchiveText;
     static const QString NoDatedRecordsText;
     static const QString UndatedRecordsText;
     static const QString SaveFailedText;
+    static const QString ReplaceQuestionText;
 
+    // deviceText gives the current text of the device box (CbDevices): the analyser's name in
+    // the picture and in the file name proposed for it.
     MeasurementChartsWindow(Session &session, StyleManager &styles, UserPrompts &prompts,
-                            QWidget *parent = nullptr);
+                            std::function<QString()> deviceText, QWidget *parent = nullptr);
     ~MeasurementChartsWindow() override;
 
     QList<ChannelChart *> charts() const;
-    // The time range shown now, in milliseconds since the epoch.
-    double viewFrom() const { return m_from; }
-    double viewTo() const { return m_to; }
+    // The time range shown now and the widest one.
+    const TimeView &view() const { return m_view; }
     // The records that could not be placed in time, as the last drawing found them.
     int undatedRecords() const;
 
-    void zoom(double factor, double anchor);
+    // Zooms in by this many steps (negative: out) about the moment `anchor`.
+    void zoom(double steps, double anchor);
     void pan(double milliseconds);
     void resetView();
     // Asks for a file name and saves the charts as PNG or SVG, by the name's extension or else
-    // by the chosen filter.
+    // by the chosen filter; an existing file is replaced only when the operator agrees.
     void saveCharts();
+    // The name the save dialog proposes: "DataCharts_", the device, the date and the time.
+    QString proposedFileName();
+    // The lines above the charts in a saved picture.
+    QStringList pictureHeading() const;
 
     QPushButton *ResetButton = nullptr;
     QPushButton *SaveButton = nullptr;
     QLabel *HintText = nullptr;
+    QLabel *LegendText = nullptr;
+    QLabel *SpanText = nullptr;
     QLabel *EmptyText = nullptr;
     QLabel *UndatedText = nullptr;
     QAction *ZoomInAction = nullptr;
@@ -78,12 +87,17 @@ private:
     QAction *shortcut(const QList<QKeySequence> &keys);
     void tablesChanged();
     void redraw();
-    void showRange(double from, double to);
+    // Changes the range in view (when there are charts), then hands it to every chart.
+    void changeView(const std::function<void(TimeView &)> &change);
+    // Hands the view's range to every chart and states it.
+    void showView();
     void applyStyle();
+    void writePicture(const QString &fileName, ChartsPictureFormat format);
 
     Session &m_session;
     StyleManager &m_styles;
     UserPrompts &m_prompts;
+    std::function<QString()> m_deviceText;
     std::unique_ptr<Timer> m_redrawTimer;
     std::shared_ptr<const MeasurementSeries> m_series;
     QStackedWidget *m_pages = nullptr;
@@ -91,10 +105,5 @@ private:
     QWidget *m_chartList = nullptr;
     QList<ChannelChart *> m_charts;
     bool m_stale = true;
-    // The whole archive's time range, and the one in view.
-    double m_first = 0;
-    double m_last = 0;
-    double m_from = 0;
-    double m_to = 0;
-    bool m_zoomed = false;
+    TimeView m_view;
 };

@@ -73,6 +73,10 @@ void StyleManager::setStyle(const QString &name) {
     emit styleChanged(m_active);
 }
 
+QPalette StyleManager::lightPalette() {
+    return QApplication::style()->standardPalette();
+}
+
 void StyleManager::apply() {
-    QApplication::setPalette(isLight() ? QApplication::style()->standardPalette() : darkPalette());
+    QApplication::setPalette(isLight() ? lightPalette() : darkPalette());
 }

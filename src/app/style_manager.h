@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPalette>
 #include <QString>
 
 // The visual style of all windows: "Windows", the light native look, or "Windows10 Dark", a
@@ -14,6 +15,9 @@ public:
 
     // Puts the application on the Fusion style with the light palette.
     explicit StyleManager(QObject *parent = nullptr);
+
+    // The palette of the light style, also for what is drawn light whatever the style.
+    static QPalette lightPalette();
 
     const QString &activeStyleName() const { return m_active; }
     bool isLight() const { return m_active == lightName(); }

@@ -300,7 +300,8 @@ void TForm1::Button5Click() {
 
 void TForm1::ButtonChartsClick() {
     if (!m_charts)
-        m_charts = new MeasurementChartsWindow(m_session, m_styles, m_prompts, this);
+        m_charts = new MeasurementChartsWindow(
+            m_session, m_styles, m_prompts, [this] { return CbDevices->currentText(); }, this);
     m_charts->show();
     m_charts->raise();
     m_charts->activateWindow();

@@ -24,6 +24,13 @@ void DialogPrompts::warning(QWidget *parent, const QString &text) {
     showMessage(parent, QMessageBox::Warning, text);
 }
 
+bool DialogPrompts::question(QWidget *parent, const QString &text) {
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString DialogPrompts::saveFileName(QWidget *parent, const QString &proposedName,
                                     const QString &filter, const QString &defaultSuffix) {
     QFileDialog dialog(parent, QString(), QString(), filter);

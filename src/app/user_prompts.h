@@ -26,6 +26,8 @@ public:
     virtual void information(QWidget *parent, const QString &text) = 0;
     // The same for a failure the operator has to know about.
     virtual void warning(QWidget *parent, const QString &text) = 0;
+    // A question with the buttons Yes and No, No preselected: true when the operator says Yes.
+    virtual bool question(QWidget *parent, const QString &text) = 0;
     // The save dialog: the file name the operator chose, or an empty text when cancelled.
     // filter is one dialog filter entry ("description (*.ext)"); defaultSuffix is added to a
     // name typed without one.
@@ -46,6 +48,7 @@ class DialogPrompts : public UserPrompts {
 public:
     void information(QWidget *parent, const QString &text) override;
     void warning(QWidget *parent, const QString &text) override;
+    bool question(QWidget *parent, const QString &text) override;
     QString saveFileName(QWidget *parent, const QString &proposedName, const QString &filter,
                          const QString &defaultSuffix) override;
     std::optional<SaveChoice> saveFileChoice(QWidget *parent, const QString &proposedName,

@@ -22,6 +22,8 @@ public:
             flushColumn();
             m_column = column;
         }
+        if (m_run.isEmpty() && !m_lowest)
+            m_firstColumn = column;
         const double v = m_values[i];
         if (!m_lowest || v < m_values[*m_lowest])
             m_lowest = i;
@@ -32,7 +34,11 @@ public:
     void gap() { m_gapPending = m_lowest.has_value() || !m_run.isEmpty(); }
     void endRun() {
         flushColumn();
-        if (!m_run.isEmpty())
+        if (m_run.isEmpty())
+            return;
+        if (m_lastColumn == m_firstColumn)
+            m_out.lone << m_run;
+        else
             m_out.runs.push_back(std::move(m_run));
         m_run = {};
     }
@@ -56,6 +62,7 @@ private:
     ReducedSeries &m_out;
     QList<QPointF> m_run;
     double m_column = -std::numeric_limits<double>::infinity();
+    double m_firstColumn = m_column; // of the stretch being gathered
     double m_lastColumn = m_column;
     std::optional<size_t> m_lowest;
     std::optional<size_t> m_highest;
@@ -107,6 +114,33 @@ ReducedSeries reduceToColumns(std::span<const qint64> times, std::span<const dou
     if (!out.hasReadings()) {
         out.low = edgeLow;
         out.high = edgeHigh;
+    }
+    return out;
+}
+
+std::vector<double> reduceMarks(std::span<const qint64> times, std::span<const size_t> marked,
+                                double from, double to, int columns) {
+    std::vector<double> out;
+    if (columns < 1 || !(to > from))
+        return out;
+    const double scale = columns / (to - from);
+    double lastColumn = -1;
+    // The marked records are in time order too: the first in the range is found by halving.
+    const auto first =
+        std::lower_bound(marked.begin(), marked.end(), from, [&](size_t i, double x) {
+            return i < times.size() && double(times[i]) < x;
+        });
+    for (auto it = first; it != marked.end(); ++it) {
+        const size_t i = *it;
+        if (i >= times.size())
+            break;
+        const double t = double(times[i]);
+        if (t > to)
+            break;
+        const double column = std::min(std::floor((t - from) * scale), double(columns - 1));
+        if (column != lastColumn)
+            out.push_back(t);
+        lastColumn = column;
     }
     return out;
 }

@@ -12,9 +12,12 @@
 // pixels as the line through every reading, at no more than two points a column, so a plot of
 // tens of thousands of readings draws as fast as one of a few hundred.
 struct ReducedSeries {
-    // Unbroken stretches of points (x: milliseconds since the epoch, y: reading). A stretch of
-    // one point is a reading between two gaps: a plot has to mark it, as it draws no line.
+    // Unbroken stretches of points (x: milliseconds since the epoch, y: reading) that reach
+    // over more than one column.
     std::vector<QList<QPointF>> runs;
+    // The points of stretches that lie within one column: readings between two gaps. A line
+    // through them would be no longer than a pixel, so a plot marks each of them.
+    QList<QPointF> lone;
     // The lowest and the highest reading within the range; when the range holds none, those of
     // the points just outside it that the lines come from. low > high: no reading at all.
     double low = std::numeric_limits<double>::infinity();
@@ -31,3 +34,8 @@ struct ReducedSeries {
 // scattered sensor failures from falling apart into thousands of stretches.
 ReducedSeries reduceToColumns(std::span<const qint64> times, std::span<const double> values,
                               double from, double to, int columns);
+
+// The moments of the marked records (indexes into times, ascending) within [from, to], one a
+// column: where a plot `columns` pixels wide draws a mark for them.
+std::vector<double> reduceMarks(std::span<const qint64> times, std::span<const size_t> marked,
+                                double from, double to, int columns);

@@ -1,6 +1,8 @@
 #include "charts/measurement_series.h"
 
 #include "decode/analyser_protocol.h"
+#include "decode/arhiv_decoder.h"
+#include "decode/osn_decoder.h"
 #include "decode/string_grid.h"
 
 #include <QDateTime>
@@ -23,12 +25,6 @@ constexpr int channelColumn(int j) {
 constexpr int valueColumn(int j) {
     return 5 + 2 * j;
 }
-
-// OsnData: channel c (1 to 5) is column c; these rows hold what a chart uses.
-constexpr int GasRow = 1;
-constexpr int UnitRow = 4;
-constexpr int LowerThresholdRow = 5;
-constexpr int UpperThresholdRow = 6;
 
 std::optional<double> number(const QString &text, const QLocale &locale) {
     bool ok = false;
@@ -123,19 +119,22 @@ ChannelSeries channelSeries(int j, const std::vector<DatedRow> &dated, const Str
         const QString name = ArhivData.cell(channelColumn(j), d.row);
         if (!name.isEmpty())
             archiveName = name;
-        series.values.push_back(number(ArhivData.cell(valueColumn(j), d.row), locale)
-                                    .value_or(std::numeric_limits<double>::quiet_NaN()));
+        const QString value = ArhivData.cell(valueColumn(j), d.row);
+        if (value == SensorFailureText)
+            series.failures.push_back(series.values.size());
+        series.values.push_back(
+            number(value, locale).value_or(std::numeric_limits<double>::quiet_NaN()));
     }
 
-    const QString mainGas = OsnData.cell(series.channel, GasRow);
+    const QString mainGas = OsnData.cell(series.channel, Gas);
     if (isKnownGas(mainGas)) {
         series.gas = mainGas;
-        series.unit = OsnData.cell(series.channel, UnitRow);
+        series.unit = OsnData.cell(series.channel, Unit);
     } else {
         std::tie(series.gas, series.unit) = gasAndUnit(archiveName);
     }
-    series.lowerThreshold = number(OsnData.cell(series.channel, LowerThresholdRow), locale);
-    series.upperThreshold = number(OsnData.cell(series.channel, UpperThresholdRow), locale);
+    series.lowerThreshold = number(OsnData.cell(series.channel, LowerThreshold), locale);
+    series.upperThreshold = number(OsnData.cell(series.channel, UpperThreshold), locale);
     return series;
 }
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct ChannelSeries {
     // NaN where the record holds no reading: "-" (no value), "Отказ" (sensor failure), an empty
     // cell (a record with fewer channels) or a text that is no number. A plot leaves a gap there.
     std::vector<double> values;
+    // The records (indexes into values and MeasurementSeries::times) whose sensor failed
+    // ("Отказ"), ascending: a plot marks them apart from readings that are merely missing.
+    std::vector<size_t> failures;
+    bool failedAt(size_t record) const {
+        return std::binary_search(failures.begin(), failures.end(), record);
+    }
     // "Нижний порог" and "Верхний порог" of the main data; none until it has been read, or when
     // the analyser has no such threshold ("-").
     std::optional<double> lowerThreshold;

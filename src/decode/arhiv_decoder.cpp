@@ -15,7 +15,7 @@ QString valueText(QByteArrayView group, const QLocale &locale) {
         return QStringLiteral("-");
     const unsigned word = wordAt(group, GroupValueAt);
     if (word == SensorFailureWord)
-        return QStringLiteral("Отказ");
+        return SensorFailureText.toString();
     return scaledValueText(word, TochnostToFactor(quint8(group[GroupResolutionAt])), locale);
 }
 

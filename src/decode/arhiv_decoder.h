@@ -4,6 +4,10 @@
 
 #include <QByteArrayView>
 #include <QLocale>
+#include <QStringView>
+
+// The value cell of a channel whose sensor reported a failure.
+inline constexpr QStringView SensorFailureText = u"Отказ";
 
 // Decodes one block of the measurement archive: one ArhivData row of 14 cells per record
 // (number, date, time, sensor count, then gas and unit, value for channels 1 to 5; empty beyond

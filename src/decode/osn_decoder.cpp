@@ -65,14 +65,15 @@ void RazborOsnData(QByteArrayView answer, StringGrid &OsnPribor, StringGrid &Osn
     if (answer.size() < MainDataHeadSize)
         return;
 
-    OsnPribor.setCell(1, 1, identifierText(answer, MainDataDeviceIdAt));
+    OsnPribor.setCell(1, DeviceIdentifier, identifierText(answer, MainDataDeviceIdAt));
     const int deviceType = byteAt(answer, MainDataDeviceTypeAt);
     if (deviceType >= 1 && deviceType <= int(kDeviceTypes.size()))
-        OsnPribor.setCell(1, 2, QString::fromUtf16(kDeviceTypes[std::size_t(deviceType - 1)]));
+        OsnPribor.setCell(1, DeviceType,
+                          QString::fromUtf16(kDeviceTypes[std::size_t(deviceType - 1)]));
     const qsizetype sensorCount = byteAt(answer, MainDataSensorCountAt);
-    OsnPribor.setCell(1, 3, QString::number(sensorCount));
+    OsnPribor.setCell(1, DeviceSensorCount, QString::number(sensorCount));
     // The answer carries no firmware version; the cell always shows this text.
-    OsnPribor.setCell(1, 4, QStringLiteral("V 2.89"));
+    OsnPribor.setCell(1, DeviceSoftwareVersion, QStringLiteral("V 2.89"));
 
     const qsizetype received = (answer.size() - MainDataHeadSize) / MainDataChannelSize;
     const qsizetype channels = std::min<qsizetype>({sensorCount, received, MaxChannels});

@@ -5,6 +5,9 @@
 #include <QByteArrayView>
 #include <QLocale>
 
+// Rows of the device table OsnPribor below its header row; the value is in column 1.
+enum DeviceRow { DeviceIdentifier = 1, DeviceType, DeviceSensorCount, DeviceSoftwareVersion };
+
 // Rows of the channel table OsnData below its header row, one parameter each.
 enum ChannelRow {
     Gas = 1,

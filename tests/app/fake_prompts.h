@@ -6,14 +6,18 @@
 #include <QStringList>
 
 // Answers the windows' questions in tests: records every message (and the window it was shown
-// over) and every save dialog's settings, and hands out a prepared file name for the dialog
-// (empty: the operator cancels).
+// over), every question and every save dialog's settings, answers questions with `yes`, and
+// hands out a prepared file name for the dialog (empty: the operator cancels).
 class FakePrompts : public UserPrompts {
 public:
     void information(QWidget *, const QString &text) override { messages << text; }
     void warning(QWidget *parent, const QString &text) override {
         warnings << text;
         warningParents << parent;
+    }
+    bool question(QWidget *, const QString &text) override {
+        questions << text;
+        return yes;
     }
     QString saveFileName(QWidget *, const QString &proposedName, const QString &filter,
                          const QString &defaultSuffix) override {
@@ -40,6 +44,8 @@ public:
     QStringList messages;
     QStringList warnings;
     QList<QWidget *> warningParents;
+    QStringList questions;
+    bool yes = true; // the answer to every question
     QStringList proposed;
     QStringList filters;
     QStringList suffixes;

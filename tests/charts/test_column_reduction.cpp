@@ -26,6 +26,7 @@ private slots:
     void gapsBreakTheLine_data();
     void gapsBreakTheLine();
     void linesRunOnToTheEdges();
+    void marksOneAColumn();
 };
 
 void TestColumnReduction::keepsTheLowestAndHighestOfEveryColumn() {
@@ -84,23 +85,30 @@ void TestColumnReduction::gapsBreakTheLine_data() {
     QTest::addColumn<QList<int>>("gaps");     // indices of readings 0..9 that are missing
     QTest::addColumn<int>("columns");         // over the times 0 to 10
     QTest::addColumn<QList<int>>("runSizes"); // points of each unbroken stretch
+    QTest::addColumn<QList<int>>("lone");     // the readings marked on their own
 
-    QTest::newRow("none") << QList<int>{} << 10 << QList<int>{10};
-    QTest::newRow("one in the middle") << QList<int>{4} << 10 << QList<int>{4, 5};
-    QTest::newRow("the first") << QList<int>{0} << 10 << QList<int>{9};
-    QTest::newRow("the last") << QList<int>{9} << 10 << QList<int>{9};
-    QTest::newRow("two in a row") << QList<int>{4, 5} << 10 << QList<int>{4, 4};
-    QTest::newRow("a lone reading") << QList<int>{1, 3} << 10 << QList<int>{1, 1, 6};
+    const QList<int> noLone;
+    QTest::newRow("none") << QList<int>{} << 10 << QList<int>{10} << noLone;
+    QTest::newRow("one in the middle") << QList<int>{4} << 10 << QList<int>{4, 5} << noLone;
+    QTest::newRow("the first") << QList<int>{0} << 10 << QList<int>{9} << noLone;
+    QTest::newRow("the last") << QList<int>{9} << 10 << QList<int>{9} << noLone;
+    QTest::newRow("two in a row") << QList<int>{4, 5} << 10 << QList<int>{4, 4} << noLone;
+    QTest::newRow("lone readings") << QList<int>{1, 3} << 10 << QList<int>{6} << QList<int>{0, 2};
     // Two readings a column: a gap of one reading is narrower than a pixel.
-    QTest::newRow("narrower than a pixel") << QList<int>{4} << 5 << QList<int>{9};
-    QTest::newRow("wider than a pixel") << QList<int>{4, 5, 6} << 5 << QList<int>{4, 3};
-    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << 10 << QList<int>{};
+    QTest::newRow("narrower than a pixel") << QList<int>{4} << 5 << QList<int>{9} << noLone;
+    QTest::newRow("wider than a pixel") << QList<int>{4, 5, 6} << 5 << QList<int>{4, 3} << noLone;
+    // Readings 2 and 3 share a column between gaps: a line between them would not show.
+    QTest::newRow("a stretch within one column")
+        << QList<int>{0, 1, 4, 5, 6} << 5 << QList<int>{3} << QList<int>{2, 3};
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << 10 << QList<int>{}
+                         << noLone;
 }
 
 void TestColumnReduction::gapsBreakTheLine() {
     QFETCH(QList<int>, gaps);
     QFETCH(int, columns);
     QFETCH(QList<int>, runSizes);
+    QFETCH(QList<int>, lone);
     const std::vector<qint64> times = steps(10);
     std::vector<double> values(10, 0.0);
     for (size_t i = 0; i < values.size(); ++i)
@@ -114,6 +122,12 @@ void TestColumnReduction::gapsBreakTheLine() {
             QVERIFY(!std::isnan(p.y()));
     }
     QCOMPARE(sizes, runSizes);
+    QList<int> marked;
+    for (const QPointF &p : reduced.lone) {
+        QCOMPARE(p.y(), p.x()); // the reading at its own time
+        marked << int(p.x());
+    }
+    QCOMPARE(marked, lone);
     QCOMPARE(reduced.hasReadings(), gaps.size() < 10);
 }
 
@@ -137,6 +151,17 @@ void TestColumnReduction::linesRunOnToTheEdges() {
     QCOMPARE(between.runs.front(), (QList<QPointF>{{10, 10}, {11, 11}}));
     QCOMPARE(between.low, 10.0);
     QCOMPARE(between.high, 11.0);
+}
+
+void TestColumnReduction::marksOneAColumn() {
+    // Failures at 0, 1, 2 (one column of 5 over 0 to 100), 50, 99 and 100, and 150 out of view.
+    const std::vector<qint64> times{0, 1, 2, 30, 50, 99, 100, 150};
+    const std::vector<size_t> failed{0, 1, 2, 4, 5, 6, 7};
+    const std::vector<double> expected{0, 50, 99};
+    QCOMPARE(reduceMarks(times, failed, 0, 100, 5), expected);
+    QCOMPARE(reduceMarks(times, failed, 0, 100, 1000).size(), size_t(6));
+    QVERIFY(reduceMarks(times, {}, 0, 100, 5).empty());
+    QVERIFY(reduceMarks(times, failed, 100, 100, 5).empty());
 }
 
 QTEST_GUILESS_MAIN(TestColumnReduction)

@@ -71,6 +71,7 @@ void TestMeasurementSeries::recordsInTimeOrderWithGapsAcrossMidnightAndTheYear()
     QVERIFY(std::isnan(first.values[3])); // sensor failure: a gap, not a zero
     QCOMPARE(first.values[4], 14.0);
     QCOMPARE(first.values[5], 15.0);
+    QCOMPARE(first.failures, std::vector<size_t>{3}); // in time order, not the table's
     QVERIFY(!first.lowerThreshold && !first.upperThreshold);
 
     const ChannelSeries &second = series.channels[1];
@@ -83,6 +84,7 @@ void TestMeasurementSeries::recordsInTimeOrderWithGapsAcrossMidnightAndTheYear()
     QVERIFY(std::isnan(second.values[3])); // no value
     QCOMPARE(second.values[4], 2.25);
     QVERIFY(std::isnan(second.values[5])); // not in that record
+    QVERIFY(second.failures.empty());      // a missing reading is no failure
 }
 
 void TestMeasurementSeries::mainDataNamesTheGasAndGivesTheThresholds() {

@@ -67,8 +67,9 @@ int main(int argc, char *argv[]) {
     ok = writeFile(folder + QStringLiteral("cli_measurements.replay"),
                    QStringLiteral("A measurement archive of 18 records in blocks of 10 and 8."),
                    archiveLines(AnalyserCommand::MeasurementArchive,
-                                SimulatedAnalyser::demoMeasurements(18, -1), MeasurementsPerBlock,
-                                measurementBlockAnswer)) &&
+                                SimulatedAnalyser::demoMeasurements(
+                                    18, SimulatedAnalyserConfig::MixedChannels),
+                                MeasurementsPerBlock, measurementBlockAnswer)) &&
          ok;
     return ok ? 0 : 1;
 }

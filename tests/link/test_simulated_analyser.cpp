@@ -4,7 +4,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
 #include <set>
+
+Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(std::set<size_t>)
 
 namespace {
 
@@ -52,6 +56,8 @@ private slots:
     void archiveBlocks();
     void mainDataAnswerLayout_data();
     void mainDataAnswerLayout();
+    void measurementRecordsCarryTheMainDataChannels_data();
+    void measurementRecordsCarryTheMainDataChannels();
     void notificationPacing();
     void demoArchivesCoverTheCodes();
     void answerFaults_data();
@@ -126,6 +132,38 @@ void TestSimulatedAnalyser::mainDataAnswerLayout() {
     }
 }
 
+void TestSimulatedAnalyser::measurementRecordsCarryTheMainDataChannels_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<std::optional<int>>("perRecord"); // as configured; unset: the main data's
+    QTest::addColumn<std::set<size_t>>("sizes");       // channel groups the records carry
+    for (int channels = 0; channels <= 5; ++channels)
+        QTest::addRow("%d channels", channels)
+            << channels << std::optional<int>() << std::set<size_t>{size_t(channels)};
+    QTest::newRow("fewer chosen") << 4 << std::optional<int>(2) << std::set<size_t>{2};
+    QTest::newRow("mixed") << 4 << std::optional<int>(SimulatedAnalyserConfig::MixedChannels)
+                           << std::set<size_t>{0, 1, 2, 3, 4, 5};
+}
+
+void TestSimulatedAnalyser::measurementRecordsCarryTheMainDataChannels() {
+    QFETCH(int, channels);
+    QFETCH(std::optional<int>, perRecord);
+    QFETCH(std::set<size_t>, sizes);
+    VirtualClock clock;
+    SimulatedAnalyserConfig config;
+    config.channels = channels;
+    config.measurements = 30;
+    config.measurementChannels = perRecord;
+    const SimulatedAnalyser analyser(clock, config);
+    std::set<size_t> carried;
+    for (const MeasurementRecord &record : analyser.measurements()) {
+        carried.insert(record.channels.size());
+        // The channels of the main data, in its order.
+        for (size_t j = 0; j < record.channels.size() && j < size_t(channels); ++j)
+            QCOMPARE(record.channels[j].gas, analyser.mainData().channels[j].gas);
+    }
+    QCOMPARE(carried, sizes);
+}
+
 void TestSimulatedAnalyser::notificationPacing() {
     VirtualClock clock;
     SimulatedAnalyser analyser(clock);
@@ -164,7 +202,8 @@ void TestSimulatedAnalyser::demoArchivesCoverTheCodes() {
     QVERIFY(codes.count(255));
     QCOMPARE(SimulatedAnalyser::demoEvents(70000).size(), size_t(65535));
 
-    const auto measurements = SimulatedAnalyser::demoMeasurements(40, -1);
+    const auto measurements =
+        SimulatedAnalyser::demoMeasurements(40, SimulatedAnalyserConfig::MixedChannels);
     std::set<size_t> sizes;
     bool noValue = false;
     bool failure = false;

@@ -1,12 +1,22 @@
 // The measurement charts' pictures: the measurement page with the charts button, the charts of a
-// read archive (whole and zoomed in) and of an empty one, in both styles.
+// read archive (whole, zoomed in, with the mouse over a reading) and of an empty one, in both
+// styles, and the picture the window saves (PNG and SVG, from the dark style).
 
 #include "app/measurement_charts_window.h"
 #include "app/tform1.h"
 #include "app_fixture.h"
 #include "screenshot_sets.h"
 
+#include "app/channel_chart.h"
+#include "charts/time_view.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QDir>
+#include <QMouseEvent>
 #include <QTabWidget>
+
+#include <cmath>
 
 void saveChartsScreenshots(const QString &folder) {
     SimulatedAnalyserConfig config;
@@ -49,8 +59,27 @@ void saveChartsScreenshots(const QString &folder) {
         charts->resetView();
         saveScreenAndWindow(*charts, folder, QStringLiteral("charts") + suffix);
         // Three hours around the middle of the archive.
-        const double middle = (charts->viewFrom() + charts->viewTo()) / 2;
-        charts->zoom(3 * 3600 * 1000.0 / (charts->viewTo() - charts->viewFrom()), middle);
+        const TimeView &view = charts->view();
+        charts->zoom(std::log(view.span() / (3 * 3600 * 1000.0)) / std::log(TimeView::ZoomStep),
+                     (view.from() + view.to()) / 2);
         saveScreenAndWindow(*charts, folder, QStringLiteral("charts-zoomed") + suffix);
+        // The mouse over the second channel, a third of the way along.
+        ChannelChart *chart = charts->charts()[1];
+        const QRectF plot = chart->chart()->plotArea();
+        const QPoint over = chart->mapFromScene(
+            chart->chart()->mapToScene(QPointF(plot.left() + plot.width() / 3, plot.center().y())));
+        QMouseEvent move(QEvent::MouseMove, over, chart->viewport()->mapToGlobal(over),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chart->viewport(), &move);
+        saveScreenAndWindow(*charts, folder, QStringLiteral("charts-hover") + suffix);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(chart, &leave);
+    }
+    // The pictures are light whatever the style.
+    charts->resetView();
+    for (const QString &name :
+         {QStringLiteral("charts-picture.png"), QStringLiteral("charts-picture.svg")}) {
+        app.prompts.answer = QDir(folder).filePath(name);
+        charts->saveCharts();
     }
 }

@@ -41,7 +41,8 @@ SimulatedAnalyser::SimulatedAnalyser(Clock &clock, const SimulatedAnalyserConfig
     , m_config(config)
     , m_mainData(demoMainData(config.channels))
     , m_events(demoEvents(config.events))
-    , m_measurements(demoMeasurements(config.measurements, config.measurementChannels))
+    , m_measurements(demoMeasurements(config.measurements,
+                                      config.measurementChannels.value_or(config.channels)))
     , m_queue(clock) {
     connect(&m_queue, &NotificationQueue::notified, this, &Transport::chunkReceived);
     connect(&m_queue, &NotificationQueue::linkLost, this, &Transport::linkLost);
@@ -82,9 +83,9 @@ std::vector<MeasurementRecord> SimulatedAnalyser::demoMeasurements(int count,
     const QDateTime start(QDate(2024, 2, 1), QTime(0, 0, 0));
     std::vector<MeasurementRecord> records(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
-        const int channels = channelsPerRecord < 0
+        const int channels = channelsPerRecord == SimulatedAnalyserConfig::MixedChannels
                                  ? mixedChannelCounts[size_t(k) % mixedChannelCounts.size()]
-                                 : std::min(channelsPerRecord, int(demoChannels.size()));
+                                 : std::clamp(channelsPerRecord, 0, int(demoChannels.size()));
         const QDateTime when = start.addSecs(qint64(k) * 300);
         MeasurementRecord &record = records[size_t(k)];
         record.number = std::uint16_t(k + 1);

@@ -10,10 +10,16 @@
 // What the simulated analyser holds, how it paces its answers, and which faults it shows.
 struct SimulatedAnalyserConfig {
     // Contents (demo records are generated from these numbers).
-    int channels = 4;             // measuring channels of the main data, 0..5
-    int events = 47;              // event records, 0..65535
-    int measurements = 25;        // measurement records, 0..65535
-    int measurementChannels = -1; // channel groups per measurement record, 0..5; -1 mixed
+    // Records of every size (0 to 5 channel groups) in the measurement archive, as
+    // measurementChannels.
+    static constexpr int MixedChannels = -1;
+
+    int channels = 4;      // measuring channels of the main data, 0..5
+    int events = 47;       // event records, 0..65535
+    int measurements = 25; // measurement records, 0..65535
+    // Channel groups per measurement record, 0..5, or MixedChannels; unset: as many as the main
+    // data's channels, as an analyser records them.
+    std::optional<int> measurementChannels;
 
     // Pacing: the first notification this long after the request, then one every interval.
     int firstNotificationMs = 20;
@@ -65,7 +71,7 @@ public:
 
     static MainDataRecord demoMainData(int channels);
     static std::vector<EventRecord> demoEvents(int count);
-    // channelsPerRecord 0..5, or -1 for a mix of record sizes.
+    // channelsPerRecord 0..5, or SimulatedAnalyserConfig::MixedChannels.
     static std::vector<MeasurementRecord> demoMeasurements(int count, int channelsPerRecord);
 
 private:
