@@ -152,7 +152,7 @@ void TestWindowTexts::everyCaptionFitsItsBox() {
     TConsole console(p.session.log);
     console.show();
     problems << clippedTexts(&console);
-    MeasurementChartsWindow charts(p.session, p.styles, p.prompts);
+    MeasurementChartsWindow charts(p.session, p.styles, p.prompts, [] { return QString(); });
     charts.show();
     problems << clippedTexts(&charts);
 

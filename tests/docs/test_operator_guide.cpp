@@ -191,6 +191,7 @@ void TestOperatorGuide::quotesEveryMessage_data() {
     MESSAGE(MeasurementChartsWindow::NoDatedRecordsText);
     MESSAGE(MeasurementChartsWindow::UndatedRecordsText);
     MESSAGE(MeasurementChartsWindow::SaveFailedText);
+    MESSAGE(MeasurementChartsWindow::ReplaceQuestionText);
     MESSAGE(ExchangeRecordings::NotRecordedNotice);
 #undef MESSAGE
 }
