@@ -60,8 +60,8 @@ public:
     // Empties the archive's table down to its header row and zeroes the record counter.
     void emptyArchive(ArchiveKind kind);
     // Asks the engine for the archive. Until the read ends, each record decoded is offered to
-    // storeRecord (when given) just after its row is added to the table; a refusal stops the
-    // read at that record (it ends as Failed).
+    // storeRecord (when given), in order; a refusal stops the read at that record, whose row
+    // stays in the table, and the read ends as Failed.
     void requestArchive(ArchiveKind kind, StoreRecord storeRecord = {});
 
     // Bytes of the last answer handed to a decoder; 0 when the analyser did not answer at all.
