@@ -5,6 +5,8 @@
 #include "commands/session.h"
 #include "decode/field_codecs.h"
 
+#include <QPointer>
+
 namespace {
 
 constexpr int readingAnimationMs = 1600;
@@ -40,9 +42,15 @@ bool ArchiveReadCommand::readArchive(ArchiveKind kind, const QString &csvPath, Q
     }
 
     m_session.emptyArchive(kind);
-    m_session.requestArchive(kind, [this, kind](const QStringList &cells) {
-        return appendLine(kind, cells);
-    });
+    // A read without a file goes to the table only. Should the command go before its read
+    // ends, the rest of the read goes to the table only too.
+    StoreRecord storeRecord;
+    if (!csvPath.isEmpty()) {
+        storeRecord = [command = QPointer(this), kind](const QStringList &cells) {
+            return !command || command->appendLine(kind, cells);
+        };
+    }
+    m_session.requestArchive(kind, std::move(storeRecord));
     m_progress.setPosition(0);
     m_progress.startAnimation(readingAnimationMs);
     m_wait.setTexts(events ? QStringLiteral("Идет считывание событий...")
@@ -56,11 +64,11 @@ bool ArchiveReadCommand::readArchive(ArchiveKind kind, const QString &csvPath, Q
 }
 
 // The record's line goes to the file bound to the archive, opened and closed for this one line.
-// During the read-all command, and in a read without a file, records go to the table only.
+// During the read-all command records go to the table only.
 bool ArchiveReadCommand::appendLine(ArchiveKind kind, const QStringList &cells) {
-    const QString &path = kind == ArchiveKind::Events ? m_archive.AlarmFile : m_archive.ArhivFile;
-    if (m_archive.ReadAllActive || path.isEmpty())
+    if (m_archive.ReadAllActive)
         return true;
+    const QString &path = kind == ArchiveKind::Events ? m_archive.AlarmFile : m_archive.ArhivFile;
     QString error;
     if (CsvFile(path, kind).appendRecord(cells, &error))
         return true;

@@ -2,6 +2,7 @@
 // read archive (whole, zoomed in, with the mouse over a reading) and of an empty one, in both
 // styles, and the picture the window saves (PNG and SVG, from the dark style).
 
+#include "commands/archive_read_command.h"
 #include "app/measurement_charts_window.h"
 #include "app/tform1.h"
 #include "app_fixture.h"
@@ -44,7 +45,7 @@ void saveChartsScreenshots(const QString &folder) {
     form.Button3Click();
     app.clock.advance(3000);
     QString error;
-    app.session.startArchiveRead(ArchiveKind::Measurements, QString(), &error);
+    ArchiveReadCommand(app.session).readArchive(ArchiveKind::Measurements, QString(), &error);
     app.clock.advance(120000);
     app.session.wait.close();
     form.PageControl1->setCurrentWidget(form.TabSheet3);

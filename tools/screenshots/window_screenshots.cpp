@@ -1,6 +1,7 @@
 // The windows' pictures, after reading everything from the simulated analyser; they also work
 // on the offscreen platform.
 
+#include "commands/archive_read_command.h"
 #include "app/tconsole.h"
 #include "app/tform1.h"
 #include "app/tpassword_form.h"
@@ -68,11 +69,12 @@ void saveWindowScreenshots(const QString &outputFolder) {
     form.Button3Click();
     clock.advance(3000);
     QString error;
-    session.startArchiveRead(ArchiveKind::Events, app.settingsDir.filePath(QStringLiteral("e.csv")),
-                             &error);
+    ArchiveReadCommand archiveRead(session);
+    archiveRead.readArchive(ArchiveKind::Events, app.settingsDir.filePath(QStringLiteral("e.csv")),
+                            &error);
     clock.advance(30000);
-    session.startArchiveRead(ArchiveKind::Measurements,
-                             app.settingsDir.filePath(QStringLiteral("m.csv")), &error);
+    archiveRead.readArchive(ArchiveKind::Measurements,
+                            app.settingsDir.filePath(QStringLiteral("m.csv")), &error);
     clock.advance(30000);
     session.wait.close();
 
