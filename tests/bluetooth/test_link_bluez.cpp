@@ -414,11 +414,11 @@ void TestLinkBluez::cliScan() {
                                      "ZUV-MUTE\nZUV-DROP\nZUV-CUT\nZUV-REFUSE\nZUV-NOWRITE\n"));
 }
 
-// Records lost on the radio are told, as they are for a replay; the read still succeeds with
-// what arrived.
+// Records lost on the radio are told, as they are for a replay; what arrived is printed, and the
+// run fails: the archive holds more than was read.
 void TestLinkBluez::cliWarnsOfLostRecords() {
     const Run run = runCli({"--device", "ZUV-CUT", "events", "--tsv"});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QStringLiteral("блок архива пришёл не полностью")) &&
                  run.err.contains(QStringLiteral("считано записей: 15)")),
              qPrintable(run.err));
