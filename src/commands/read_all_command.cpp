@@ -220,12 +220,11 @@ void ReadAllCommand::startExport() {
     ReportSnapshot snapshot =
         takeReportSnapshot(m_session.tables, m_request.deviceText, m_request.user,
                            m_session.clock().now(), m_session.locale());
-    const QString target = targetName(m_request.kind, m_request.fileName);
     emit exportStarted();
     if (m_request.kind == Export::Workbook)
-        m_job.ExportToXLSX(std::move(snapshot), m_request.fileName, target);
+        m_job.ExportToXLSX(std::move(snapshot), targetName(m_request.kind, m_request.fileName));
     else
-        m_job.ExportToPDF(std::move(snapshot), m_request.fileName, target);
+        m_job.ExportToPDF(std::move(snapshot), m_request.fileName);
 }
 
 void ReadAllCommand::exportFinished(bool succeeded, const QString &message) {
