@@ -1,8 +1,8 @@
 // Reads a full event archive (65,535 records, 3,277 blocks) and 20,000 five-channel measurement
 // records (2,000 blocks) from a replay on the virtual clock, through the archive command with
 // both CSV files written record by record, and reports the processor time per block, the total
-// time and the peak memory with both tables full. Exits with 1 when a record is missing, a block takes
-// 1 ms or more on average or the peak exceeds 150 MB.
+// time and the peak memory with both tables full. Exits with 1 when a record is missing, a block
+// takes 1 ms or more on average or the peak exceeds 150 MB.
 // Usage: bench_archive_read [--quick]   (--quick: 505 events and 200 measurements, the same
 // checks but for the limits, which small input cannot judge; for the test run)
 

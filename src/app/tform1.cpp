@@ -67,8 +67,10 @@ TForm1::TForm1(Session &session, Link &link, StyleManager &styles, UserPrompts &
     , m_link(link)
     , m_styles(styles)
     , m_prompts(prompts)
-    , m_archiveCommands(session, prompts, [this] { return CbDevices->currentText(); }, this)
-    , m_readAll(session, prompts, [this] { return CbDevices->currentText(); }, this) {
+    , m_archiveCommands(
+          session, prompts, [this] { return CbDevices->currentText(); }, this)
+    , m_readAll(
+          session, prompts, [this] { return CbDevices->currentText(); }, this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Газоанализатор ЗУВ-ЖЛ"));
     setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));

@@ -10,9 +10,10 @@ class WaitModel;
 // The progress window of the archive reads (Wait). It mirrors the session's WaitModel: its texts,
 // and whether it is up, centred on the main window, modal or not. Shown modally, it returns to
 // the model's caller only once the model has closed; the message loop keeps running meanwhile,
-// so the engine, the radio and the decoders work. Its button is the operator's stop or close request; the window never
-// closes itself: the exchange engine closes it through the model on its next idle tick. So the
-// title bar has no buttons, and Esc and the window manager's close do nothing while it is up.
+// so the engine, the radio and the decoders work. Its button is the operator's stop or close
+// request; the window never closes itself: the exchange engine closes it through the model on its
+// next idle tick. So the title bar has no buttons, and Esc and the window manager's close do
+// nothing while it is up.
 class TWait : public QDialog {
     Q_OBJECT
 public:

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "commands/archive_state.h"
 #include "commands/exchange_feedback.h"
 #include "commands/progress_bar.h"
 #include "commands/wait_model.h"
 #include "decode/archive_block.h"
 #include "decode/archive_kind.h"
 #include "decode/data_tables.h"
-#include "commands/archive_state.h"
 #include "link/ble/le_transport.h"
 #include "link/ble/link.h"
 #include "link/clock.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "decode/archive_kind.h"
 #include "commands/archive_state.h"
+#include "decode/archive_kind.h"
 
 #include <QObject>
 #include <QString>

@@ -64,8 +64,8 @@ struct Connected : AppFixture {
     }
     void readMeasurements() {
         QString error;
-        QVERIFY(ArchiveReadCommand(session).readArchive(ArchiveKind::Measurements, QString(),
-                                                        &error));
+        QVERIFY(
+            ArchiveReadCommand(session).readArchive(ArchiveKind::Measurements, QString(), &error));
         clock.advance(60000);
         session.wait.close();
     }

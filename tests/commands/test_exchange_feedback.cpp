@@ -164,8 +164,7 @@ void TestExchangeFeedback::stopHonouredBetweenBlocksOnly() {
     QCOMPARE(rig.answers.archiveAnswers.size(), 1); // the block was decoded
     QCOMPARE(rig.answers.archiveAnswers[0].second, archiveBlock(records, 20));
     QCOMPARE(rig.transport.frames.size(), 1);
-    QCOMPARE(rig.ends,
-             QList<ArchiveEnd>{aborted ? ArchiveEnd::Aborted : ArchiveEnd::Complete});
+    QCOMPARE(rig.ends, QList<ArchiveEnd>{aborted ? ArchiveEnd::Aborted : ArchiveEnd::Complete});
     QCOMPARE(rig.progress.position(), 100);
     QCOMPARE(rig.wait.label1(),
              aborted ? QStringLiteral("title") : QStringLiteral("Считывание завершено..."));

@@ -2,10 +2,10 @@
 // read archive (whole, zoomed in, with the mouse over a reading) and of an empty one, in both
 // styles, and the picture the window saves (PNG and SVG, from the dark style).
 
-#include "commands/archive_read_command.h"
 #include "app/measurement_charts_window.h"
 #include "app/tform1.h"
 #include "app_fixture.h"
+#include "commands/archive_read_command.h"
 #include "screenshot_sets.h"
 
 #include "app/channel_chart.h"

@@ -1,7 +1,6 @@
 // The windows' pictures, after reading everything from the simulated analyser; they also work
 // on the offscreen platform.
 
-#include "commands/archive_read_command.h"
 #include "app/tconsole.h"
 #include "app/tform1.h"
 #include "app/tpassword_form.h"
@@ -10,6 +9,7 @@
 #include "app/tversion.h"
 #include "app/twait.h"
 #include "app_fixture.h"
+#include "commands/archive_read_command.h"
 #include "screenshot_sets.h"
 
 #include <QApplication>
