@@ -17,15 +17,17 @@ void TestStringGrid::appendAndCut() {
     t.AlarmTable.appendRows({{"1", "a"}, {"2", "b", "c", "d", "e", "too many"}});
     QCOMPARE(inserted.size(), 1); // one model insertion per batch
     QCOMPARE(t.AlarmTable.rows(), 3);
-    QCOMPARE(t.AlarmTable.cell(4, 2), QStringLiteral("e"));
-    QCOMPARE(t.AlarmTable.row(1).size(), 5);
+    QCOMPARE(t.AlarmTable.cell(EventColumn::Time, 2), QStringLiteral("e"));
+    QCOMPARE(t.AlarmTable.row(1).size(), EventTableColumns);
 
     t.AlarmTable.cutToHeader();
     QCOMPARE(t.AlarmTable.rows(), 1);
-    QCOMPARE(t.AlarmTable.cell(0, 0), QStringLiteral("Номер события"));
+    QCOMPARE(t.AlarmTable.cell(EventColumn::Number, StringGrid::HeaderRow),
+             QStringLiteral("Номер события"));
     const int row = t.AlarmTable.appendRow();
     QCOMPARE(row, 1);
-    QCOMPARE(t.AlarmTable.row(1), QStringList(5)); // no text of the removed rows survives
+    QCOMPARE(t.AlarmTable.row(1),
+             QStringList(EventTableColumns)); // no text of the removed rows survives
 
     t.OsnData.setCell(channelCell(2, ChannelRow::LowerThreshold), "x");
     t.OsnPribor.setCell(deviceCell(DeviceRow::Type), "y");
