@@ -1,7 +1,7 @@
-#include "app/alarm_table_delegate.h"
-#include "app/grid_view.h"
 #include "app/settings_file.h"
-#include "app/tform1.h"
+#include "app/widgets/alarm_table_delegate.h"
+#include "app/widgets/grid_view.h"
+#include "app/windows/tform1.h"
 #include "app_fixture.h"
 #include "decode/event_codes.h"
 
