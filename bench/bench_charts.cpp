@@ -12,9 +12,9 @@
 // Usage: bench_charts [--quick]   (--quick: 2,000 records, each measure once and a few steps,
 // without the verdict, which small input cannot give; for the test run)
 
-#include "app/measurement_charts_window.h"
+#include "app/charts/measurement_charts_window.h"
+#include "app/dialog_prompts.h"
 #include "app/style_manager.h"
-#include "app/user_prompts.h"
 #include "charts/measurement_series.h"
 #include "commands/session.h"
 #include "decode/field_codecs.h"

@@ -1,7 +1,7 @@
 #include "app/archive_commands.h"
 
-#include "app/twait.h"
 #include "app/user_prompts.h"
+#include "app/windows/twait.h"
 #include "commands/session.h"
 
 const QString ArchiveCommands::SaveDialog1Filter = QStringLiteral(" files  data (*.csv)   |*.csv");

@@ -4,9 +4,10 @@
 // per round and lets the test press buttons at the moments it waits for.
 
 #include "app/archive_commands.h"
-#include "app/grid_view.h"
-#include "app/tform1.h"
-#include "app/twait.h"
+#include "app/dialog_prompts.h"
+#include "app/widgets/grid_view.h"
+#include "app/windows/tform1.h"
+#include "app/windows/twait.h"
 #include "app_fixture.h"
 #include "commands/session.h"
 #include "decode/field_codecs.h"

@@ -1,5 +1,5 @@
 #include "app/exchange_recordings.h"
-#include "app/tform1.h"
+#include "app/windows/tform1.h"
 #include "app_fixture.h"
 #include "decode/table_layouts.h"
 #include "link/standins/replay_script.h"

@@ -1,8 +1,8 @@
-#include "app/channel_chart.h"
-#include "app/charts_picture.h"
-#include "app/grid_view.h"
-#include "app/measurement_charts_window.h"
-#include "app/tform1.h"
+#include "app/charts/channel_chart.h"
+#include "app/charts/charts_picture.h"
+#include "app/charts/measurement_charts_window.h"
+#include "app/widgets/grid_view.h"
+#include "app/windows/tform1.h"
 #include "app_fixture.h"
 
 #include "charts/chart_texts.h"

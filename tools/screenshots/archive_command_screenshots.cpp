@@ -2,8 +2,8 @@
 // whole-screen grabs.
 
 #include "app/archive_commands.h"
-#include "app/tform1.h"
-#include "app/twait.h"
+#include "app/windows/tform1.h"
+#include "app/windows/twait.h"
 #include "app_fixture.h"
 #include "screenshot_sets.h"
 

@@ -1,4 +1,4 @@
-#include "app/alarm_table_delegate.h"
+#include "app/widgets/alarm_table_delegate.h"
 
 #include "app/style_manager.h"
 #include "decode/event_codes.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/grid_view.h"
+#include "app/widgets/grid_view.h"
 
 class StyleManager;
 
