@@ -370,8 +370,8 @@ int main(int argc, char *argv[]) {
          QStringLiteral("Цех № 3")},
         QDateTime(QDate(2024, 3, 12), QTime(13, 5, 7), QTimeZone(3 * 3600)), locale);
     std::printf("tables: %d events, %d measurements; %ld MB resident with the tables\n",
-                snapshot.AlarmTable.rows() - 1, snapshot.ArhivData.rows() - 1,
-                statusKb("VmRSS:") / 1024);
+                snapshot.AlarmTable.rows() - StringGrid::FirstDataRow,
+                snapshot.ArhivData.rows() - StringGrid::FirstDataRow, statusKb("VmRSS:") / 1024);
 
     // What the baselines are given, prepared before any clock runs.
     const std::vector<Sheet> sheets = sheetsOf(snapshot);
