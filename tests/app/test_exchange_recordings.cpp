@@ -1,6 +1,7 @@
 #include "app/exchange_recordings.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
+#include "decode/table_layouts.h"
 #include "link/standins/replay_script.h"
 #include "link/standins/replay_transport.h"
 
@@ -201,7 +202,7 @@ void TestExchangeRecordings::unwritableFolderLeavesOneLine() {
     QCOMPARE(app.session.log.lines().filter(QStringLiteral("Запись обмена")).size(), 1);
     app.session.Button3Click();
     app.clock.advance(3000);
-    QCOMPARE(app.session.tables.OsnPribor.cell(1, 3),
+    QCOMPARE(app.session.tables.OsnPribor.cell(deviceCell(DeviceRow::SensorCount)),
              QString::number(app.analyser.config().channels));
     QCOMPARE(app.session.log.lines().filter(QStringLiteral("Запись обмена")).size(), 1);
 }
@@ -250,7 +251,7 @@ void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded() {
     app.session.Button3Click(); // the first answer is written when the next request goes out
     app.clock.advance(3000);
 
-    QCOMPARE(app.session.tables.OsnPribor.cell(1, 3),
+    QCOMPARE(app.session.tables.OsnPribor.cell(deviceCell(DeviceRow::SensorCount)),
              QString::number(app.analyser.config().channels));
     const QStringList lines = app.session.log.lines().filter(QStringLiteral("Запись обмена"));
     QCOMPARE(lines.size(), 1);
