@@ -12,13 +12,15 @@
 // Usage: bench_charts [--quick]   (--quick: 2,000 records, each measure once and a few steps,
 // without the verdict, which small input cannot give; for the test run)
 
-#include "app/measurement_charts_window.h"
+#include "app/charts/measurement_charts_window.h"
+#include "app/dialog_prompts.h"
 #include "app/style_manager.h"
-#include "app/user_prompts.h"
 #include "charts/measurement_series.h"
 #include "commands/session.h"
 #include "decode/field_codecs.h"
+#include "decode/table_layouts.h"
 #include "link/virtual_clock.h"
+#include "table_rows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,11 +58,14 @@ QByteArray bcd(int a, int b, int c) {
 
 // failureEvery: every so many readings of each channel is a sensor failure.
 void fillTables(DataTables &t, const QLocale &locale, int records, int failureEvery) {
-    for (int c = 1; c <= channelCount; ++c) {
-        t.OsnData.setCell(c, 1, ShkalaToString(c));
-        t.OsnData.setCell(c, 4, EdIzmToString(c));
-        t.OsnData.setCell(c, 5, scaledValueText(unsigned(300 * c), 0.1, locale));
-        t.OsnData.setCell(c, 6, scaledValueText(unsigned(700 * c), 0.1, locale));
+    for (int j = 0; j < channelCount; ++j) {
+        const int c = j + 1;
+        t.OsnData.setCell(channelCell(j, ChannelRow::Gas), ShkalaToString(c));
+        t.OsnData.setCell(channelCell(j, ChannelRow::Unit), EdIzmToString(c));
+        t.OsnData.setCell(channelCell(j, ChannelRow::LowerThreshold),
+                          scaledValueText(unsigned(300 * c), 0.1, locale));
+        t.OsnData.setCell(channelCell(j, ChannelRow::UpperThreshold),
+                          scaledValueText(unsigned(700 * c), 0.1, locale));
     }
     const QDateTime start(QDate(2023, 12, 1), QTime(0, 0));
     std::vector<QStringList> rows;
@@ -70,17 +75,17 @@ void fillTables(DataTables &t, const QLocale &locale, int records, int failureEv
         const QByteArray bytes =
             bcd(when.date().day(), when.date().month(), when.date().year() % 100) +
             bcd(when.time().hour(), when.time().minute(), 0);
-        QStringList cells = {QString::number(n), dateText(bytes, 0), timeText(bytes, 3),
-                             QString::number(channelCount)};
+        QStringList readings;
         for (int c = 1; c <= channelCount; ++c) {
             QString value = scaledValueText(unsigned((n * (2 * c + 1)) % 997 * c), 0.1, locale);
             if (n % failureEvery == c % failureEvery)
                 value = QStringLiteral("Отказ");
             else if (n % 131 == c)
                 value = QStringLiteral("-");
-            cells << ShkalaToString(c) + QStringLiteral(", ") + EdIzmToString(c) << value;
+            readings << gasAndUnitText(ShkalaToString(c), EdIzmToString(c)) << value;
         }
-        rows.push_back(cells);
+        rows.push_back(
+            measurementCells(QString::number(n), dateText(bytes, 0), timeText(bytes, 3), readings));
     }
     t.ArhivData.appendRows(rows);
 }

@@ -13,9 +13,11 @@
 #include "decode/data_tables.h"
 #include "decode/event_codes.h"
 #include "decode/field_codecs.h"
+#include "decode/table_layouts.h"
 #include "reports/pdf_report.h"
 #include "reports/report_snapshot.h"
 #include "reports/xlsx_export.h"
+#include "table_rows.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -66,8 +68,8 @@ void fillTables(DataTables &t, const QLocale &locale, const Sizes &sizes) {
     const QStringList device = {QStringLiteral("00 12 34 56"), QStringLiteral("ЗУВ-ЖЛ-4"),
                                 QStringLiteral("5"), QStringLiteral("3.1")};
     for (int r = 0; r < device.size(); ++r)
-        t.OsnPribor.setCell(1, r + 1, device[r]);
-    for (int c = 1; c <= 5; ++c) {
+        t.OsnPribor.setCell(DeviceValueColumn, StringGrid::FirstDataRow + r, device[r]);
+    for (int c = 1; c <= MaxChannels; ++c) {
         const QStringList channel = {ShkalaToString(c),
                                      QStringLiteral("0-%1").arg(100 * c),
                                      TochnostToText(c % 4 + 1),
@@ -80,25 +82,25 @@ void fillTables(DataTables &t, const QLocale &locale, const Sizes &sizes) {
                                      QStringLiteral("A1 B2 C3 D%1").arg(c),
                                      QStringLiteral("Норма")};
         for (int r = 0; r < channel.size(); ++r)
-            t.OsnData.setCell(c, r + 1, channel[r]);
+            t.OsnData.setCell(channelColumn(c - 1), StringGrid::FirstDataRow + r, channel[r]);
     }
     std::vector<QStringList> rows;
     rows.reserve(size_t(sizes.events));
     for (int n = 1; n <= sizes.events; ++n) {
         const QByteArray when = bcd(n % 28 + 1, n % 12 + 1, 24) + bcd(n % 24, n % 60, n % 59);
-        rows.push_back({QString::number(n), AlarmToString(n % 36), ShkalaToString(n % 12),
-                        dateText(when, 0), timeText(when, 3)});
+        rows.push_back(eventCells(QString::number(n), AlarmToString(n % 36), ShkalaToString(n % 12),
+                                  dateText(when, 0), timeText(when, 3)));
     }
     t.AlarmTable.appendRows(rows);
     rows.clear();
     for (int n = 1; n <= sizes.measurements; ++n) {
         const QByteArray when = bcd(n % 28 + 1, n % 12 + 1, 24) + bcd(n % 24, n % 60, n % 59);
-        QStringList cells = {QString::number(n), dateText(when, 0), timeText(when, 3),
-                             QStringLiteral("5")};
-        for (int c = 1; c <= 5; ++c)
-            cells << ShkalaToString(c) + QStringLiteral(", ") + EdIzmToString(c)
-                  << scaledValueText(unsigned(n * c % 5000), TochnostToFactor(c % 4), locale);
-        rows.push_back(cells);
+        QStringList readings;
+        for (int c = 1; c <= MaxChannels; ++c)
+            readings << gasAndUnitText(ShkalaToString(c), EdIzmToString(c))
+                     << scaledValueText(unsigned(n * c % 5000), TochnostToFactor(c % 4), locale);
+        rows.push_back(
+            measurementCells(QString::number(n), dateText(when, 0), timeText(when, 3), readings));
     }
     t.ArhivData.appendRows(rows);
 }
@@ -368,8 +370,8 @@ int main(int argc, char *argv[]) {
          QStringLiteral("Цех № 3")},
         QDateTime(QDate(2024, 3, 12), QTime(13, 5, 7), QTimeZone(3 * 3600)), locale);
     std::printf("tables: %d events, %d measurements; %ld MB resident with the tables\n",
-                snapshot.AlarmTable.rows() - 1, snapshot.ArhivData.rows() - 1,
-                statusKb("VmRSS:") / 1024);
+                snapshot.AlarmTable.rows() - StringGrid::FirstDataRow,
+                snapshot.ArhivData.rows() - StringGrid::FirstDataRow, statusKb("VmRSS:") / 1024);
 
     // What the baselines are given, prepared before any clock runs.
     const std::vector<Sheet> sheets = sheetsOf(snapshot);

@@ -1,6 +1,7 @@
 #include "app/archive_commands.h"
 
 #include "app/user_prompts.h"
+#include "app/windows/twait.h"
 #include "commands/session.h"
 
 #include <QApplication>

@@ -42,17 +42,3 @@ public:
     // when the operator cancelled it.
     virtual std::optional<OperatorDetails> operatorDetails(QWidget *parent) = 0;
 };
-
-// The real dialogs.
-class DialogPrompts : public UserPrompts {
-public:
-    void information(QWidget *parent, const QString &text) override;
-    void warning(QWidget *parent, const QString &text) override;
-    bool question(QWidget *parent, const QString &text) override;
-    QString saveFileName(QWidget *parent, const QString &proposedName, const QString &filter,
-                         const QString &defaultSuffix) override;
-    std::optional<SaveChoice> saveFileChoice(QWidget *parent, const QString &proposedName,
-                                             const QStringList &filters,
-                                             const QStringList &suffixes) override;
-    std::optional<OperatorDetails> operatorDetails(QWidget *parent) override;
-};

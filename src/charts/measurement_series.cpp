@@ -2,8 +2,8 @@
 
 #include "decode/analyser_protocol.h"
 #include "decode/arhiv_decoder.h"
-#include "decode/osn_decoder.h"
 #include "decode/string_grid.h"
+#include "decode/table_layouts.h"
 
 #include <QDateTime>
 
@@ -11,20 +11,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <utility>
+#include <tuple>
 
 namespace {
-
-// ArhivData: 0 record number, 1 date, 2 time, 3 sensor count, then for channel j (0 to 4) the
-// "gas, unit" text in column 4 + 2j and the value in column 5 + 2j.
-constexpr int DateColumn = 1;
-constexpr int TimeColumn = 2;
-constexpr int channelColumn(int j) {
-    return 4 + 2 * j;
-}
-constexpr int valueColumn(int j) {
-    return 5 + 2 * j;
-}
 
 std::optional<double> number(const QString &text, const QLocale &locale) {
     bool ok = false;
@@ -32,14 +21,6 @@ std::optional<double> number(const QString &text, const QLocale &locale) {
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-// "CO, ppm": the gas, then the unit, which may hold a comma of its own ("CH4, Lel, %").
-std::pair<QString, QString> gasAndUnit(const QString &text) {
-    const qsizetype comma = text.indexOf(QLatin1StringView(", "));
-    if (comma < 0)
-        return {text, QString()};
-    return {text.left(comma), text.mid(comma + 2)};
 }
 
 // The main data names a gas once it has been read; "-" is a gas code the program does not know.
@@ -116,32 +97,34 @@ ChannelSeries channelSeries(int j, const std::vector<DatedRow> &dated, const Str
     series.values.reserve(dated.size());
     QString archiveName; // the latest record's "gas, unit": the sensor fitted now
     for (const DatedRow &d : dated) {
-        const QString name = ArhivData.cell(channelColumn(j), d.row);
+        const QString name = ArhivData.cell(MeasurementColumn::gasAndUnit(j), d.row);
         if (!name.isEmpty())
             archiveName = name;
-        const QString value = ArhivData.cell(valueColumn(j), d.row);
+        const QString value = ArhivData.cell(MeasurementColumn::value(j), d.row);
         if (value == SensorFailureText)
             series.failures.push_back(series.values.size());
         series.values.push_back(
             number(value, locale).value_or(std::numeric_limits<double>::quiet_NaN()));
     }
 
-    const QString mainGas = OsnData.cell(series.channel, Gas);
+    const QString mainGas = OsnData.cell(channelCell(j, ChannelRow::Gas));
     if (isKnownGas(mainGas)) {
         series.gas = mainGas;
-        series.unit = OsnData.cell(series.channel, Unit);
+        series.unit = OsnData.cell(channelCell(j, ChannelRow::Unit));
     } else {
-        std::tie(series.gas, series.unit) = gasAndUnit(archiveName);
+        std::tie(series.gas, series.unit) = splitGasAndUnit(archiveName);
     }
-    series.lowerThreshold = number(OsnData.cell(series.channel, LowerThreshold), locale);
-    series.upperThreshold = number(OsnData.cell(series.channel, UpperThreshold), locale);
+    series.lowerThreshold =
+        number(OsnData.cell(channelCell(j, ChannelRow::LowerThreshold)), locale);
+    series.upperThreshold =
+        number(OsnData.cell(channelCell(j, ChannelRow::UpperThreshold)), locale);
     return series;
 }
 
 bool carriesChannel(int j, const std::vector<DatedRow> &dated, const StringGrid &ArhivData) {
     return std::any_of(dated.begin(), dated.end(), [&](const DatedRow &d) {
-        return !ArhivData.cell(channelColumn(j), d.row).isEmpty() ||
-               !ArhivData.cell(valueColumn(j), d.row).isEmpty();
+        return !ArhivData.cell(MeasurementColumn::gasAndUnit(j), d.row).isEmpty() ||
+               !ArhivData.cell(MeasurementColumn::value(j), d.row).isEmpty();
     });
 }
 
@@ -151,11 +134,11 @@ MeasurementSeries measurementSeries(const StringGrid &ArhivData, const StringGri
                                     const QLocale &locale) {
     MeasurementSeries result;
     std::vector<DatedRow> dated;
-    dated.reserve(size_t(std::max(ArhivData.rows() - 1, 0)));
+    dated.reserve(size_t(std::max(ArhivData.rows() - StringGrid::FirstDataRow, 0)));
     LocalClock local;
-    for (int row = 1; row < ArhivData.rows(); ++row) {
-        const std::optional<QDate> date = archiveDate(ArhivData.cell(DateColumn, row));
-        const std::optional<QTime> time = archiveTime(ArhivData.cell(TimeColumn, row));
+    for (int row = StringGrid::FirstDataRow; row < ArhivData.rows(); ++row) {
+        const std::optional<QDate> date = archiveDate(ArhivData.cell(MeasurementColumn::Date, row));
+        const std::optional<QTime> time = archiveTime(ArhivData.cell(MeasurementColumn::Time, row));
         const std::optional<qint64> when = date && time ? local.msecs(*date, *time) : std::nullopt;
         if (when)
             dated.push_back({*when, row});

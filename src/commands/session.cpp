@@ -73,7 +73,7 @@ void Session::onTransportLost() {
 void Session::emptyTables() {
     tables.emptyMainData();
     for (StringGrid *grid : {&tables.AlarmTable, &tables.ArhivData}) {
-        if (grid->rows() > 1) {
+        if (grid->rows() > StringGrid::FirstDataRow) {
             grid->cutToHeader();
             log.append(QStringLiteral("CountRow - ") + QString::number(grid->rows()));
         }

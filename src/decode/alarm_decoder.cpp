@@ -3,15 +3,20 @@
 #include "decode/analyser_protocol.h"
 #include "decode/event_codes.h"
 #include "decode/field_codecs.h"
+#include "decode/table_layouts.h"
 
 #include <algorithm>
 
 namespace {
 
 QStringList recordCells(QByteArrayView record) {
-    return {QString::number(wordAt(record, EventNumberAt)),
-            AlarmToString(quint8(record[EventCodeAt])), ShkalaToString(quint8(record[EventGasAt])),
-            dateText(record, EventDateAt), timeText(record, EventTimeAt)};
+    QStringList cells(EventTableColumns);
+    cells[EventColumn::Number] = QString::number(wordAt(record, EventNumberAt));
+    cells[EventColumn::Type] = AlarmToString(quint8(record[EventCodeAt]));
+    cells[EventColumn::Gas] = ShkalaToString(quint8(record[EventGasAt]));
+    cells[EventColumn::Date] = dateText(record, EventDateAt);
+    cells[EventColumn::Time] = timeText(record, EventTimeAt);
+    return cells;
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 #include <QByteArrayView>
 #include <QLocale>
 
-// Decodes one block of the event archive: one AlarmTable row of five cells per record (event
-// number, event text, gas of the channel concerned, date, time), each offered to storeRecord.
+// Decodes one block of the event archive: one AlarmTable row per record (event number, event
+// text, gas of the channel concerned, date, time; columns in table_layouts.h), each offered to
+// storeRecord.
 //
 // Answer layout: bytes 0-4 frame head (not used here), 5 record count m, 6-7 not used, then m
 // records of 10 bytes from byte 8.

@@ -2,13 +2,11 @@
 
 #include "decode/analyser_protocol.h"
 #include "decode/field_codecs.h"
+#include "decode/table_layouts.h"
 
 #include <algorithm>
 
 namespace {
-
-// Number, date, time and sensor count, then gas and unit, value for each channel.
-constexpr qsizetype kCells = 4 + 2 * MaxChannels;
 
 QString valueText(QByteArrayView group, const QLocale &locale) {
     if (isNoValueAt(group, GroupValueAt))
@@ -21,16 +19,17 @@ QString valueText(QByteArrayView group, const QLocale &locale) {
 
 // record holds exactly one whole record of `sensors` channel groups.
 QStringList recordCells(QByteArrayView record, qsizetype sensors, const QLocale &locale) {
-    QStringList cells(kCells);
-    cells[0] = QString::number(wordAt(record, MeasurementNumberAt));
-    cells[1] = dateText(record, measurementDateAt(sensors));
-    cells[2] = timeText(record, measurementTimeAt(sensors));
-    cells[3] = QString::number(sensors);
-    for (qsizetype j = 0; j < std::min<qsizetype>(sensors, MaxChannels); ++j) {
+    using namespace MeasurementColumn;
+    QStringList cells(MeasurementTableColumns);
+    cells[Number] = QString::number(wordAt(record, MeasurementNumberAt));
+    cells[Date] = dateText(record, measurementDateAt(sensors));
+    cells[Time] = timeText(record, measurementTimeAt(sensors));
+    cells[SensorCount] = QString::number(sensors);
+    for (int j = 0; j < std::min<qsizetype>(sensors, MaxChannels); ++j) {
         const QByteArrayView group = record.sliced(measurementGroupAt(j), ChannelGroupSize);
-        cells[4 + 2 * j] = ShkalaToString(quint8(group[GroupGasAt])) + QStringLiteral(", ") +
-                           EdIzmToString(quint8(group[GroupUnitAt]));
-        cells[5 + 2 * j] = valueText(group, locale);
+        cells[gasAndUnit(j)] = gasAndUnitText(ShkalaToString(quint8(group[GroupGasAt])),
+                                              EdIzmToString(quint8(group[GroupUnitAt])));
+        cells[value(j)] = valueText(group, locale);
     }
     return cells;
 }

@@ -9,9 +9,9 @@
 // The value cell of a channel whose sensor reported a failure.
 inline constexpr QStringView SensorFailureText = u"Отказ";
 
-// Decodes one block of the measurement archive: one ArhivData row of 14 cells per record
-// (number, date, time, sensor count, then gas and unit, value for channels 1 to 5; empty beyond
-// the record's channels), each offered to storeRecord.
+// Decodes one block of the measurement archive: one ArhivData row per record (number, date,
+// time, sensor count, then gas and unit, value for each channel the record carries; columns in
+// table_layouts.h), each offered to storeRecord.
 //
 // Answer layout: bytes 0-4 frame head (not used here), 5 record count m, 6-7 not used, then m
 // records back to back from byte 8. A record with n channel groups is 5n + 9 bytes: number

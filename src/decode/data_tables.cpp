@@ -1,56 +1,90 @@
 #include "decode/data_tables.h"
 
+#include "decode/table_layouts.h"
+
+#include <QStringView>
+
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
-void writeRow(StringGrid &grid, int row, const QStringList &texts) {
-    for (int c = 0; c < texts.size(); ++c)
-        grid.setCell(c, row, texts[c]);
+constexpr int Header = StringGrid::HeaderRow;
+
+// Writes each row's label into the label column.
+template <typename Row>
+void writeLabels(StringGrid &grid, std::initializer_list<std::pair<Row, QStringView>> labels) {
+    for (const auto &[row, text] : labels)
+        grid.setCell(labelCell(row), text.toString());
 }
 
-void writeColumn(StringGrid &grid, int column, const QStringList &texts) {
-    for (int r = 0; r < texts.size(); ++r)
-        grid.setCell(column, r, texts[r]);
+// Writes each column's header text into the header row.
+void writeHeader(StringGrid &grid, std::initializer_list<std::pair<int, QStringView>> texts) {
+    for (const auto &[column, text] : texts)
+        grid.setCell(column, Header, text.toString());
+}
+
+void writeDeviceLabels(StringGrid &OsnPribor) {
+    using enum DeviceRow;
+    writeHeader(OsnPribor, {{LabelColumn, u"Параметр"}, {DeviceValueColumn, u"Значение"}});
+    writeLabels<DeviceRow>(OsnPribor, {{Identifier, u"Идентификатор"},
+                                       {Type, u"Тип прибора"},
+                                       {SensorCount, u"Количество сенсоров"},
+                                       {SoftwareVersion, u"Версия ПО"}});
+}
+
+void writeChannelLabels(StringGrid &OsnData) {
+    using enum ChannelRow;
+    OsnData.setCell(LabelColumn, Header, QStringLiteral("Параметр"));
+    for (int j = 0; j < MaxChannels; ++j)
+        OsnData.setCell(channelColumn(j), Header, QStringLiteral("   Канал %1").arg(j + 1));
+    writeLabels<ChannelRow>(OsnData, {{Gas, u"Определяемый компонент"},
+                                      {Range, u"Диапазон измерения"},
+                                      {Resolution, u"Точность измерения"},
+                                      {Unit, u"Еденицы измерения"},
+                                      {LowerThreshold, u"Нижний порог"},
+                                      {UpperThreshold, u"Верхний порог"},
+                                      {Stel, u"STEL"},
+                                      {Twa, u"TWA"},
+                                      {DaysToCalibration, u"Дней до калибровки"},
+                                      {SensorId, u"Идентификатор"},
+                                      {State, u"Состояние"}});
+}
+
+void writeEventHeader(StringGrid &AlarmTable) {
+    using namespace EventColumn;
+    writeHeader(AlarmTable, {{Number, u"Номер события"},
+                             {Type, u"       Тип события"},
+                             {Gas, u"Канал измерения"},
+                             {Date, u"  Дата"},
+                             {Time, u" Время"}});
+}
+
+void writeMeasurementHeader(StringGrid &ArhivData) {
+    using namespace MeasurementColumn;
+    writeHeader(
+        ArhivData,
+        {{Number, u"N"}, {Date, u" Дата "}, {Time, u" Время "}, {SensorCount, u"Сенсоров"}});
+    for (int j = 0; j < MaxChannels; ++j) {
+        ArhivData.setCell(gasAndUnit(j), Header, QStringLiteral("Канал %1").arg(j + 1));
+        ArhivData.setCell(value(j), Header, QStringLiteral("Данные К%1").arg(j + 1));
+    }
 }
 
 } // namespace
 
 DataTables::DataTables()
-    : OsnPribor(QStringLiteral("OsnPribor"), 2, 5)
-    , OsnData(QStringLiteral("OsnData"), 6, 12)
-    , AlarmTable(QStringLiteral("AlarmTable"), 5, 1)
-    , ArhivData(QStringLiteral("ArhivData"), 14, 1) {
-    writeRow(OsnPribor, 0, {QStringLiteral("Параметр"), QStringLiteral("Значение")});
-    writeColumn(OsnPribor, 0,
-                {QStringLiteral("Параметр"), QStringLiteral("Идентификатор"),
-                 QStringLiteral("Тип прибора"), QStringLiteral("Количество сенсоров"),
-                 QStringLiteral("Версия ПО")});
-
-    writeRow(OsnData, 0,
-             {QStringLiteral("Параметр"), QStringLiteral("   Канал 1"),
-              QStringLiteral("   Канал 2"), QStringLiteral("   Канал 3"),
-              QStringLiteral("   Канал 4"), QStringLiteral("   Канал 5")});
-    writeColumn(OsnData, 0,
-                {QStringLiteral("Параметр"), QStringLiteral("Определяемый компонент"),
-                 QStringLiteral("Диапазон измерения"), QStringLiteral("Точность измерения"),
-                 QStringLiteral("Еденицы измерения"), QStringLiteral("Нижний порог"),
-                 QStringLiteral("Верхний порог"), QStringLiteral("STEL"), QStringLiteral("TWA"),
-                 QStringLiteral("Дней до калибровки"), QStringLiteral("Идентификатор"),
-                 QStringLiteral("Состояние")});
-
-    writeRow(AlarmTable, 0,
-             {QStringLiteral("Номер события"), QStringLiteral("       Тип события"),
-              QStringLiteral("Канал измерения"), QStringLiteral("  Дата"),
-              QStringLiteral(" Время")});
-
-    writeRow(ArhivData, 0,
-             {QStringLiteral("N"), QStringLiteral(" Дата "), QStringLiteral(" Время "),
-              QStringLiteral("Сенсоров"), QStringLiteral("Канал 1"), QStringLiteral("Данные К1"),
-              QStringLiteral("Канал 2"), QStringLiteral("Данные К2"), QStringLiteral("Канал 3"),
-              QStringLiteral("Данные К3"), QStringLiteral("Канал 4"), QStringLiteral("Данные К4"),
-              QStringLiteral("Канал 5"), QStringLiteral("Данные К5")});
+    : OsnPribor(QStringLiteral("OsnPribor"), DeviceTableColumns, DeviceTableRows)
+    , OsnData(QStringLiteral("OsnData"), ChannelTableColumns, ChannelTableRows)
+    , AlarmTable(QStringLiteral("AlarmTable"), EventTableColumns, StringGrid::FirstDataRow)
+    , ArhivData(QStringLiteral("ArhivData"), MeasurementTableColumns, StringGrid::FirstDataRow) {
+    writeDeviceLabels(OsnPribor);
+    writeChannelLabels(OsnData);
+    writeEventHeader(AlarmTable);
+    writeMeasurementHeader(ArhivData);
 }
 
 void DataTables::emptyMainData() {
-    OsnPribor.clearCells(1, 1);
-    OsnData.clearCells(1, 1);
+    OsnPribor.clearCells(DeviceValueColumn, StringGrid::FirstDataRow);
+    OsnData.clearCells(channelColumn(0), StringGrid::FirstDataRow);
 }

@@ -2,10 +2,11 @@
 
 #include "decode/string_grid.h"
 
-// The four tables that hold everything read from the analyser, created with their header texts.
-// OsnPribor: device table, 2 columns x 5 rows; OsnData: channel table, 6 columns x 12 rows;
-// AlarmTable: event archive, 5 columns; ArhivData: measurement archive, 14 columns. The archive
-// tables start with their header row only and grow by one row per record.
+// The four tables that hold everything read from the analyser, created with their header texts
+// and laid out as table_layouts.h describes: OsnPribor, the device table, and OsnData, the
+// channel table, with a label column and a fixed set of rows; AlarmTable, the event table, and
+// ArhivData, the measurement table, which start with their header row only and grow by one row
+// per record.
 class DataTables {
 public:
     DataTables();

@@ -2,6 +2,7 @@
 
 #include "decode/analyser_protocol.h"
 #include "decode/field_codecs.h"
+#include "decode/table_layouts.h"
 
 #include <algorithm>
 #include <array>
@@ -31,31 +32,34 @@ QString limitText(QByteArrayView bytes, qsizetype at, double factor, const QLoca
                                   : scaledValueText(wordAt(bytes, at), factor, locale);
 }
 
-void decodeChannel(QByteArrayView block, StringGrid &OsnData, int column, const QLocale &locale) {
-    OsnData.setCell(column, Gas, ShkalaToString(byteAt(block, ChannelGasAt)));
+// Channel j's block, into its column of the channel table.
+void decodeChannel(QByteArrayView block, StringGrid &OsnData, int j, const QLocale &locale) {
+    using enum ChannelRow;
+    OsnData.setCell(channelCell(j, Gas), ShkalaToString(byteAt(block, ChannelGasAt)));
 
     // The channel's own resolution scales its range and all four limits.
     const int resolution = byteAt(block, ChannelResolutionAt);
     const double factor = TochnostToFactor(resolution);
     const QString resolutionText = TochnostToText(resolution);
     if (!resolutionText.isEmpty())
-        OsnData.setCell(column, Resolution, resolutionText);
+        OsnData.setCell(channelCell(j, Resolution), resolutionText);
 
     // The range is always a number: 0xFF bytes are part of it.
-    OsnData.setCell(column, Range, scaledValueText(wordAt(block, ChannelRangeAt), factor, locale));
-    OsnData.setCell(column, Unit, EdIzmToString(byteAt(block, ChannelUnitAt)));
-    OsnData.setCell(column, LowerThreshold,
+    OsnData.setCell(channelCell(j, Range),
+                    scaledValueText(wordAt(block, ChannelRangeAt), factor, locale));
+    OsnData.setCell(channelCell(j, Unit), EdIzmToString(byteAt(block, ChannelUnitAt)));
+    OsnData.setCell(channelCell(j, LowerThreshold),
                     limitText(block, ChannelLowerThresholdAt, factor, locale));
-    OsnData.setCell(column, UpperThreshold,
+    OsnData.setCell(channelCell(j, UpperThreshold),
                     limitText(block, ChannelUpperThresholdAt, factor, locale));
-    OsnData.setCell(column, Stel, limitText(block, ChannelStelAt, factor, locale));
-    OsnData.setCell(column, Twa, limitText(block, ChannelTwaAt, factor, locale));
-    OsnData.setCell(column, DaysToCalibration,
+    OsnData.setCell(channelCell(j, Stel), limitText(block, ChannelStelAt, factor, locale));
+    OsnData.setCell(channelCell(j, Twa), limitText(block, ChannelTwaAt, factor, locale));
+    OsnData.setCell(channelCell(j, DaysToCalibration),
                     QString::number(wordAt(block, ChannelDaysToCalibrationAt)));
-    OsnData.setCell(column, SensorId, identifierText(block, ChannelSensorIdAt));
-    OsnData.setCell(column, State,
-                    byteAt(block, ChannelStateAt) == 0 ? QStringLiteral("подключен")
-                                                       : QStringLiteral("отключен"));
+    OsnData.setCell(channelCell(j, SensorId), identifierText(block, ChannelSensorIdAt));
+    OsnData.setCell(channelCell(j, State), byteAt(block, ChannelStateAt) == 0
+                                               ? QStringLiteral("подключен")
+                                               : QStringLiteral("отключен"));
 }
 
 } // namespace
@@ -65,20 +69,21 @@ void RazborOsnData(QByteArrayView answer, StringGrid &OsnPribor, StringGrid &Osn
     if (answer.size() < MainDataHeadSize)
         return;
 
-    OsnPribor.setCell(1, DeviceIdentifier, identifierText(answer, MainDataDeviceIdAt));
+    OsnPribor.setCell(deviceCell(DeviceRow::Identifier),
+                      identifierText(answer, MainDataDeviceIdAt));
     const int deviceType = byteAt(answer, MainDataDeviceTypeAt);
     if (deviceType >= 1 && deviceType <= int(kDeviceTypes.size()))
-        OsnPribor.setCell(1, DeviceType,
+        OsnPribor.setCell(deviceCell(DeviceRow::Type),
                           QString::fromUtf16(kDeviceTypes[std::size_t(deviceType - 1)]));
     const qsizetype sensorCount = byteAt(answer, MainDataSensorCountAt);
-    OsnPribor.setCell(1, DeviceSensorCount, QString::number(sensorCount));
+    OsnPribor.setCell(deviceCell(DeviceRow::SensorCount), QString::number(sensorCount));
     // The answer carries no firmware version; the cell always shows this text.
-    OsnPribor.setCell(1, DeviceSoftwareVersion, QStringLiteral("V 2.89"));
+    OsnPribor.setCell(deviceCell(DeviceRow::SoftwareVersion), QStringLiteral("V 2.89"));
 
     const qsizetype received = (answer.size() - MainDataHeadSize) / MainDataChannelSize;
     const qsizetype channels = std::min<qsizetype>({sensorCount, received, MaxChannels});
-    for (qsizetype i = 0; i < channels; ++i)
+    for (qsizetype j = 0; j < channels; ++j)
         decodeChannel(
-            answer.sliced(MainDataHeadSize + MainDataChannelSize * i, MainDataChannelSize), OsnData,
-            int(i) + 1, locale);
+            answer.sliced(MainDataHeadSize + MainDataChannelSize * j, MainDataChannelSize), OsnData,
+            int(j), locale);
 }

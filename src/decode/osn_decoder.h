@@ -5,26 +5,8 @@
 #include <QByteArrayView>
 #include <QLocale>
 
-// Rows of the device table OsnPribor below its header row; the value is in column 1.
-enum DeviceRow { DeviceIdentifier = 1, DeviceType, DeviceSensorCount, DeviceSoftwareVersion };
-
-// Rows of the channel table OsnData below its header row, one parameter each.
-enum ChannelRow {
-    Gas = 1,
-    Range,
-    Resolution,
-    Unit,
-    LowerThreshold,
-    UpperThreshold,
-    Stel,
-    Twa,
-    DaysToCalibration,
-    SensorId,
-    State
-};
-
-// Decodes the analyser's main-data answer into the device table OsnPribor (value column 1) and
-// the channel table OsnData (one column per channel). The answer view covers exactly the bytes
+// Decodes the analyser's main-data answer into the device table OsnPribor and the channel table
+// OsnData (layouts in table_layouts.h). The answer view covers exactly the bytes
 // received. Cells are written in place and never cleared: a cell this answer does not reach
 // (an unknown device type or resolution code, channels beyond those decoded) keeps its text.
 //

@@ -47,10 +47,10 @@ int StringGrid::appendRow(const QStringList &cells) {
 }
 
 void StringGrid::cutToHeader() {
-    if (rows() <= 1)
+    if (rows() <= FirstDataRow)
         return;
-    beginRemoveRows({}, 1, rows() - 1);
-    m_cells.resize(1);
+    beginRemoveRows({}, FirstDataRow, rows() - 1);
+    m_cells.resize(FirstDataRow);
     m_cells.shrink_to_fit();
     endRemoveRows();
 }

@@ -5,6 +5,12 @@
 
 #include <vector>
 
+// One cell's address in a string grid.
+struct GridCell {
+    int column;
+    int row;
+};
+
 // A rectangle of text cells addressed as (column, row), both counted from 0; row 0 holds the
 // header texts. The four data tables of the program are string grids, and they are the only
 // store of what was read from the analyser: decoders write to them, exports and views read them.
@@ -13,6 +19,9 @@ class StringGrid : public QAbstractTableModel {
 public:
     StringGrid(QString name, int columns, int rows, QObject *parent = nullptr);
 
+    static constexpr int HeaderRow = 0;
+    static constexpr int FirstDataRow = 1;
+
     const QString &name() const { return m_name; }
     int columns() const { return m_columns; }
     int rows() const { return int(m_cells.size()); }
@@ -20,6 +29,8 @@ public:
     // Out-of-range addresses read as an empty text and are ignored on writing.
     QString cell(int column, int row) const;
     void setCell(int column, int row, const QString &text);
+    QString cell(GridCell at) const { return cell(at.column, at.row); }
+    void setCell(GridCell at, const QString &text) { setCell(at.column, at.row, text); }
     QStringList row(int row) const;
 
     // Appends rows at the bottom in one model insertion; each list is cut or padded to the

@@ -1,6 +1,7 @@
 #include "reports/pdf_report.h"
 
 #include "decode/field_codecs.h"
+#include "decode/string_grid.h"
 #include "reports/cell_ink.h"
 #include "reports/pdf_info.h"
 #include "reports/replacing_file.h"
@@ -183,8 +184,8 @@ void ReportPages::columnWidths(const GridTexts &grid) {
     m_widest.assign(std::size_t(grid.columns()), 0);
     qreal total = 0;
     for (int c = 0; c < grid.columns(); ++c) {
-        qreal widest = bold.horizontalAdvance(grid.text(c, 0));
-        for (int r = 1; r < grid.rows(); ++r)
+        qreal widest = bold.horizontalAdvance(grid.text(c, StringGrid::HeaderRow));
+        for (int r = StringGrid::FirstDataRow; r < grid.rows(); ++r)
             widest = std::max(widest, regular.horizontalAdvance(grid.text(c, r)));
         m_widest[std::size_t(c)] = widest;
         m_widths[std::size_t(c)] = widest + 2 * P + 2;
@@ -248,8 +249,8 @@ bool ReportPages::WriteGridToPDF(const GridTexts &grid, const QString &title) {
         columnWidths(grid);
         select({rowSize, false});
         m_y -= m_lineHeight;
-        WriteRowToPDF(grid, 0, true);
-        for (int r = 1; r < grid.rows(); ++r) {
+        WriteRowToPDF(grid, StringGrid::HeaderRow, true);
+        for (int r = StringGrid::FirstDataRow; r < grid.rows(); ++r) {
             m_y -= m_lineHeight;
             if (m_y < M) {
                 // The table goes on at the top of a new page under its header row again.
@@ -257,7 +258,7 @@ bool ReportPages::WriteGridToPDF(const GridTexts &grid, const QString &title) {
                     return false;
                 select({rowSize, true});
                 m_y -= m_lineHeight;
-                WriteRowToPDF(grid, 0, true);
+                WriteRowToPDF(grid, StringGrid::HeaderRow, true);
                 select({rowSize, false});
                 m_y -= m_lineHeight;
             }

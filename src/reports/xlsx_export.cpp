@@ -1,5 +1,6 @@
 #include "reports/xlsx_export.h"
 
+#include "decode/table_layouts.h"
 #include "reports/replacing_file.h"
 
 #include <QFile>
@@ -53,11 +54,13 @@ lxw_error writeGrid(lxw_worksheet *sheet, const GridTexts &grid, lxw_row_t first
 // Sheet rows 1 to 5: OsnPribor; row 6: the separator; from row 7: OsnData.
 lxw_error WriteOsnDataToExcel(lxw_worksheet *sheet, const GridTexts &osnPribor,
                               const GridTexts &osnData) {
+    constexpr lxw_row_t separatorRow = DeviceTableRows;
     lxw_error error = writeGrid(sheet, osnPribor, 0);
     if (error == LXW_NO_ERROR)
-        error = worksheet_write_string(sheet, 5, 0, "--- Данные по каналам ---", nullptr);
+        error =
+            worksheet_write_string(sheet, separatorRow, 0, "--- Данные по каналам ---", nullptr);
     if (error == LXW_NO_ERROR)
-        error = writeGrid(sheet, osnData, 6);
+        error = writeGrid(sheet, osnData, separatorRow + 1);
     return error;
 }
 

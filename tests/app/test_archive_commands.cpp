@@ -4,15 +4,18 @@
 // per round and lets the test press buttons at the moments it waits for.
 
 #include "app/archive_commands.h"
-#include "app/grid_view.h"
-#include "app/tform1.h"
-#include "app/twait.h"
+#include "app/dialog_prompts.h"
+#include "app/widgets/grid_view.h"
+#include "app/windows/tform1.h"
+#include "app/windows/twait.h"
 #include "app_fixture.h"
 #include "commands/session.h"
 #include "decode/field_codecs.h"
+#include "decode/table_layouts.h"
 #include "fake_prompts.h"
 #include "link/standins/simulated_analyser.h"
 #include "link/virtual_clock.h"
+#include "table_rows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -395,14 +398,15 @@ void TestArchiveCommands::fullRead() {
     QString expected = shortDateText(created.date(), locale) + u' ' +
                        longTimeText(created.time(), locale) + QStringLiteral("\r\n") +
                        (events ? EventHeader : MeasurementHeader) + QStringLiteral("\r\n");
-    for (int row = 1; row < table.rows(); ++row) {
+    for (int row = StringGrid::FirstDataRow; row < table.rows(); ++row) {
         for (int col = 0; col < table.columns(); ++col)
             expected += table.cell(col, row) + separator;
         expected += QStringLiteral("\r\n");
     }
     QCOMPARE(readFile(csv), cp1251(expected));
+    const int numberColumn = events ? EventColumn::Number : MeasurementColumn::Number;
     if (records > 0)
-        QCOMPARE(table.cell(0, records), QString::number(records));
+        QCOMPARE(table.cell(numberColumn, records), QString::number(records));
 }
 
 // Neither Esc nor the window manager's close take the window down while a read runs.
@@ -526,7 +530,7 @@ void TestArchiveCommands::secondReadStartsFromEmptyTable() {
     bench.run(ArchiveKind::Measurements);
     const StringGrid &table = bench.session.tables.ArhivData;
     QCOMPARE(table.rows(), 16);
-    QVERIFY(!table.cell(13, 1).isEmpty());
+    QVERIFY(!table.cell(MeasurementColumn::value(MaxChannels - 1), 1).isEmpty());
 
     SimulatedAnalyserConfig one;
     one.measurements = 3;
@@ -536,9 +540,9 @@ void TestArchiveCommands::secondReadStartsFromEmptyTable() {
 
     QVERIFY(!bench.pump.gaveUp);
     QCOMPARE(table.rows(), 4);
-    QCOMPARE(table.cell(0, 3), QStringLiteral("3"));
-    for (int row = 1; row < 4; ++row)
-        for (int col = 6; col < 14; ++col)
+    QCOMPARE(table.cell(MeasurementColumn::Number, 3), QStringLiteral("3"));
+    for (int row = StringGrid::FirstDataRow; row < 4; ++row)
+        for (int col = MeasurementColumn::gasAndUnit(1); col < MeasurementTableColumns; ++col)
             QVERIFY2(table.cell(col, row).isEmpty(), qPrintable(table.cell(col, row)));
     QCOMPARE(readFile(csv).count("\r\n"), 2 + 3);
 }
@@ -546,7 +550,8 @@ void TestArchiveCommands::secondReadStartsFromEmptyTable() {
 // Cancelling the save dialog: no file, no log line, the table keeps its rows, no request.
 void TestArchiveCommands::cancelChangesNothing() {
     Bench bench;
-    bench.session.tables.AlarmTable.appendRow({"1", "old", "CO", "01 . 01 . 24", "00 : 00 : 00"});
+    bench.session.tables.AlarmTable.appendRow(
+        eventCells("1", "old", "CO", "01 . 01 . 24", "00 : 00 : 00"));
     const QStringList logBefore = bench.session.log.lines();
     bench.prompts.answer.clear();
     QSignalSpy shown(&bench.session.wait, &WaitModel::shown);
@@ -557,7 +562,7 @@ void TestArchiveCommands::cancelChangesNothing() {
     QCOMPARE(bench.prompts.proposed.size(), 1);
     QCOMPARE(bench.session.log.lines(), logBefore);
     QCOMPARE(bench.session.tables.AlarmTable.rows(), 2);
-    QCOMPARE(bench.session.tables.AlarmTable.cell(1, 1), QStringLiteral("old"));
+    QCOMPARE(bench.session.tables.AlarmTable.cell(EventColumn::Type, 1), QStringLiteral("old"));
     QCOMPARE(bench.session.engine.NextState, 0);
     QCOMPARE(bench.analyser->requestCount(AnalyserCommand::EventArchive), 0);
     QCOMPARE(shown.size(), 0);
@@ -583,7 +588,8 @@ void TestArchiveCommands::fileCannotBeCreated() {
     plain.close();
     const QString csv = where.startsWith(u'/') ? where : bench.path(where);
     bench.prompts.answer = csv;
-    bench.session.tables.AlarmTable.appendRow({"1", "old", "CO", "01 . 01 . 24", "00 : 00 : 00"});
+    bench.session.tables.AlarmTable.appendRow(
+        eventCells("1", "old", "CO", "01 . 01 . 24", "00 : 00 : 00"));
     QSignalSpy shown(&bench.session.wait, &WaitModel::shown);
 
     bench.run(ArchiveKind::Events);

@@ -1,4 +1,4 @@
-#include "app/tform1.h"
+#include "app/windows/tform1.h"
 #include "app_fixture.h"
 #include "docs/embedded_documents.h"
 #include "recording_viewer.h"

@@ -1,7 +1,8 @@
 #include "app/exchange_recordings.h"
-#include "app/tform1.h"
+#include "app/windows/tform1.h"
 #include "app_fixture.h"
 #include "commands/archive_read_command.h"
+#include "decode/table_layouts.h"
 #include "link/standins/replay_script.h"
 #include "link/standins/replay_transport.h"
 
@@ -202,7 +203,7 @@ void TestExchangeRecordings::unwritableFolderLeavesOneLine() {
     QCOMPARE(app.session.log.lines().filter(QStringLiteral("Запись обмена")).size(), 1);
     app.session.readMainData();
     app.clock.advance(3000);
-    QCOMPARE(app.session.tables.OsnPribor.cell(1, 3),
+    QCOMPARE(app.session.tables.OsnPribor.cell(deviceCell(DeviceRow::SensorCount)),
              QString::number(app.analyser.config().channels));
     QCOMPARE(app.session.log.lines().filter(QStringLiteral("Запись обмена")).size(), 1);
 }
@@ -251,7 +252,7 @@ void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded() {
     app.session.readMainData(); // the first answer is written when the next request goes out
     app.clock.advance(3000);
 
-    QCOMPARE(app.session.tables.OsnPribor.cell(1, 3),
+    QCOMPARE(app.session.tables.OsnPribor.cell(deviceCell(DeviceRow::SensorCount)),
              QString::number(app.analyser.config().channels));
     const QStringList lines = app.session.log.lines().filter(QStringLiteral("Запись обмена"));
     QCOMPARE(lines.size(), 1);

@@ -1,7 +1,7 @@
-#include "app/grid_view.h"
-#include "app/tconsole.h"
-#include "app/tform1.h"
-#include "app/tversion.h"
+#include "app/widgets/grid_view.h"
+#include "app/windows/tconsole.h"
+#include "app/windows/tform1.h"
+#include "app/windows/tversion.h"
 #include "app_fixture.h"
 #include "commands/archive_read_command.h"
 

@@ -5,8 +5,8 @@
 
 #include "app/archive_commands.h"
 #include "app/read_all_launcher.h"
-#include "app/tform1.h"
-#include "app/twait.h"
+#include "app/windows/tform1.h"
+#include "app/windows/twait.h"
 #include "app_fixture.h"
 #include "private_x_display.h"
 

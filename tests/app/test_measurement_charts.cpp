@@ -1,13 +1,14 @@
-#include "app/channel_chart.h"
-#include "app/charts_picture.h"
-#include "app/grid_view.h"
-#include "app/measurement_charts_window.h"
-#include "app/tform1.h"
+#include "app/charts/channel_chart.h"
+#include "app/charts/charts_picture.h"
+#include "app/charts/measurement_charts_window.h"
+#include "app/widgets/grid_view.h"
+#include "app/windows/tform1.h"
 #include "app_fixture.h"
 #include "commands/archive_read_command.h"
 
 #include "charts/chart_texts.h"
-#include "decode/osn_decoder.h"
+#include "decode/table_layouts.h"
+#include "table_rows.h"
 
 #include <QApplication>
 #include <QCategoryAxis>
@@ -80,11 +81,12 @@ void fillChannels(DataTables &tables, int count, int channels = 1) {
     std::vector<QStringList> rows;
     for (int k = 0; k < count; ++k) {
         const QDateTime when = start.addSecs(60 * k);
-        QStringList row{QString::number(k + 1), when.toString(QStringLiteral("dd . MM . yy")),
-                        when.toString(QStringLiteral("hh : mm : ss")), QString::number(channels)};
+        QStringList readings;
         for (int c = 0; c < channels; ++c)
-            row << QStringLiteral("CO, ppm") << QString::number(k);
-        rows.push_back(row);
+            readings << QStringLiteral("CO, ppm") << QString::number(k);
+        rows.push_back(measurementCells(QString::number(k + 1),
+                                        when.toString(QStringLiteral("dd . MM . yy")),
+                                        when.toString(QStringLiteral("hh : mm : ss")), readings));
     }
     tables.ArhivData.appendRows(rows);
 }
@@ -214,9 +216,10 @@ void TestMeasurementCharts::followsTheTablesThroughReadsAndDisconnection() {
             continue;
         // Two-digit years are read as of 1900 by Qt.
         const QDateTime when =
-            QDateTime::fromString(w.session.tables.ArhivData.cell(1, record.number) + u' ' +
-                                      w.session.tables.ArhivData.cell(2, record.number),
-                                  QStringLiteral("dd . MM . yy hh : mm : ss"))
+            QDateTime::fromString(
+                w.session.tables.ArhivData.cell(MeasurementColumn::Date, record.number) + u' ' +
+                    w.session.tables.ArhivData.cell(MeasurementColumn::Time, record.number),
+                QStringLiteral("dd . MM . yy hh : mm : ss"))
                 .addYears(100);
         QVERIFY(when.isValid());
         const double x = msecs(when);
@@ -272,7 +275,7 @@ void TestMeasurementCharts::zoomsAndMovesWithKeysAndMouse() {
     AppFixture app;
     fillOneChannel(app.session.tables, 1000);
     app.session.tables.ArhivData.appendRow(
-        {"1001", "1F . 01 . 24", "00 : 00 : 00", "1", "CO, ppm", "5"});
+        measurementCells("1001", "1F . 01 . 24", "00 : 00 : 00", {"CO, ppm", "5"}));
     Window window(app.session, app.styles, app.prompts, Device);
     window.resize(1000, 600);
     window.show();
@@ -431,9 +434,9 @@ void TestMeasurementCharts::hoveringShowsTheNearestReading() {
     fillOneChannel(app.session.tables, 40);
     // 22:40 a failure, then an hour without records.
     app.session.tables.ArhivData.appendRow(
-        {"41", "30 . 12 . 23", "22 : 40 : 00", "1", "CO, ppm", "Отказ"});
+        measurementCells("41", "30 . 12 . 23", "22 : 40 : 00", {"CO, ppm", "Отказ"}));
     app.session.tables.ArhivData.appendRow(
-        {"42", "30 . 12 . 23", "23 : 40 : 00", "1", "CO, ppm", "7"});
+        measurementCells("42", "30 . 12 . 23", "23 : 40 : 00", {"CO, ppm", "7"}));
     Window window(app.session, app.styles, app.prompts, Device);
     window.resize(900, 400);
     window.show();
@@ -467,12 +470,12 @@ void TestMeasurementCharts::loneReadingsAreMarked() {
     fillOneChannel(app.session.tables, 3);
     // A reading with gaps on both sides, then two more close together.
     app.session.tables.ArhivData.appendRows({
-        {"4", "30 . 12 . 23", "22 : 03 : 00", "1", "CO, ppm", "-"},
-        {"5", "30 . 12 . 23", "22 : 30 : 00", "1", "CO, ppm", "-"},
-        {"6", "30 . 12 . 23", "23 : 00 : 00", "1", "CO, ppm", "40"},
-        {"7", "30 . 12 . 23", "23 : 30 : 00", "1", "CO, ppm", "-"},
-        {"8", "30 . 12 . 23", "23 : 59 : 00", "1", "CO, ppm", "2"},
-        {"9", "31 . 12 . 23", "00 : 00 : 00", "1", "CO, ppm", "3"},
+        measurementCells("4", "30 . 12 . 23", "22 : 03 : 00", {"CO, ppm", "-"}),
+        measurementCells("5", "30 . 12 . 23", "22 : 30 : 00", {"CO, ppm", "-"}),
+        measurementCells("6", "30 . 12 . 23", "23 : 00 : 00", {"CO, ppm", "40"}),
+        measurementCells("7", "30 . 12 . 23", "23 : 30 : 00", {"CO, ppm", "-"}),
+        measurementCells("8", "30 . 12 . 23", "23 : 59 : 00", {"CO, ppm", "2"}),
+        measurementCells("9", "31 . 12 . 23", "00 : 00 : 00", {"CO, ppm", "3"}),
     });
     Window window(app.session, app.styles, app.prompts, Device);
     window.resize(900, 400);
@@ -507,8 +510,8 @@ void TestMeasurementCharts::savesThePicture() {
     QFETCH(bool, png);
     AppFixture app;
     fillOneChannel(app.session.tables, 300);
-    app.session.tables.ArhivData.appendRow(
-        {"301", "31 . 12 . 23", "03 : 00 : 00", "2", "CO, ppm", "7", "H2S, ppm", "1,5"});
+    app.session.tables.ArhivData.appendRow(measurementCells("301", "31 . 12 . 23", "03 : 00 : 00",
+                                                            {"CO, ppm", "7", "H2S, ppm", "1,5"}));
     Window window(app.session, app.styles, app.prompts, Device);
     window.resize(900, 700);
     window.show();
@@ -610,7 +613,8 @@ void TestMeasurementCharts::asksBeforeReplacingAFile() {
 void TestMeasurementCharts::thePictureIsLightAndSaysWhatItShows() {
     AppFixture app;
     fillOneChannel(app.session.tables, 100);
-    app.session.tables.OsnPribor.setCell(1, DeviceIdentifier, QStringLiteral("20240105"));
+    app.session.tables.OsnPribor.setCell(deviceCell(DeviceRow::Identifier),
+                                         QStringLiteral("20240105"));
     app.styles.setStyle(StyleManager::darkName());
     Window window(app.session, app.styles, app.prompts, Device);
     window.resize(900, 500);

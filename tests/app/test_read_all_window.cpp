@@ -1,6 +1,6 @@
 #include "app/read_all_launcher.h"
-#include "app/tform1.h"
-#include "app/twait.h"
+#include "app/windows/tform1.h"
+#include "app/windows/twait.h"
 #include "app_fixture.h"
 #include "program_output.h"
 

@@ -1,9 +1,11 @@
-#include "app/alarm_table_delegate.h"
-#include "app/grid_view.h"
 #include "app/settings_file.h"
-#include "app/tform1.h"
+#include "app/widgets/alarm_table_delegate.h"
+#include "app/widgets/grid_view.h"
+#include "app/windows/tform1.h"
 #include "app_fixture.h"
 #include "decode/event_codes.h"
+#include "decode/table_layouts.h"
+#include "table_rows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -208,15 +210,15 @@ void TestSettingsTheme::eventCellsAreDrawnInTheirColours() {
     AppFixture app;
     TForm1 form(app.session, app.link, app.styles, app.prompts);
     app.styles.setStyle(dark ? StyleManager::darkName() : StyleManager::lightName());
-    app.session.tables.AlarmTable.appendRow({QStringLiteral("1"), AlarmToString(code),
-                                             QStringLiteral("CO"), QStringLiteral("01 . 02 . 25"),
-                                             QStringLiteral("10 : 20 : 30")});
+    app.session.tables.AlarmTable.appendRow(
+        eventCells(QStringLiteral("1"), AlarmToString(code), QStringLiteral("CO"),
+                   QStringLiteral("01 . 02 . 25"), QStringLiteral("10 : 20 : 30")));
     form.PageControl1->setCurrentWidget(form.TabSheet2);
     form.show();
 
     GridView *view = form.AlarmTable;
     const QImage image = view->viewport()->grab().toImage();
-    const QRect cell = view->visualRect(view->model()->index(1, 1));
+    const QRect cell = view->visualRect(view->model()->index(1, EventColumn::Type));
     QCOMPARE(image.pixelColor(cell.topLeft() + QPoint(2, cell.height() - 3)), background);
     bool textFound = false;
     for (int y = cell.top(); y < cell.top() + 16 && !textFound; ++y)
@@ -225,7 +227,8 @@ void TestSettingsTheme::eventCellsAreDrawnInTheirColours() {
     QVERIFY2(textFound, qPrintable(AlarmToString(code)));
 
     // The header row keeps the grid's own colours.
-    const QRect header = view->visualRect(view->model()->index(0, 1));
+    const QRect header =
+        view->visualRect(view->model()->index(StringGrid::HeaderRow, EventColumn::Type));
     const QColor base = view->palette().color(QPalette::Base);
     QCOMPARE(image.pixelColor(header.topLeft() + QPoint(2, header.height() - 3)), base);
 }

@@ -1,10 +1,10 @@
 #include "app/startup.h"
-#include "app/tconsole.h"
-#include "app/tform1.h"
-#include "app/tpassword_form.h"
-#include "app/ttsplash_form.h"
-#include "app/tversion.h"
-#include "app/twait.h"
+#include "app/windows/tconsole.h"
+#include "app/windows/tform1.h"
+#include "app/windows/tpassword_form.h"
+#include "app/windows/ttsplash_form.h"
+#include "app/windows/tversion.h"
+#include "app/windows/twait.h"
 #include "app_fixture.h"
 
 #include <QLineEdit>

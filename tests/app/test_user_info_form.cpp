@@ -1,4 +1,4 @@
-#include "app/ttuser_info_form.h"
+#include "app/windows/ttuser_info_form.h"
 
 #include <QGuiApplication>
 #include <QLabel>

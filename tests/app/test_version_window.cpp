@@ -1,6 +1,6 @@
-#include "app/link_label.h"
-#include "app/tform1.h"
-#include "app/tversion.h"
+#include "app/widgets/link_label.h"
+#include "app/windows/tform1.h"
+#include "app/windows/tversion.h"
 #include "app_fixture.h"
 #include "docs/maker_contacts.h"
 

@@ -1,5 +1,6 @@
 #include "commands/session.h"
 #include "decode/osn_decoder.h"
+#include "decode/table_layouts.h"
 #include "link/ble/composite_le_device_layer.h"
 #include "link/ble/le_gatt.h"
 #include "link/ble/link.h"
@@ -76,8 +77,8 @@ struct Fixture {
         emit layer.servicesDiscovered(services);
     }
     void fillTables() {
-        tables.OsnPribor.setCell(1, 1, QStringLiteral("12345"));
-        tables.OsnData.setCell(2, 3, QStringLiteral("0.1"));
+        tables.OsnPribor.setCell(deviceCell(DeviceRow::Identifier), QStringLiteral("12345"));
+        tables.OsnData.setCell(channelCell(1, ChannelRow::Resolution), QStringLiteral("0.1"));
         tables.AlarmTable.appendRows({{"1"}, {"2"}});
         tables.ArhivData.appendRow({"1"});
     }
@@ -270,9 +271,10 @@ void TestLink::disconnectEmptiesTables() {
     f.link.disconnectFromDevice();
     QCOMPARE(f.log.lines().mid(before), QStringList({"CountRow - 1", "CountRow - 1"}));
     QCOMPARE(firstPage.size(), 1);
-    QCOMPARE(f.tables.OsnPribor.cell(1, 1), QString());
-    QCOMPARE(f.tables.OsnPribor.cell(0, 1), QStringLiteral("Идентификатор"));
-    QCOMPARE(f.tables.OsnData.cell(2, 3), QString());
+    QCOMPARE(f.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)), QString());
+    QCOMPARE(f.tables.OsnPribor.cell(labelCell(DeviceRow::Identifier)),
+             QStringLiteral("Идентификатор"));
+    QCOMPARE(f.tables.OsnData.cell(channelCell(1, ChannelRow::Resolution)), QString());
     QCOMPARE(f.tables.AlarmTable.rows(), 1);
     QCOMPARE(f.tables.ArhivData.rows(), 1);
     QVERIFY(!f.engine.isTicking());
@@ -364,7 +366,7 @@ void TestLink::linkLossKeepsTables() {
     QVERIFY(!f.engine.isTicking());
     QCOMPARE(f.engine.ReadState, ExchangeEngine::StateIdle);
     QCOMPARE(f.tables.AlarmTable.rows(), 3);
-    QCOMPARE(f.tables.OsnPribor.cell(1, 1), QStringLiteral("12345"));
+    QCOMPARE(f.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)), QStringLiteral("12345"));
     QVERIFY(!f.layer.calls.contains(QStringLiteral("disconnect")));
 
     // A device that cannot be reached while connecting: not connected, operator told.
@@ -473,7 +475,8 @@ void TestLink::simulatedDeviceAnswers() {
     QCOMPARE(session.lastAnswerSize(), sent.size());
     DataTables expected;
     RazborOsnData(sent, expected.OsnPribor, expected.OsnData, QLocale::system());
-    QCOMPARE(session.tables.OsnPribor.row(1), expected.OsnPribor.row(1));
+    const int identifier = deviceCell(DeviceRow::Identifier).row;
+    QCOMPARE(session.tables.OsnPribor.row(identifier), expected.OsnPribor.row(identifier));
 
     session.tables.emptyMainData();
     link.disconnectFromDevice();

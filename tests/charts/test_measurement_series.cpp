@@ -1,5 +1,7 @@
 #include "charts/measurement_series.h"
 #include "decode/data_tables.h"
+#include "decode/table_layouts.h"
+#include "table_rows.h"
 
 #include <QTest>
 
@@ -12,8 +14,7 @@ const QLocale russian(QLocale::Russian, QLocale::Russia);
 // An ArhivData row: number, date, time, then "gas, unit" and value of each channel given.
 QStringList record(int number, const QString &date, const QString &time,
                    const QStringList &channels) {
-    QStringList cells{QString::number(number), date, time, QString::number(channels.size() / 2)};
-    return cells + channels;
+    return measurementCells(QString::number(number), date, time, channels);
 }
 
 qint64 at(int year, int month, int day, int hour, int minute, int second) {
@@ -94,11 +95,11 @@ void TestMeasurementSeries::mainDataNamesTheGasAndGivesTheThresholds() {
     // Channel 1: both thresholds; channel 2: a gas the archive does not know, no upper
     // threshold; channel 3: main data not read.
     const QList<QStringList> osn{{"CO", "ppm", "20", "100"}, {"H2S", "ppm", "3,5", "-"}};
-    for (int c = 0; c < osn.size(); ++c) {
-        tables.OsnData.setCell(c + 1, 1, osn[c][0]);
-        tables.OsnData.setCell(c + 1, 4, osn[c][1]);
-        tables.OsnData.setCell(c + 1, 5, osn[c][2]);
-        tables.OsnData.setCell(c + 1, 6, osn[c][3]);
+    for (int j = 0; j < osn.size(); ++j) {
+        tables.OsnData.setCell(channelCell(j, ChannelRow::Gas), osn[j][0]);
+        tables.OsnData.setCell(channelCell(j, ChannelRow::Unit), osn[j][1]);
+        tables.OsnData.setCell(channelCell(j, ChannelRow::LowerThreshold), osn[j][2]);
+        tables.OsnData.setCell(channelCell(j, ChannelRow::UpperThreshold), osn[j][3]);
     }
 
     const MeasurementSeries series = measurementSeries(tables.ArhivData, tables.OsnData, russian);
@@ -192,8 +193,8 @@ void TestMeasurementSeries::recordTime() {
 
 void TestMeasurementSeries::emptyArchiveHasNoSeries() {
     DataTables tables;
-    tables.OsnData.setCell(1, 1, QStringLiteral("CO"));
-    tables.OsnData.setCell(1, 5, QStringLiteral("20"));
+    tables.OsnData.setCell(channelCell(0, ChannelRow::Gas), QStringLiteral("CO"));
+    tables.OsnData.setCell(channelCell(0, ChannelRow::LowerThreshold), QStringLiteral("20"));
     const MeasurementSeries series = measurementSeries(tables.ArhivData, tables.OsnData, russian);
     QVERIFY(series.isEmpty());
     QVERIFY(series.times.empty());

@@ -1,4 +1,5 @@
 #include "commands/archive_read_command.h"
+#include "decode/table_layouts.h"
 #include "session_rig.h"
 
 #include <QSignalSpy>
@@ -49,7 +50,8 @@ void TestArchiveReadCommand::archiveCommandPreparesTheRead() {
     QCOMPARE(lines[0], QStringLiteral("09.12.2025 13:07:45"));
     QVERIFY(lines[1].startsWith(QStringLiteral("N  ;  ")));
     QCOMPARE(s.tables.ArhivData.rows(), 1);
-    QCOMPARE(s.tables.ArhivData.cell(0, 0), QStringLiteral("N"));
+    QCOMPARE(s.tables.ArhivData.cell(MeasurementColumn::Number, StringGrid::HeaderRow),
+             QStringLiteral("N"));
     QCOMPARE(s.engine.NextState, 32);
     QCOMPARE(s.progress.position(), 0);
     QCOMPARE(s.progress.animationInterval(), 1600);
@@ -132,7 +134,7 @@ void TestArchiveReadCommand::appendFailureStopsAtTheRecord() {
     // The failing record's row stays; the counter keeps the last whole block; nothing more is
     // asked for and the read is neither done nor aborted.
     QCOMPARE(s.tables.AlarmTable.rows(), 1 + 21);
-    QCOMPARE(s.tables.AlarmTable.cell(0, 21), QStringLiteral("21"));
+    QCOMPARE(s.tables.AlarmTable.cell(EventColumn::Number, 21), QStringLiteral("21"));
     QCOMPARE(s.archive.RecordsRead, 20);
     QCOMPARE(s.wait.edit1(), QStringLiteral("20"));
     QCOMPARE(rig.transport->frames.size(), 2);
@@ -171,7 +173,7 @@ void TestArchiveReadCommand::readWithoutFile() {
     QVERIFY(s.log.lines().filter(QStringLiteral("Создан файл")).isEmpty());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("earlier.csv"))));
     QCOMPARE(s.tables.ArhivData.rows(), 4);
-    QCOMPARE(s.tables.ArhivData.cell(5, 1), QStringLiteral("12,5"));
+    QCOMPARE(s.tables.ArhivData.cell(MeasurementColumn::value(0), 1), QStringLiteral("12,5"));
     QCOMPARE(s.archive.RecordsRead, 3);
 }
 

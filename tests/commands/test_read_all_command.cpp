@@ -1,6 +1,7 @@
 #include "commands/archive_read_command.h"
 #include "commands/read_all_command.h"
 #include "commands/session.h"
+#include "decode/table_layouts.h"
 #include "link/standins/simulated_analyser.h"
 #include "link/virtual_clock.h"
 
@@ -364,7 +365,7 @@ void TestReadAllCommand::stop() {
     QCOMPARE(rig.session.tables.AlarmTable.rows(), 1 + events);
     // Emptied even when the stop left it unread.
     QCOMPARE(rig.session.tables.ArhivData.rows(), 1 + measurements);
-    QVERIFY(rig.session.tables.OsnPribor.cell(1, 1).size() > 0);
+    QVERIFY(rig.session.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)).size() > 0);
     QVERIFY(rig.texts.label1.contains(lastLabel1) == (measurementRequests > 0));
     QVERIFY(rig.commandLines().contains(QStringLiteral("События считаны в StringGrid.")));
     QVERIFY(!rig.session.archive.ReadAllActive);

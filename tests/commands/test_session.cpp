@@ -1,4 +1,5 @@
 #include "commands/archive_read_command.h"
+#include "decode/table_layouts.h"
 #include "session_rig.h"
 
 #include <QSignalSpy>
@@ -33,8 +34,9 @@ void TestSession::mainDataCommand() {
     QCOMPARE(s.progress.animationInterval(), 1600);
 
     rig.runUntilIdle();
-    QCOMPARE(s.tables.OsnPribor.cell(1, 1), QStringLiteral("1000525500"));
-    QCOMPARE(s.tables.OsnPribor.cell(1, 3), QStringLiteral("2"));
+    QCOMPARE(s.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)),
+             QStringLiteral("1000525500"));
+    QCOMPARE(s.tables.OsnPribor.cell(deviceCell(DeviceRow::SensorCount)), QStringLiteral("2"));
     QCOMPARE(s.lastAnswerSize(), 12 + 2 * 20);
     QCOMPARE(s.progress.position(), 100);
 }
@@ -88,7 +90,7 @@ void TestSession::recordsOfferedToTheReadsStore() {
     Session &s = rig.session;
     QStringList stored;
     s.requestArchive(ArchiveKind::Events, [&](const QStringList &cells) {
-        stored.append(cells.value(0));
+        stored.append(cells.value(EventColumn::Number));
         return true;
     });
     rig.runUntilIdle();

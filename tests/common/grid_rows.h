@@ -8,7 +8,7 @@
 // The rows of a table below its header row.
 inline QList<QStringList> dataRows(const StringGrid &grid) {
     QList<QStringList> rows;
-    for (int r = 1; r < grid.rows(); ++r)
+    for (int r = StringGrid::FirstDataRow; r < grid.rows(); ++r)
         rows << grid.row(r);
     return rows;
 }

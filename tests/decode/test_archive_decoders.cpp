@@ -1,6 +1,7 @@
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
+#include "decode/table_layouts.h"
 #include "grid_rows.h"
 
 #include <QSignalSpy>
@@ -134,7 +135,7 @@ void TestArchiveDecoders::blocks() {
     StringGrid &grid = events ? t.AlarmTable : t.ArhivData;
     const Decoder decode = events ? &RazborAlarmData : &RazborArhivData;
     grid.appendRow(QStringList(grid.columns(), QStringLiteral("earlier block")));
-    const QStringList earlier = grid.row(1);
+    const QStringList earlier = grid.row(StringGrid::FirstDataRow);
     QSignalSpy inserted(&grid, &QAbstractItemModel::rowsInserted);
     Store store;
 
@@ -145,12 +146,13 @@ void TestArchiveDecoders::blocks() {
     QCOMPARE(result.truncated, truncated);
 
     QCOMPARE(grid.rows(), 2 + records);
-    QCOMPARE(grid.row(1), earlier);
+    QCOMPARE(grid.row(StringGrid::FirstDataRow), earlier);
     QCOMPARE(inserted.size(), records > 0 ? 1 : 0); // one model insertion per block
     QCOMPARE(store.offered, dataRows(grid).mid(1));
+    const int numberColumn = events ? EventColumn::Number : MeasurementColumn::Number;
     for (int k = 0; k < records; ++k) {
         QCOMPARE(store.offered[k].size(), grid.columns());
-        QCOMPARE(store.offered[k][0], QString::number(k + 1)); // in the order received
+        QCOMPARE(store.offered[k][numberColumn], QString::number(k + 1)); // in the order received
     }
 }
 
@@ -279,9 +281,9 @@ void TestArchiveDecoders::measurementValues() {
     DataTables t;
     RazborArhivData(answer, t.ArhivData, kComma, {});
     RazborArhivData(answer, t.ArhivData, QLocale::c(), {});
-    QCOMPARE(t.ArhivData.cell(4, 1), channel);
-    QCOMPARE(t.ArhivData.cell(5, 1), comma);
-    QCOMPARE(t.ArhivData.cell(5, 2), fullStop);
+    QCOMPARE(t.ArhivData.cell(MeasurementColumn::gasAndUnit(0), 1), channel);
+    QCOMPARE(t.ArhivData.cell(MeasurementColumn::value(0), 1), comma);
+    QCOMPARE(t.ArhivData.cell(MeasurementColumn::value(0), 2), fullStop);
 }
 
 // The sensor count of each record sets its length; the table has room for five channels.

@@ -1,5 +1,6 @@
 #include "decode/data_tables.h"
 #include "decode/osn_decoder.h"
+#include "decode/table_layouts.h"
 
 #include <QTest>
 
@@ -25,16 +26,17 @@ QByteArray channel(quint8 gas, const char *rangeHex = "03e8", quint8 resolution 
 
 // Tables whose value cells all hold "old", so that every cell the decoder leaves alone shows.
 void fillOld(DataTables &t) {
-    for (int r = 1; r < t.OsnPribor.rows(); ++r)
-        t.OsnPribor.setCell(1, r, kOld);
-    for (int c = 1; c < t.OsnData.columns(); ++c)
-        for (int r = 1; r < t.OsnData.rows(); ++r)
-            t.OsnData.setCell(c, r, kOld);
+    for (int r = StringGrid::FirstDataRow; r < t.OsnPribor.rows(); ++r)
+        t.OsnPribor.setCell(DeviceValueColumn, r, kOld);
+    for (int j = 0; j < MaxChannels; ++j)
+        for (int r = StringGrid::FirstDataRow; r < t.OsnData.rows(); ++r)
+            t.OsnData.setCell(channelColumn(j), r, kOld);
 }
 
+// The texts of a column below the header row, top to bottom.
 QStringList column(const StringGrid &grid, int c) {
     QStringList cells;
-    for (int r = 1; r < grid.rows(); ++r)
+    for (int r = StringGrid::FirstDataRow; r < grid.rows(); ++r)
         cells << grid.cell(c, r);
     return cells;
 }
@@ -42,9 +44,18 @@ QStringList column(const StringGrid &grid, int c) {
 // Channel columns that still hold nothing but "old".
 int untouchedChannels(const DataTables &t) {
     int count = 0;
-    for (int c = 1; c < t.OsnData.columns(); ++c)
-        count += column(t.OsnData, c) == QStringList(11, kOld);
+    for (int j = 0; j < MaxChannels; ++j)
+        count += column(t.OsnData, channelColumn(j)) ==
+                 QStringList(ChannelTableRows - StringGrid::FirstDataRow, kOld);
     return count;
+}
+
+// The texts of channel j's cells in these rows.
+QStringList channelTexts(const DataTables &t, int j, std::initializer_list<ChannelRow> rows) {
+    QStringList texts;
+    for (ChannelRow row : rows)
+        texts << t.OsnData.cell(channelCell(j, row));
+    return texts;
 }
 
 } // namespace
@@ -72,26 +83,30 @@ void TestOsnDecoder::fiveChannels() {
     DataTables t;
     fillOld(t);
     RazborOsnData(answer, t.OsnPribor, t.OsnData, kComma);
-    QCOMPARE(column(t.OsnPribor, 1),
+    QCOMPARE(column(t.OsnPribor, DeviceValueColumn),
              QStringList({"20240105", "переносной,  диффузионный забор", "5", "V 2.89"}));
-    QCOMPARE(column(t.OsnData, 1), QStringList({"CO", "10", "0,01", "ppm", "3", "3", "3", "3",
-                                                "180", "12345677", "подключен"}));
+    QCOMPARE(column(t.OsnData, channelColumn(0)),
+             QStringList(
+                 {"CO", "10", "0,01", "ppm", "3", "3", "3", "3", "180", "12345677", "подключен"}));
     const QStringList gases = {"CO", "O2", "H2S", "CH4", "CO2"};
-    for (int c = 1; c <= 5; ++c)
-        QCOMPARE(t.OsnData.cell(c, 1), gases[c - 1]);
+    for (int j = 0; j < MaxChannels; ++j)
+        QCOMPARE(t.OsnData.cell(channelCell(j, ChannelRow::Gas)), gases[j]);
     // Header row and label column are never written.
-    QCOMPARE(t.OsnData.cell(1, 0), QStringLiteral("   Канал 1"));
-    QCOMPARE(t.OsnData.cell(0, 2), QStringLiteral("Диапазон измерения"));
+    QCOMPARE(t.OsnData.cell(channelColumn(0), StringGrid::HeaderRow), QStringLiteral("   Канал 1"));
+    QCOMPARE(t.OsnData.cell(labelCell(ChannelRow::Range)), QStringLiteral("Диапазон измерения"));
 
     // The resolution text is the same whatever the locale; the scaled values follow it.
     RazborOsnData(head("14180105", 2, 1) + channel(19, "0005", 1, 3, "0007"), t.OsnPribor,
                   t.OsnData, QLocale::c());
-    QCOMPARE(column(t.OsnData, 1).mid(1, 5), QStringList({"0.5", "0,1", "vol,%", "0.7", "0.7"}));
+    using enum ChannelRow;
+    QCOMPARE(channelTexts(t, 0, {Range, Resolution, Unit, LowerThreshold, UpperThreshold}),
+             QStringList({"0.5", "0,1", "vol,%", "0.7", "0.7"}));
 }
 
 void TestOsnDecoder::channelValues_data() {
     QTest::addColumn<QByteArray>("block");
-    QTest::addColumn<QStringList>("cells"); // rows 2 to 9 and 11 of the channel's column
+    // The channel's cells from the range to the state, without the sensor identifier.
+    QTest::addColumn<QStringList>("cells");
     QTest::newRow("range 03E8 code 2")
         << channel(19, "03e8", 2)
         << QStringList{"10", "0,01", "ppm", "3", "3", "3", "3", "180", "подключен"};
@@ -127,9 +142,11 @@ void TestOsnDecoder::channelValues() {
     DataTables t;
     fillOld(t);
     RazborOsnData(head("00000000", 1, 1) + block, t.OsnPribor, t.OsnData, kComma);
-    QStringList shown = column(t.OsnData, 1);
-    shown.remove(9); // sensor identifier
-    QCOMPARE(shown.mid(1), cells);
+    using enum ChannelRow;
+    QCOMPARE(channelTexts(t, 0,
+                          {Range, Resolution, Unit, LowerThreshold, UpperThreshold, Stel, Twa,
+                           DaysToCalibration, State}),
+             cells);
 }
 
 void TestOsnDecoder::deviceFields_data() {
@@ -156,7 +173,7 @@ void TestOsnDecoder::deviceFields() {
     DataTables t;
     fillOld(t);
     RazborOsnData(answer, t.OsnPribor, t.OsnData, kComma);
-    QCOMPARE(column(t.OsnPribor, 1), cells);
+    QCOMPARE(column(t.OsnPribor, DeviceValueColumn), cells);
     QCOMPARE(untouchedChannels(t), 5); // no sensors, no channel cell written
 }
 
@@ -186,12 +203,12 @@ void TestOsnDecoder::shortAndLyingAnswers() {
     DataTables t;
     fillOld(t);
     RazborOsnData(answer, t.OsnPribor, t.OsnData, kComma);
-    QCOMPARE(t.OsnPribor.cell(1, 3), sensorCell);
+    QCOMPARE(t.OsnPribor.cell(deviceCell(DeviceRow::SensorCount)), sensorCell);
     QCOMPARE(untouchedChannels(t), 5 - decodedChannels);
-    for (int c = 1; c <= decodedChannels; ++c)
-        QCOMPARE(t.OsnData.cell(c, 1), QStringLiteral("CO"));
-    QCOMPARE(t.OsnData.columns(), 6);
-    QCOMPARE(t.OsnData.rows(), 12);
+    for (int j = 0; j < decodedChannels; ++j)
+        QCOMPARE(t.OsnData.cell(channelCell(j, ChannelRow::Gas)), QStringLiteral("CO"));
+    QCOMPARE(t.OsnData.columns(), ChannelTableColumns);
+    QCOMPARE(t.OsnData.rows(), ChannelTableRows);
 }
 
 void TestOsnDecoder::secondReadWithFewerChannels() {
@@ -200,16 +217,17 @@ void TestOsnDecoder::secondReadWithFewerChannels() {
     for (quint8 gas : {19, 11, 1})
         first += channel(gas);
     RazborOsnData(first, t.OsnPribor, t.OsnData, kComma);
-    const QStringList third = column(t.OsnData, 3);
+    const QStringList third = column(t.OsnData, channelColumn(2));
 
     RazborOsnData(head("01020304", 7, 1) + channel(25, "0064", 4), t.OsnPribor, t.OsnData, kComma);
-    QCOMPARE(t.OsnPribor.cell(1, 2), QStringLiteral("стацинарный, диффузионный забор"));
-    QCOMPARE(t.OsnPribor.cell(1, 3), QStringLiteral("1"));
-    QCOMPARE(t.OsnData.cell(1, 1), QStringLiteral("CH4"));
-    QCOMPARE(t.OsnData.cell(1, 2), QStringLiteral("100"));
-    QCOMPARE(t.OsnData.cell(2, 1), QStringLiteral("O2"));
-    QCOMPARE(column(t.OsnData, 3), third);
-    QVERIFY(column(t.OsnData, 4).join(QString()).isEmpty());
+    QCOMPARE(t.OsnPribor.cell(deviceCell(DeviceRow::Type)),
+             QStringLiteral("стацинарный, диффузионный забор"));
+    QCOMPARE(t.OsnPribor.cell(deviceCell(DeviceRow::SensorCount)), QStringLiteral("1"));
+    QCOMPARE(t.OsnData.cell(channelCell(0, ChannelRow::Gas)), QStringLiteral("CH4"));
+    QCOMPARE(t.OsnData.cell(channelCell(0, ChannelRow::Range)), QStringLiteral("100"));
+    QCOMPARE(t.OsnData.cell(channelCell(1, ChannelRow::Gas)), QStringLiteral("O2"));
+    QCOMPARE(column(t.OsnData, channelColumn(2)), third);
+    QVERIFY(column(t.OsnData, channelColumn(3)).join(QString()).isEmpty());
 }
 
 // Every cut of a five-channel answer whose sensor count claims 255, each copied into a buffer

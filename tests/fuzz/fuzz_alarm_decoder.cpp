@@ -5,6 +5,7 @@
 #include "decode/data_tables.h"
 #include "decode/event_codes.h"
 #include "decode/field_codecs.h"
+#include "decode/table_layouts.h"
 #include "fuzz_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return int(offered.size()) - 1 != refusedRecord;
         });
     const StringGrid &grid = tables.AlarmTable;
-    const int rowsAdded = grid.rows() - 1;
+    const int rowsAdded = grid.rows() - StringGrid::FirstDataRow;
 
     if (answer.isEmpty()) {
         FUZZ_CHECK(!result.fullBlock && result.recordsStored == 0 && !result.stoppedByStore &&
@@ -63,16 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(int(offered.size()) == rowsAdded);
 
     for (int k = 0; k < rowsAdded; ++k) {
-        const QStringList row = grid.row(k + 1);
+        using namespace EventColumn;
+        const QStringList row = grid.row(StringGrid::FirstDataRow + k);
         FUZZ_CHECK(row == offered[std::size_t(k)]);
-        FUZZ_CHECK(row.size() == 5);
+        FUZZ_CHECK(row.size() == EventTableColumns);
         const QByteArrayView record =
             answer.sliced(ArchiveFirstRecordAt + EventRecordSize * k, EventRecordSize);
-        FUZZ_CHECK(row[0] == QString::number(wordAt(record, EventNumberAt)));
-        FUZZ_CHECK_TEXT(events.contains(row[1]), row[1]);
-        FUZZ_CHECK_TEXT(gases.contains(row[2]), row[2]);
-        FUZZ_CHECK_TEXT(isTriple(row[3], u'.'), row[3]);
-        FUZZ_CHECK_TEXT(isTriple(row[4], u':'), row[4]);
+        FUZZ_CHECK(row[Number] == QString::number(wordAt(record, EventNumberAt)));
+        FUZZ_CHECK_TEXT(events.contains(row[Type]), row[Type]);
+        FUZZ_CHECK_TEXT(gases.contains(row[Gas]), row[Gas]);
+        FUZZ_CHECK_TEXT(isTriple(row[Date], u'.'), row[Date]);
+        FUZZ_CHECK_TEXT(isTriple(row[Time], u':'), row[Time]);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
 #include "decode/field_codecs.h"
+#include "decode/table_layouts.h"
 #include "fuzz_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -30,16 +31,17 @@ std::vector<qsizetype> wholeRecords(QByteArrayView answer, int announced) {
 void checkRow(const QStringList &row, QByteArrayView answer, qsizetype at, const QLocale &locale) {
     static const QSet<QString> gases = tableTexts(ShkalaToString);
     static const QSet<QString> units = tableTexts(EdIzmToString);
-    FUZZ_CHECK(row.size() == 4 + 2 * MaxChannels);
+    using namespace MeasurementColumn;
+    FUZZ_CHECK(row.size() == MeasurementTableColumns);
     const int sensors = quint8(answer[at + MeasurementSensorCountAt]);
-    FUZZ_CHECK(row[0] == QString::number(wordAt(answer, at + MeasurementNumberAt)));
-    FUZZ_CHECK_TEXT(isTriple(row[1], u'.'), row[1]);
-    FUZZ_CHECK_TEXT(isTriple(row[2], u':'), row[2]);
+    FUZZ_CHECK(row[Number] == QString::number(wordAt(answer, at + MeasurementNumberAt)));
+    FUZZ_CHECK_TEXT(isTriple(row[Date], u'.'), row[Date]);
+    FUZZ_CHECK_TEXT(isTriple(row[Time], u':'), row[Time]);
     // The sensor count shown is the count sent, also above the five channels shown.
-    FUZZ_CHECK(row[3] == QString::number(sensors));
+    FUZZ_CHECK(row[SensorCount] == QString::number(sensors));
     for (int j = 0; j < MaxChannels; ++j) {
-        const QString &channel = row[4 + 2 * j];
-        const QString &value = row[5 + 2 * j];
+        const QString &channel = row[gasAndUnit(j)];
+        const QString &value = row[MeasurementColumn::value(j)];
         if (j >= sensors) {
             FUZZ_CHECK(channel.isEmpty() && value.isEmpty());
             continue;
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return int(offered.size()) - 1 != refusedRecord;
         });
     const StringGrid &grid = tables.ArhivData;
-    const int rowsAdded = grid.rows() - 1;
+    const int rowsAdded = grid.rows() - StringGrid::FirstDataRow;
 
     if (answer.isEmpty()) {
         FUZZ_CHECK(!result.fullBlock && result.recordsStored == 0 && !result.stoppedByStore &&
@@ -105,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(int(offered.size()) == rowsAdded);
 
     for (int k = 0; k < rowsAdded; ++k) {
-        const QStringList row = grid.row(k + 1);
+        const QStringList row = grid.row(StringGrid::FirstDataRow + k);
         FUZZ_CHECK(row == offered[std::size_t(k)]);
         checkRow(row, answer, starts[std::size_t(k)], locale);
     }

@@ -5,6 +5,7 @@
 #include "decode/data_tables.h"
 #include "decode/field_codecs.h"
 #include "decode/osn_decoder.h"
+#include "decode/table_layouts.h"
 #include "fuzz_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,9 +16,10 @@ namespace {
 
 const QString untouched = QStringLiteral("\u2400untouched");
 
+// Every cell right of the label column and below the header row.
 void markValueCells(StringGrid &grid) {
-    for (int r = 1; r < grid.rows(); ++r)
-        for (int c = 1; c < grid.columns(); ++c)
+    for (int r = StringGrid::FirstDataRow; r < grid.rows(); ++r)
+        for (int c = LabelColumn + 1; c < grid.columns(); ++c)
             grid.setCell(c, r, untouched);
 }
 
@@ -34,17 +36,17 @@ QSet<QString> deviceTypeTexts() {
         answer[MainDataDeviceTypeAt] = char(type);
         DataTables tables;
         RazborOsnData(answer, tables.OsnPribor, tables.OsnData, QLocale::c());
-        texts.insert(tables.OsnPribor.cell(1, 2));
+        texts.insert(tables.OsnPribor.cell(deviceCell(DeviceRow::Type)));
     }
     return texts;
 }
 
-void checkChannel(const StringGrid &OsnData, int column, QByteArrayView block,
-                  const QLocale &locale) {
+void checkChannel(const StringGrid &OsnData, int j, QByteArrayView block, const QLocale &locale) {
     static const QSet<QString> gases = tableTexts(ShkalaToString);
     static const QSet<QString> units = tableTexts(EdIzmToString);
     static const QSet<QString> resolutions = tableTexts(TochnostToText);
-    const auto cell = [&](int row) { return OsnData.cell(column, row); };
+    using enum ChannelRow;
+    const auto cell = [&](ChannelRow row) { return OsnData.cell(channelCell(j, row)); };
     FUZZ_CHECK_TEXT(gases.contains(cell(Gas)), cell(Gas));
     FUZZ_CHECK_TEXT(isScaledValue(cell(Range), locale), cell(Range));
     if (TochnostToText(quint8(block[ChannelResolutionAt])).isEmpty())
@@ -52,7 +54,7 @@ void checkChannel(const StringGrid &OsnData, int column, QByteArrayView block,
     else
         FUZZ_CHECK_TEXT(resolutions.contains(cell(Resolution)), cell(Resolution));
     FUZZ_CHECK_TEXT(units.contains(cell(Unit)), cell(Unit));
-    for (int row : {LowerThreshold, UpperThreshold, Stel, Twa})
+    for (ChannelRow row : {LowerThreshold, UpperThreshold, Stel, Twa})
         FUZZ_CHECK_TEXT(cell(row) == QStringLiteral("-") || isScaledValue(cell(row), locale),
                         cell(row));
     FUZZ_CHECK_TEXT(isWordNumber(cell(DaysToCalibration)), cell(DaysToCalibration));
@@ -81,46 +83,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const auto &[grid, before] : {std::pair{&tables.OsnPribor, &fresh.OsnPribor},
                                        std::pair{&tables.OsnData, &fresh.OsnData}}) {
         FUZZ_CHECK(grid->rows() == before->rows() && grid->columns() == before->columns());
-        FUZZ_CHECK(grid->row(0) == before->row(0));
+        FUZZ_CHECK(grid->row(StringGrid::HeaderRow) == before->row(StringGrid::HeaderRow));
         for (int r = 0; r < grid->rows(); ++r)
-            FUZZ_CHECK(grid->cell(0, r) == before->cell(0, r));
+            FUZZ_CHECK(grid->cell(LabelColumn, r) == before->cell(LabelColumn, r));
     }
 
     const StringGrid &OsnPribor = tables.OsnPribor;
     const StringGrid &OsnData = tables.OsnData;
     if (answer.size() < MainDataHeadSize) {
-        for (int r = 1; r < OsnPribor.rows(); ++r)
-            FUZZ_CHECK(OsnPribor.cell(1, r) == untouched);
-        for (int r = 1; r < OsnData.rows(); ++r)
-            for (int c = 1; c < OsnData.columns(); ++c)
-                FUZZ_CHECK(OsnData.cell(c, r) == untouched);
+        for (int r = StringGrid::FirstDataRow; r < OsnPribor.rows(); ++r)
+            FUZZ_CHECK(OsnPribor.cell(DeviceValueColumn, r) == untouched);
+        for (int r = StringGrid::FirstDataRow; r < OsnData.rows(); ++r)
+            for (int j = 0; j < MaxChannels; ++j)
+                FUZZ_CHECK(OsnData.cell(channelColumn(j), r) == untouched);
         return 0;
     }
 
-    FUZZ_CHECK_TEXT(isIdentifier(OsnPribor.cell(1, 1)), OsnPribor.cell(1, 1));
+    const auto device = [&](DeviceRow row) { return OsnPribor.cell(deviceCell(row)); };
+    FUZZ_CHECK_TEXT(isIdentifier(device(DeviceRow::Identifier)), device(DeviceRow::Identifier));
     const int deviceType = quint8(answer[MainDataDeviceTypeAt]);
     if (deviceType >= 1 && deviceType <= 4)
-        FUZZ_CHECK(deviceTypes.contains(OsnPribor.cell(1, 2)));
+        FUZZ_CHECK(deviceTypes.contains(device(DeviceRow::Type)));
     else
-        FUZZ_CHECK(OsnPribor.cell(1, 2) == untouched);
+        FUZZ_CHECK(device(DeviceRow::Type) == untouched);
     // The sensor count shown is the count sent, whatever arrived after it.
     const int sensorCount = quint8(answer[MainDataSensorCountAt]);
-    FUZZ_CHECK(OsnPribor.cell(1, 3) == QString::number(sensorCount));
-    FUZZ_CHECK(OsnPribor.cell(1, 4) == QStringLiteral("V 2.89"));
+    FUZZ_CHECK(device(DeviceRow::SensorCount) == QString::number(sensorCount));
+    FUZZ_CHECK(device(DeviceRow::SoftwareVersion) == QStringLiteral("V 2.89"));
 
     // Only channel blocks that arrived whole are decoded, and no more than the table has room
     // for.
     const qsizetype whole = (answer.size() - MainDataHeadSize) / MainDataChannelSize;
     const qsizetype decoded = std::min<qsizetype>({sensorCount, whole, MaxChannels});
-    for (int column = 1; column < OsnData.columns(); ++column) {
-        if (column <= decoded) {
-            checkChannel(OsnData, column,
-                         answer.sliced(MainDataHeadSize + MainDataChannelSize * (column - 1),
-                                       MainDataChannelSize),
-                         locale);
+    for (int j = 0; j < MaxChannels; ++j) {
+        if (j < decoded) {
+            checkChannel(
+                OsnData, j,
+                answer.sliced(MainDataHeadSize + MainDataChannelSize * j, MainDataChannelSize),
+                locale);
         } else {
-            for (int r = 1; r < OsnData.rows(); ++r)
-                FUZZ_CHECK(OsnData.cell(column, r) == untouched);
+            for (int r = StringGrid::FirstDataRow; r < OsnData.rows(); ++r)
+                FUZZ_CHECK(OsnData.cell(channelColumn(j), r) == untouched);
         }
     }
     return 0;

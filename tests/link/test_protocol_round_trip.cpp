@@ -9,8 +9,10 @@
 #include "decode/event_codes.h"
 #include "decode/field_codecs.h"
 #include "decode/osn_decoder.h"
+#include "decode/table_layouts.h"
 #include "link/standins/simulated_analyser.h"
 #include "link/virtual_clock.h"
+#include "table_rows.h"
 
 #include <QTest>
 
@@ -53,24 +55,22 @@ QStringList channelCells(const MainDataChannel &c) {
 }
 
 QStringList eventCells(const EventRecord &e) {
-    return {QString::number(e.number), AlarmToString(e.code), ShkalaToString(e.gas),
-            dateText(QByteArrayView(e.date), 0), timeText(QByteArrayView(e.time), 0)};
+    return ::eventCells(QString::number(e.number), AlarmToString(e.code), ShkalaToString(e.gas),
+                        dateText(QByteArrayView(e.date), 0), timeText(QByteArrayView(e.time), 0));
 }
 
 QStringList measurementCells(const MeasurementRecord &m) {
-    QStringList cells{QString::number(m.number), dateText(QByteArrayView(m.date), 0),
-                      timeText(QByteArrayView(m.time), 0), QString::number(m.channels.size())};
+    QStringList channels;
     for (const MeasurementChannel &c : m.channels)
-        cells << ShkalaToString(c.gas) + QStringLiteral(", ") + EdIzmToString(c.unit)
-              << measuredText(c.value, c.decimalCode);
-    while (cells.size() < 4 + 2 * MaxChannels)
-        cells << QString();
-    return cells;
+        channels << ShkalaToString(c.gas) + QStringLiteral(", ") + EdIzmToString(c.unit)
+                 << measuredText(c.value, c.decimalCode);
+    return ::measurementCells(QString::number(m.number), dateText(QByteArrayView(m.date), 0),
+                              timeText(QByteArrayView(m.time), 0), channels);
 }
 
 QStringList valueColumn(const StringGrid &grid, int column) {
     QStringList cells;
-    for (int r = 1; r < grid.rows(); ++r)
+    for (int r = StringGrid::FirstDataRow; r < grid.rows(); ++r)
         cells << grid.cell(column, r);
     return cells;
 }
@@ -108,14 +108,14 @@ void TestProtocolRoundTrip::mainData() {
 
     DataTables t;
     RazborOsnData(*answer, t.OsnPribor, t.OsnData, kComma);
-    QCOMPARE(valueColumn(t.OsnPribor, 1),
+    QCOMPARE(valueColumn(t.OsnPribor, DeviceValueColumn),
              QStringList({identifierText(record.deviceId), "переносной,  диффузионный забор",
                           QString::number(channels), "V 2.89"}));
-    for (int c = 1; c <= MaxChannels; ++c) {
-        const QStringList expected = c <= channels
-                                         ? channelCells(record.channels[std::size_t(c - 1)])
-                                         : QStringList(t.OsnData.rows() - 1, QString());
-        QCOMPARE(valueColumn(t.OsnData, c), expected);
+    for (int j = 0; j < MaxChannels; ++j) {
+        const QStringList expected =
+            j < channels ? channelCells(record.channels[std::size_t(j)])
+                         : QStringList(t.OsnData.rows() - StringGrid::FirstDataRow, QString());
+        QCOMPARE(valueColumn(t.OsnData, channelColumn(j)), expected);
     }
 }
 
@@ -205,7 +205,7 @@ void TestProtocolRoundTrip::measuredValues() {
         RazborArhivData(measurementBlockAnswer(std::span(&record, 1), 1), t.ArhivData, kComma, {});
         QCOMPARE(t.ArhivData.rows(), 2);
         for (int j = 0; j < MaxChannels; ++j)
-            QCOMPARE(t.ArhivData.cell(5 + 2 * j, 1),
+            QCOMPARE(t.ArhivData.cell(MeasurementColumn::value(j), 1),
                      j == position ? text : QString::number(100 + j));
     }
 }

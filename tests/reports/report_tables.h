@@ -1,7 +1,9 @@
 #pragma once
 
 #include "decode/data_tables.h"
+#include "decode/table_layouts.h"
 #include "reports/report_snapshot.h"
+#include "table_rows.h"
 
 #include <QTimeZone>
 
@@ -14,7 +16,7 @@ inline void fillMainData(DataTables &tables) {
     const QStringList device = {QStringLiteral("00 12 34 56"), QStringLiteral("ЗУВ-ЖЛ-4"),
                                 QStringLiteral("3"), QStringLiteral("1.05")};
     for (int r = 0; r < device.size(); ++r)
-        tables.OsnPribor.setCell(1, r + 1, device[r]);
+        tables.OsnPribor.setCell(DeviceValueColumn, StringGrid::FirstDataRow + r, device[r]);
     const QStringList channels[3] = {
         {QStringLiteral("CH4"), QStringLiteral("0-100"), QStringLiteral("0,1"),
          QStringLiteral("%НКПР"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("-"),
@@ -28,9 +30,9 @@ inline void fillMainData(DataTables &tables) {
          QStringLiteral("%\u00A0об."), QStringLiteral("18"), QStringLiteral("23"),
          QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-12"),
          QStringLiteral("FF FF FF FF"), QStringLiteral("Норма")}};
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < channels[c].size(); ++r)
-            tables.OsnData.setCell(c + 1, r + 1, channels[c][r]);
+    for (int j = 0; j < 3; ++j)
+        for (int r = 0; r < channels[j].size(); ++r)
+            tables.OsnData.setCell(channelColumn(j), StringGrid::FirstDataRow + r, channels[j][r]);
 }
 
 inline QStringList eventRow(int n) {
@@ -40,9 +42,9 @@ inline QStringList eventRow(int n) {
         QStringLiteral(" Включение прибора ")};
     static const QStringList gases = {QStringLiteral("CH4"), QStringLiteral("-"), QString(),
                                       QStringLiteral("H2S"), QStringLiteral("CO")};
-    return {QString::number(n), texts[n % texts.size()], gases[n % gases.size()],
-            QStringLiteral("%1 . 03 . 24").arg(n % 28 + 1, 2, 10, QLatin1Char('0')),
-            QStringLiteral("09 : %1 : 1F").arg(n % 60, 2, 10, QLatin1Char('0'))};
+    return eventCells(QString::number(n), texts[n % texts.size()], gases[n % gases.size()],
+                      QStringLiteral("%1 . 03 . 24").arg(n % 28 + 1, 2, 10, QLatin1Char('0')),
+                      QStringLiteral("09 : %1 : 1F").arg(n % 60, 2, 10, QLatin1Char('0')));
 }
 
 // A record with `channels` channel groups; the cells of the others stay empty.
@@ -50,14 +52,12 @@ inline QStringList measurementRow(int n, int channels) {
     static const QStringList values = {QStringLiteral("0,3"), QStringLiteral("Отказ"),
                                        QStringLiteral("-"), QStringLiteral("1E5"),
                                        QStringLiteral("0012")};
-    QStringList cells = {QString::number(n), QStringLiteral("15 . 03 . 24"),
-                         QStringLiteral("12 : 00 : %1").arg(n % 60, 2, 10, QLatin1Char('0')),
-                         QString::number(channels)};
-    for (int j = 0; j < 5; ++j) {
-        cells << (j < channels ? QStringLiteral("CO, мг/м³") : QString())
-              << (j < channels ? values[(n + j) % values.size()] : QString());
-    }
-    return cells;
+    QStringList readings;
+    for (int j = 0; j < channels; ++j)
+        readings << QStringLiteral("CO, мг/м³") << values[(n + j) % values.size()];
+    return measurementCells(QString::number(n), QStringLiteral("15 . 03 . 24"),
+                            QStringLiteral("12 : 00 : %1").arg(n % 60, 2, 10, QLatin1Char('0')),
+                            readings);
 }
 
 inline void fillArchives(DataTables &tables, int events, int measurements) {

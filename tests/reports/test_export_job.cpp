@@ -91,8 +91,8 @@ void TestExportJob::tablesChangedAfterTheSnapshotDoNotReachTheFile() {
     QSignalSpy finished(&job, &ExportJob::finished);
     QVERIFY(job.ExportToXLSX(snapshotOf(tables), target));
     // The live tables go on changing on this thread while the worker writes.
-    for (int r = 1; r < tables.AlarmTable.rows(); ++r)
-        tables.AlarmTable.setCell(1, r, QStringLiteral("changed"));
+    for (int r = StringGrid::FirstDataRow; r < tables.AlarmTable.rows(); ++r)
+        tables.AlarmTable.setCell(EventColumn::Type, r, QStringLiteral("changed"));
     tables.ArhivData.cutToHeader();
     tables.emptyMainData();
     QVERIFY(finished.wait(60000));

@@ -98,7 +98,8 @@ void TestXlsxExport::charactersAWorkbookCannotHold() {
     QFETCH(QString, text);
     QFETCH(QString, readBack);
     DataTables tables;
-    tables.AlarmTable.appendRow({QStringLiteral("1"), text, QStringLiteral("CO")});
+    tables.AlarmTable.appendRow(
+        eventCells(QStringLiteral("1"), text, QStringLiteral("CO"), {}, {}));
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("report.xlsx"));
     RecordingProgress progress;
@@ -130,7 +131,7 @@ void TestXlsxExport::noFileDescriptorIsLost() {
     fillMainData(tables);
     fillArchives(tables, 3, 3);
     if (tooLongCell)
-        tables.ArhivData.setCell(5, 2, QString(32768, u'Ж'));
+        tables.ArhivData.setCell(MeasurementColumn::value(0), 2, QString(32768, u'Ж'));
     ReportSnapshot snapshot = snapshotOf(tables);
     if (emptyArchives)
         snapshot.AlarmTable = snapshot.ArhivData = GridTexts();
@@ -220,7 +221,7 @@ void TestXlsxExport::failures() {
     fillMainData(tables);
     fillArchives(tables, 40, 40);
     if (tooLongCell)
-        tables.ArhivData.setCell(5, 7, QString(32768, u'Ж'));
+        tables.ArhivData.setCell(MeasurementColumn::value(0), 7, QString(32768, u'Ж'));
 
     RecordingProgress progress;
     const ExportOutcome outcome = exportWorkbook(snapshotOf(tables), target, progress);

@@ -1,8 +1,8 @@
 // The event command's pictures: the progress window needs a real display (xvfb-run) for the
 // whole-screen grabs.
 
-#include "app/tform1.h"
-#include "app/twait.h"
+#include "app/windows/tform1.h"
+#include "app/windows/twait.h"
 #include "app_fixture.h"
 #include "screenshot_sets.h"
 

@@ -2,13 +2,13 @@
 // read archive (whole, zoomed in, with the mouse over a reading) and of an empty one, in both
 // styles, and the picture the window saves (PNG and SVG, from the dark style).
 
-#include "app/measurement_charts_window.h"
-#include "app/tform1.h"
+#include "app/charts/measurement_charts_window.h"
+#include "app/windows/tform1.h"
 #include "app_fixture.h"
 #include "commands/archive_read_command.h"
 #include "screenshot_sets.h"
 
-#include "app/channel_chart.h"
+#include "app/charts/channel_chart.h"
 #include "charts/time_view.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // step and during the export; a real display (xvfb-run) is needed for the whole-screen grabs.
 
 #include "app/read_all_launcher.h"
-#include "app/tform1.h"
-#include "app/twait.h"
+#include "app/windows/tform1.h"
+#include "app/windows/twait.h"
 #include "app_fixture.h"
 #include "screenshot_sets.h"
 

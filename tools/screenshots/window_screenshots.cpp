@@ -1,13 +1,13 @@
 // The windows' pictures, after reading everything from the simulated analyser; they also work
 // on the offscreen platform.
 
-#include "app/tconsole.h"
-#include "app/tform1.h"
-#include "app/tpassword_form.h"
-#include "app/ttsplash_form.h"
-#include "app/ttuser_info_form.h"
-#include "app/tversion.h"
-#include "app/twait.h"
+#include "app/windows/tconsole.h"
+#include "app/windows/tform1.h"
+#include "app/windows/tpassword_form.h"
+#include "app/windows/ttsplash_form.h"
+#include "app/windows/ttuser_info_form.h"
+#include "app/windows/tversion.h"
+#include "app/windows/twait.h"
 #include "app_fixture.h"
 #include "commands/archive_read_command.h"
 #include "screenshot_sets.h"

@@ -1,6 +1,6 @@
-#include "app/twait.h"
+#include "app/windows/twait.h"
 
-#include "app/ui_font.h"
+#include "app/widgets/ui_font.h"
 #include "commands/wait_model.h"
 
 #include <QCloseEvent>

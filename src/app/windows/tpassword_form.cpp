@@ -1,8 +1,8 @@
-#include "app/tpassword_form.h"
+#include "app/windows/tpassword_form.h"
 
-#include "app/anchor_layout.h"
-#include "app/ui_font.h"
 #include "app/user_prompts.h"
+#include "app/widgets/anchor_layout.h"
+#include "app/widgets/ui_font.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "app/tconsole.h"
+#include "app/windows/tconsole.h"
 
-#include "app/anchor_layout.h"
-#include "app/ui_font.h"
+#include "app/widgets/anchor_layout.h"
+#include "app/widgets/ui_font.h"
 #include "link/console_log.h"
 
 #include <QPlainTextEdit>

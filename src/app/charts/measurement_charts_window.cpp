@@ -1,14 +1,14 @@
-#include "app/measurement_charts_window.h"
+#include "app/charts/measurement_charts_window.h"
 
-#include "app/channel_chart.h"
+#include "app/charts/channel_chart.h"
 #include "app/style_manager.h"
-#include "app/ui_font.h"
 #include "app/user_prompts.h"
+#include "app/widgets/ui_font.h"
 #include "charts/chart_texts.h"
 #include "charts/measurement_series.h"
 #include "commands/archive_file_names.h"
 #include "commands/session.h"
-#include "decode/osn_decoder.h"
+#include "decode/table_layouts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -213,8 +213,8 @@ void MeasurementChartsWindow::redraw() {
     for (size_t i = 0; i < channels; ++i)
         m_charts[qsizetype(i)]->setChannel(m_series, i);
 
-    const int rows = m_session.tables.ArhivData.rows() - 1;
-    EmptyText->setText(rows > 0 ? NoDatedRecordsText : EmptyArchiveText);
+    const bool hasRecords = m_session.tables.ArhivData.rows() > StringGrid::FirstDataRow;
+    EmptyText->setText(hasRecords ? NoDatedRecordsText : EmptyArchiveText);
     m_pages->setCurrentIndex(channels > 0 ? 1 : 0);
     UndatedText->setText(UndatedRecordsText.arg(m_series->undatedRecords));
     UndatedText->setVisible(m_series->undatedRecords > 0 && channels > 0);
@@ -270,8 +270,8 @@ QString MeasurementChartsWindow::proposedFileName() {
 }
 
 QStringList MeasurementChartsWindow::pictureHeading() const {
-    QStringList lines{
-        analyserText(m_deviceText(), m_session.tables.OsnPribor.cell(1, DeviceIdentifier))};
+    QStringList lines{analyserText(
+        m_deviceText(), m_session.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)))};
     if (m_series && !m_series->isEmpty())
         lines << recordsSpanText(*m_series, m_view.from(), m_view.to());
     lines << chartsLegendText();

@@ -1,4 +1,4 @@
-#include "app/anchor_layout.h"
+#include "app/widgets/anchor_layout.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/plain_dialog.h"
+#include "app/widgets/plain_dialog.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,6 +1,6 @@
-#include "app/charts_picture.h"
+#include "app/charts/charts_picture.h"
 
-#include "app/ui_font.h"
+#include "app/widgets/ui_font.h"
 #include "reports/replacing_file.h"
 
 #include <QBuffer>

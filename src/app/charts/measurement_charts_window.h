@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/charts_picture.h"
+#include "app/charts/charts_picture.h"
 #include "charts/time_view.h"
 
 #include <QWidget>

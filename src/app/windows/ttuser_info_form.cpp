@@ -1,6 +1,6 @@
-#include "app/ttuser_info_form.h"
+#include "app/windows/ttuser_info_form.h"
 
-#include "app/ui_font.h"
+#include "app/widgets/ui_font.h"
 
 #include <QGuiApplication>
 #include <QLabel>

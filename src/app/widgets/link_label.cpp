@@ -1,4 +1,4 @@
-#include "app/link_label.h"
+#include "app/widgets/link_label.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "app/grid_view.h"
+#include "app/widgets/grid_view.h"
 
 #include "decode/string_grid.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui_font.h"
+#include "app/widgets/ui_font.h"
 
 #include <QLabel>
 #include <QPushButton>

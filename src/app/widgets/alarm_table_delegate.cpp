@@ -1,13 +1,14 @@
-#include "app/alarm_table_delegate.h"
+#include "app/widgets/alarm_table_delegate.h"
 
 #include "app/style_manager.h"
 #include "decode/event_codes.h"
+#include "decode/string_grid.h"
+#include "decode/table_layouts.h"
 
 #include <QPainter>
 
 namespace {
 
-constexpr int eventColumn = 1;
 constexpr int textIndent = 10;
 
 } // namespace
@@ -29,7 +30,7 @@ QColor AlarmTableDelegate::textColour(const QString &eventText) const {
 
 void AlarmTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const {
-    if (index.column() != eventColumn || index.row() < 1) {
+    if (index.column() != EventColumn::Type || index.row() < StringGrid::FirstDataRow) {
         GridCellDelegate::paint(painter, option, index);
         return;
     }

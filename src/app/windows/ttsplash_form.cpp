@@ -1,4 +1,4 @@
-#include "app/ttsplash_form.h"
+#include "app/windows/ttsplash_form.h"
 
 #include "link/clock.h"
 

@@ -1,8 +1,8 @@
-#include "app/tversion.h"
+#include "app/windows/tversion.h"
 
-#include "app/link_label.h"
-#include "app/plain_dialog.h"
-#include "app/ui_font.h"
+#include "app/widgets/link_label.h"
+#include "app/widgets/plain_dialog.h"
+#include "app/widgets/ui_font.h"
 #include "docs/maker_contacts.h"
 #include "docs/web_site.h"
 

@@ -1,6 +1,6 @@
-#include "app/user_prompts.h"
+#include "app/dialog_prompts.h"
 
-#include "app/ttuser_info_form.h"
+#include "app/windows/ttuser_info_form.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>

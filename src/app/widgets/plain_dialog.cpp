@@ -1,4 +1,4 @@
-#include "app/plain_dialog.h"
+#include "app/widgets/plain_dialog.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

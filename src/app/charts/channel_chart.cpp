@@ -1,6 +1,6 @@
-#include "app/channel_chart.h"
+#include "app/charts/channel_chart.h"
 
-#include "app/ui_font.h"
+#include "app/widgets/ui_font.h"
 #include "charts/chart_texts.h"
 #include "charts/column_reduction.h"
 #include "charts/nearest_reading.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/grid_view.h"
+#include "app/widgets/grid_view.h"
 
 class StyleManager;
 
-// AlarmTableDrawCell: the event-type column of the event table (column 1, from row 1 on) shows
+// AlarmTableDrawCell: the event-type column of the event table, below its header row, shows
 // each event text in the fixed colour of its event group, the same in both styles, on a plain
 // background, white in the light style and black in the dark one. Texts of no group take black
 // or white. The header row and the other columns are drawn as in any grid.
