@@ -1,11 +1,12 @@
 // Reads a full event archive (65,535 records, 3,277 blocks) and 20,000 five-channel measurement
-// records (2,000 blocks) from a replay on the virtual clock, through the session with both CSV
-// files written record by record, and reports the processor time per block, the total time and
-// the peak memory with both tables full. Exits with 1 when a record is missing, a block takes
-// 1 ms or more on average or the peak exceeds 150 MB.
+// records (2,000 blocks) from a replay on the virtual clock, through the archive command with
+// both CSV files written record by record, and reports the processor time per block, the total
+// time and the peak memory with both tables full. Exits with 1 when a record is missing, a block
+// takes 1 ms or more on average or the peak exceeds 150 MB.
 // Usage: bench_archive_read [--quick]   (--quick: 505 events and 200 measurements, the same
 // checks but for the limits, which small input cannot judge; for the test run)
 
+#include "commands/archive_read_command.h"
 #include "commands/session.h"
 #include "link/standins/replay_script.h"
 #include "link/standins/replay_transport.h"
@@ -68,8 +69,8 @@ struct Figures {
     qint64 fileBytes = 0;
 };
 
-bool readArchive(Session &session, VirtualClock &clock, ArchiveKind kind, const QString &csv,
-                 Figures &figures) {
+bool readArchive(Session &session, ArchiveReadCommand &command, VirtualClock &clock,
+                 ArchiveKind kind, const QString &csv, Figures &figures) {
     bool ended = false;
     bool complete = false;
     const auto connection =
@@ -81,7 +82,7 @@ bool readArchive(Session &session, VirtualClock &clock, ArchiveKind kind, const 
     wall.start();
     const double cpuStart = cpuSeconds();
     QString error;
-    if (!session.startArchiveRead(kind, csv, &error)) {
+    if (!command.readArchive(kind, csv, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
     }
@@ -134,10 +135,12 @@ int main(int argc, char *argv[]) {
     Session session(clock);
     ReplayTransport transport(*script, clock);
     session.attachTransport(transport);
+    ArchiveReadCommand command(session);
 
-    if (!readArchive(session, clock, ArchiveKind::Events, dir.filePath("events.csv"), events) ||
-        !readArchive(session, clock, ArchiveKind::Measurements, dir.filePath("measurements.csv"),
-                     measurements)) {
+    if (!readArchive(session, command, clock, ArchiveKind::Events, dir.filePath("events.csv"),
+                     events) ||
+        !readArchive(session, command, clock, ArchiveKind::Measurements,
+                     dir.filePath("measurements.csv"), measurements)) {
         std::fprintf(stderr, "an archive read did not complete\n");
         return 1;
     }

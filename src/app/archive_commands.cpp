@@ -4,31 +4,26 @@
 #include "app/windows/twait.h"
 #include "commands/session.h"
 
+#include <QApplication>
+
 const QString ArchiveCommands::SaveDialog1Filter = QStringLiteral(" files  data (*.csv)   |*.csv");
 const QString ArchiveCommands::SaveDialog1DefaultExt = QStringLiteral("csv");
 
-ArchiveCommands::ArchiveCommands(Session &session, TWait &wait, UserPrompts &prompts,
+ArchiveCommands::ArchiveCommands(Session &session, UserPrompts &prompts,
                                  std::function<QString()> deviceText, QWidget *mainWindow,
                                  QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_wait(wait)
     , m_prompts(prompts)
     , m_deviceText(std::move(deviceText))
-    , m_mainWindow(mainWindow) {
+    , m_mainWindow(mainWindow)
+    , m_command(session) {
     // Queued: the failure is raised inside the engine's tick, and a message box there would run
     // its own message loop in the middle of the hand-over of a block.
-    connect(&m_session, &Session::fileError, this, &ArchiveCommands::fileError,
+    connect(&m_command, &ArchiveReadCommand::fileError, this, &ArchiveCommands::fileError,
             Qt::QueuedConnection);
-    connect(&m_wait, &TWait::button1Clicked, this, &ArchiveCommands::waitButtonPressed);
-}
-
-void ArchiveCommands::Button2Click() {
-    runArchiveCommand(ArchiveKind::Events);
-}
-
-void ArchiveCommands::Button4Click() {
-    runArchiveCommand(ArchiveKind::Measurements);
+    connect(&session, &Session::linkLost, this, &ArchiveCommands::linkLost);
+    connect(&session.wait, &WaitModel::stopRequested, this, &ArchiveCommands::waitButtonPressed);
 }
 
 QString ArchiveCommands::dialogNameFilter(const QString &pairs) {
@@ -46,30 +41,34 @@ QString ArchiveCommands::dialogNameFilter(const QString &pairs) {
     return entries.join(QStringLiteral(";;"));
 }
 
-void ArchiveCommands::runArchiveCommand(ArchiveKind kind) {
-    const QString proposedName = m_session.defaultArchiveFileName(kind, m_deviceText());
+void ArchiveCommands::readArchive(ArchiveKind kind) {
+    const QString proposedName = m_command.defaultFileName(kind, m_deviceText());
     const QString fileName = m_prompts.saveFileName(
         m_mainWindow, proposedName, dialogNameFilter(SaveDialog1Filter), SaveDialog1DefaultExt);
     if (fileName.isEmpty())
         return;
 
     QString error;
-    if (!m_session.startArchiveRead(kind, fileName, &error)) {
+    if (!m_command.readArchive(kind, fileName, &error)) {
         m_prompts.warning(m_mainWindow, error);
         return;
     }
-    m_wait.showModalCentred();
+    m_session.wait.showModal();
 }
 
 // The read has stopped at the record that could not be written; the rows read so far stay.
 // The engine is idle, so the window's button no longer stops anything: it closes the window.
+// The message stands over the progress window while that is up.
 void ArchiveCommands::fileError(const QString &message) {
     const bool waitUp = m_session.wait.isVisible();
     if (waitUp)
         m_session.wait.setButton1(QStringLiteral("ЗАКРЫТЬ"));
-    m_prompts.warning(waitUp ? static_cast<QWidget *>(&m_wait) : m_mainWindow, message);
+    QWidget *over = waitUp ? QApplication::activeModalWidget() : nullptr;
+    m_prompts.warning(over ? over : m_mainWindow, message);
 }
 
+// The analyser went away: a read in progress has stopped with the engine, so the progress
+// window's button now closes the window instead of promising to stop the read.
 void ArchiveCommands::linkLost() {
     if (m_session.wait.isVisible())
         m_session.wait.setButton1(QStringLiteral("ЗАКРЫТЬ"));

@@ -26,7 +26,7 @@ ReadAllLauncher::ReadAllLauncher(Session &session, UserPrompts &prompts,
     });
 }
 
-void ReadAllLauncher::Button5Click() {
+void ReadAllLauncher::readAll() {
     if (m_command.isRunning())
         return;
     if (!m_session.isLinked()) {

@@ -10,9 +10,9 @@ class QMainWindow;
 class Session;
 class UserPrompts;
 
-// The desktop half of the read-all command (Button5Click): the link check, the save dialog with
-// its Excel and PDF filters, the operator details for a report; then the shared sequence runs
-// with the progress window up and the main window disabled until it is over.
+// The desktop half of the read-all command (the main window's Button5Click): the link check, the
+// save dialog with its Excel and PDF filters, the operator details for a report; then the shared
+// sequence runs with the progress window up and the main window disabled until it is over.
 class ReadAllLauncher : public QObject {
     Q_OBJECT
 public:
@@ -20,7 +20,7 @@ public:
                     QMainWindow *mainWindow, QObject *parent = nullptr);
 
     // Returns at once; the command runs on, driven by the message loop.
-    void Button5Click();
+    void readAll();
 
     const ReadAllCommand &command() const { return m_command; }
 

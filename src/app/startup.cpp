@@ -1,7 +1,5 @@
 #include "app/startup.h"
 
-#include "app/archive_commands.h"
-#include "app/read_all_launcher.h"
 #include "app/windows/tconsole.h"
 #include "app/windows/tform1.h"
 #include "app/windows/tpassword_form.h"
@@ -9,9 +7,6 @@
 #include "app/windows/tversion.h"
 #include "app/windows/twait.h"
 #include "commands/session.h"
-#include "link/ble/link.h"
-
-#include <QComboBox>
 
 StartUp::StartUp(Clock &clock, Session &session, Link &link, StyleManager &styles,
                  UserPrompts &prompts, QObject *parent)
@@ -48,13 +43,5 @@ void StartUp::splashFinished() {
     m_console = std::make_unique<TConsole>(m_session.log);
     m_form->setVersionWindow(m_version.get());
     m_form->setConsoleWindow(m_console.get());
-    TForm1 *form = m_form.get();
-    m_archiveCommands = std::make_unique<ArchiveCommands>(
-        m_session, *m_wait, m_prompts, [form] { return form->CbDevices->currentText(); }, form);
-    form->setArchiveCommands(m_archiveCommands.get());
-    m_readAll = std::make_unique<ReadAllLauncher>(
-        m_session, m_prompts, [form] { return form->CbDevices->currentText(); }, form);
-    form->setReadAllLauncher(m_readAll.get());
-    connect(&m_link, &Link::linkLost, m_archiveCommands.get(), &ArchiveCommands::linkLost);
     emit running();
 }

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-class ArchiveCommands;
-class ReadAllLauncher;
 class Clock;
 class Link;
 class Session;
@@ -61,6 +59,4 @@ private:
     std::unique_ptr<TWait> m_wait;
     std::unique_ptr<Tversion> m_version;
     std::unique_ptr<TConsole> m_console;
-    std::unique_ptr<ArchiveCommands> m_archiveCommands;
-    std::unique_ptr<ReadAllLauncher> m_readAll;
 };

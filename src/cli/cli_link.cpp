@@ -6,25 +6,22 @@ QStringList searchAnalysers(Link &link, LeDeviceLayer &layer) {
     QEventLoop loop;
     QObject::connect(&layer, &LeDeviceLayer::discoveryFinished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
-    link.Bluet1Click();
+    link.search();
     loop.exec();
     return link.deviceNames();
 }
 
 bool connectAnalyser(Link &link, LeDeviceLayer &layer, const QString &name, QString *error) {
     searchAnalysers(link, layer);
-    link.CbDevicesChange(name);
-    link.GetCurrentDevice();
-    if (!link.CurrentDevice) {
-        *error = QStringLiteral("устройство %1 не найдено").arg(name);
-        return false;
-    }
     QEventLoop loop;
     QObject::connect(&link, &Link::stateChanged, &loop, [&] {
         if (!link.isConnecting())
             loop.quit();
     });
-    link.Button1Click();
+    if (!link.connectTo(name)) {
+        *error = QStringLiteral("устройство %1 не найдено").arg(name);
+        return false;
+    }
     // The link ends the attempt itself after Link::ConnectTimeoutMs at the latest.
     if (link.isConnecting())
         loop.exec();
@@ -32,7 +29,7 @@ bool connectAnalyser(Link &link, LeDeviceLayer &layer, const QString &name, QStr
         return true;
     if (link.Connected) {
         *error = QStringLiteral("у устройства %1 нет службы газоанализатора").arg(name);
-        link.Button1Click();
+        link.disconnectFromDevice();
     } else {
         error->clear();
     }

@@ -5,6 +5,7 @@
 #include "cli/cli_read_all.h"
 #include "cli/cli_source.h"
 #include "cli/table_text.h"
+#include "commands/archive_read_command.h"
 #include "commands/session.h"
 #include "link/standins/exchange_recorder.h"
 #include "link/virtual_clock.h"
@@ -16,18 +17,26 @@
 
 namespace {
 
-// One reading command (main, events, measurements) over a session whose exchange runs.
+// One reading command (main, events, measurements) over a session whose exchange runs. An
+// archive the analyser stopped answering in the middle of, or one with records lost on the way,
+// is printed (and its CSV file kept) but the run is a failure: the archive holds more than was
+// read.
 int runSingleRead(Session &session, CliSource &source, const CliOptions &options) {
     bool finished = false;
+    bool incomplete = false;
     QString failure;
     QEventLoop loop;
     const auto finish = [&] {
         finished = true;
         loop.quit();
     };
+    ArchiveReadCommand archiveRead(session);
     QObject::connect(&session, &Session::mainDataRead, &loop, finish);
     QObject::connect(&session, &Session::archiveEnded, &loop, finish);
-    QObject::connect(&session, &Session::fileError, &loop,
+    QObject::connect(&session, &Session::analyserStoppedAnswering, &loop,
+                     [&] { incomplete = true; });
+    QObject::connect(&session, &Session::archiveBlockTruncated, &loop, [&] { incomplete = true; });
+    QObject::connect(&archiveRead, &ArchiveReadCommand::fileError, &loop,
                      [&](const QString &message) { failure = message; });
     QObject::connect(&session, &Session::linkLost, &loop, [&] {
         failure = QStringLiteral("связь с прибором потеряна");
@@ -37,12 +46,12 @@ int runSingleRead(Session &session, CliSource &source, const CliOptions &options
     QString error;
     QList<const StringGrid *> grids;
     if (options.command == CliOptions::Command::Main) {
-        session.Button3Click();
+        session.readMainData();
         grids = {&session.tables.OsnPribor, &session.tables.OsnData};
     } else {
         const bool events = options.command == CliOptions::Command::Events;
-        if (!session.startArchiveRead(events ? ArchiveKind::Events : ArchiveKind::Measurements,
-                                      options.csvFile, &error)) {
+        if (!archiveRead.readArchive(events ? ArchiveKind::Events : ArchiveKind::Measurements,
+                                     options.csvFile, &error)) {
             printError(error);
             return ExitFailed;
         }
@@ -58,6 +67,8 @@ int runSingleRead(Session &session, CliSource &source, const CliOptions &options
     }
     session.stopExchange();
 
+    if (failure.isEmpty() && incomplete)
+        failure = QStringLiteral("архив считан не полностью");
     if (!failure.isEmpty()) {
         // The records read before the failure are printed all the same, so that nothing read is
         // lost; the exit status tells a script that the archive did not end.
@@ -147,8 +158,8 @@ int runCli(const CliOptions &options) {
 
     // Disconnected on the way out, once the tables are printed (disconnecting empties them).
     const auto disconnect = qScopeGuard([link] {
-        if (link && link->Connected)
-            link->Button1Click();
+        if (link)
+            link->disconnectFromDevice();
     });
 
     return options.command == CliOptions::Command::All ? runReadAll(session, *source, options)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "commands/archive_state.h"
 #include "commands/progress_bar.h"
 #include "commands/wait_model.h"
-#include "link/archive_state.h"
 #include "link/exchange_engine.h"
 
 #include <QObject>

@@ -14,6 +14,8 @@ const QString ReadAllCommand::MainDataMissingText =
     QStringLiteral("Основные данные не считаны: прибор не ответил на запрос основных данных.");
 const QString ReadAllCommand::ArchiveCutShortText =
     QStringLiteral("%1 считан не полностью: прибор перестал отвечать (считано записей: %2).");
+const QString ReadAllCommand::ArchiveRecordsLostText =
+    QStringLiteral("%1 считан не полностью: часть записей потеряна при передаче.");
 const QString ReadAllCommand::PartialFileText =
     QStringLiteral("Файл %1 содержит только то, что удалось считать.");
 const QString ReadAllCommand::WorkbookFilter = QStringLiteral("Excel Files (*.xlsx)");
@@ -22,23 +24,28 @@ const QString ReadAllCommand::ReportFilter = QStringLiteral("PDF Files (*.pdf)")
 ReadAllCommand::ReadAllCommand(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
+    , m_archive(session.archive)
+    , m_log(session.log)
+    , m_progress(session.progress)
+    , m_wait(session.wait)
     , m_pause(session.clock().createTimer()) {
     m_pause->setSingleShot(true);
     connect(m_pause.get(), &Timer::timeout, this, &ReadAllCommand::afterPause);
     connect(&session, &Session::mainDataRead, this, &ReadAllCommand::mainDataRead);
     connect(&session, &Session::analyserStoppedAnswering, this,
             &ReadAllCommand::archiveStoppedAnswering);
+    connect(&session, &Session::archiveBlockTruncated, this,
+            &ReadAllCommand::archiveBlockTruncated);
     connect(&session, &Session::archiveEnded, this, &ReadAllCommand::archiveEnded);
     connect(&session, &Session::linkLost, this, &ReadAllCommand::linkLost);
 
     // The export's progress goes to the same window, bar and console as the read's.
-    WaitModel &wait = session.wait;
-    connect(&m_job, &ExportJob::label1Changed, &wait, &WaitModel::setLabel1);
-    connect(&m_job, &ExportJob::label2Changed, &wait, &WaitModel::setLabel2);
-    connect(&m_job, &ExportJob::edit1Changed, &wait, &WaitModel::setEdit1);
-    connect(&m_job, &ExportJob::button1Changed, &wait, &WaitModel::setButton1);
-    connect(&m_job, &ExportJob::pbFindDevicesChanged, &session.progress, &ProgressBar::setPosition);
-    connect(&m_job, &ExportJob::consoleLine, &session.log, &ConsoleLog::append);
+    connect(&m_job, &ExportJob::label1Changed, &m_wait, &WaitModel::setLabel1);
+    connect(&m_job, &ExportJob::label2Changed, &m_wait, &WaitModel::setLabel2);
+    connect(&m_job, &ExportJob::edit1Changed, &m_wait, &WaitModel::setEdit1);
+    connect(&m_job, &ExportJob::button1Changed, &m_wait, &WaitModel::setButton1);
+    connect(&m_job, &ExportJob::pbFindDevicesChanged, &m_progress, &ProgressBar::setPosition);
+    connect(&m_job, &ExportJob::consoleLine, &m_log, &ConsoleLog::append);
     connect(&m_job, &ExportJob::finished, this, &ReadAllCommand::exportFinished);
 }
 
@@ -62,28 +69,24 @@ bool ReadAllCommand::start(const Request &request) {
     m_request = request;
     m_linkLost = false;
     m_gaps.clear();
-    ArchiveState &archive = m_session.archive;
-    archive.ReadAllActive = true;
-    archive.ArchiveDone = false;
-    archive.ArchiveAborted = false;
+    m_archive.ReadAllActive = true;
 
-    m_session.log.append(QStringLiteral("Начат экспорт данных в файл: ") +
-                         targetName(request.kind, request.fileName));
-    m_session.progress.setPosition(0);
-    m_session.progress.startAnimation(AnimationMs);
+    m_log.append(QStringLiteral("Начат экспорт данных в файл: ") +
+                 targetName(request.kind, request.fileName));
+    m_progress.setPosition(0);
+    m_progress.startAnimation(AnimationMs);
 
-    WaitModel &wait = m_session.wait;
-    wait.setLabel1(QStringLiteral("Идет считывание всех данных..."));
-    wait.setButton1(QStringLiteral("Прервать чтение..."));
-    wait.FormCreate();
-    wait.show();
+    m_wait.setLabel1(QStringLiteral("Идет считывание всех данных..."));
+    m_wait.setButton1(QStringLiteral("Прервать чтение..."));
+    m_wait.FormCreate();
+    m_wait.show();
     emit started();
 
     // Step 1 of 3: the main data. The operator's stop does not end it.
     m_step = Step::MainData;
-    wait.setLabel2(QStringLiteral("Шаг: 1 из 3 (Основные данные)"));
-    wait.setEdit1(QString());
-    m_session.progress.setPosition(5);
+    m_wait.setLabel2(QStringLiteral("Шаг: 1 из 3 (Основные данные)"));
+    m_wait.setEdit1(QString());
+    m_progress.setPosition(5);
     m_session.engine.setNextState(StateMainData);
     return true;
 }
@@ -94,8 +97,8 @@ void ReadAllCommand::mainDataRead() {
     // The read goes on: the archives may still answer.
     if (m_session.lastAnswerSize() == 0)
         m_gaps.append(MainDataMissingText);
-    m_session.log.append(QStringLiteral("Основные данные считаны в StringGrids."));
-    m_session.progress.setPosition(33);
+    m_log.append(QStringLiteral("Основные данные считаны в StringGrids."));
+    m_progress.setPosition(33);
     m_step = Step::AfterMainData;
     pause(AfterMainDataMs);
 }
@@ -103,55 +106,50 @@ void ReadAllCommand::mainDataRead() {
 // Nothing else runs while the analyser is given its pause, so the bar stands still until the
 // pause is over.
 void ReadAllCommand::pause(int ms) {
-    m_session.progress.stopAnimation();
+    m_progress.stopAnimation();
     m_pause->start(ms);
 }
 
 void ReadAllCommand::afterPause() {
-    m_session.progress.startAnimation();
+    m_progress.startAnimation();
     switch (m_step) {
     case Step::AfterMainData:
         startEvents();
         return;
     case Step::BeforeEvents:
         m_step = Step::Events;
-        m_session.engine.setNextState(StateEventArchive);
+        m_recordsLost = false;
+        m_session.requestArchive(ArchiveKind::Events);
         return;
     case Step::BeforeMeasurements:
         m_step = Step::Measurements;
-        m_session.engine.setNextState(StateMeasurementArchive);
+        m_recordsLost = false;
+        m_session.requestArchive(ArchiveKind::Measurements);
         return;
     default:
         return;
     }
 }
 
-// Step 2 of 3: the event archive, unless a stop has already ended the reading.
+// Step 2 of 3: the event archive. The main data are not stopped by the operator, so the
+// reading goes on to the events whatever was pressed.
 void ReadAllCommand::startEvents() {
-    WaitModel &wait = m_session.wait;
-    wait.setLabel1(QStringLiteral("Идет считывание событий..."));
-    wait.setLabel2(QStringLiteral("Шаг: 2 из 3 (События)"));
-    wait.setEdit1(QStringLiteral("0"));
-    m_session.archive.RecordsRead = 0;
-    m_session.tables.AlarmTable.cutToHeader();
-    if (m_session.archive.ArchiveAborted) {
-        startExport();
-        return;
-    }
+    m_wait.setLabel1(QStringLiteral("Идет считывание событий..."));
+    m_wait.setLabel2(QStringLiteral("Шаг: 2 из 3 (События)"));
+    m_wait.setEdit1(QStringLiteral("0"));
+    m_session.emptyArchive(ArchiveKind::Events);
     m_step = Step::BeforeEvents;
     pause(BeforeEventsMs);
 }
 
-// Step 3 of 3: the measurement archive. The table is emptied even when a stop during the
-// events leaves it unread, so that the file never carries an earlier read's measurements.
-void ReadAllCommand::startMeasurements() {
-    WaitModel &wait = m_session.wait;
-    wait.setLabel1(QStringLiteral("Идет считывание измерений..."));
-    wait.setLabel2(QStringLiteral("Шаг: 3 из 3 (Архив измерений)"));
-    wait.setEdit1(QStringLiteral("0"));
-    m_session.archive.RecordsRead = 0;
-    m_session.tables.ArhivData.cutToHeader();
-    if (m_session.archive.ArchiveAborted) {
+// Step 3 of 3: the measurement archive, unless the operator's stop ended the events. The table
+// is emptied even then, so that the file never carries an earlier read's measurements.
+void ReadAllCommand::startMeasurements(bool stopped) {
+    m_wait.setLabel1(QStringLiteral("Идет считывание измерений..."));
+    m_wait.setLabel2(QStringLiteral("Шаг: 3 из 3 (Архив измерений)"));
+    m_wait.setEdit1(QStringLiteral("0"));
+    m_session.emptyArchive(ArchiveKind::Measurements);
+    if (stopped) {
         startExport();
         return;
     }
@@ -159,30 +157,37 @@ void ReadAllCommand::startMeasurements() {
     pause(BeforeMeasurementsMs);
 }
 
+QString ReadAllCommand::archiveName() const {
+    return m_step == Step::Events ? QStringLiteral("Архив событий")
+                                  : QStringLiteral("Архив измерений");
+}
+
 // A block that never came ends an archive's read as if it were the last one; the sequence goes
 // on, but the archive may hold more than the file will.
 void ReadAllCommand::archiveStoppedAnswering(int recordsRead) {
     if (m_step != Step::Events && m_step != Step::Measurements)
         return;
-    m_gaps.append(ArchiveCutShortText.arg(m_step == Step::Events
-                                              ? QStringLiteral("Архив событий")
-                                              : QStringLiteral("Архив измерений"),
-                                          QString::number(recordsRead)));
+    m_gaps.append(ArchiveCutShortText.arg(archiveName(), QString::number(recordsRead)));
 }
 
-void ReadAllCommand::archiveEnded() {
-    ArchiveState &archive = m_session.archive;
-    if (m_step == Step::Events) {
-        archive.ArchiveDone = false;
-        m_session.log.append(QStringLiteral("События считаны в StringGrid."));
-        m_session.progress.setPosition(66);
-        startMeasurements();
-    } else if (m_step == Step::Measurements) {
-        archive.ArchiveDone = false;
-        m_session.log.append(QStringLiteral("Архив измерений считан в StringGrid."));
-        m_session.progress.setPosition(100);
-        m_session.wait.setLabel1(QStringLiteral("Чтение завершено!"));
-        m_session.wait.setButton1(QStringLiteral("Готово"));
+// Records lost on the radio are missing from the file for good: told once per archive.
+void ReadAllCommand::archiveBlockTruncated() {
+    if ((m_step != Step::Events && m_step != Step::Measurements) || m_recordsLost)
+        return;
+    m_recordsLost = true;
+    m_gaps.append(ArchiveRecordsLostText.arg(archiveName()));
+}
+
+void ReadAllCommand::archiveEnded(ArchiveKind kind, ArchiveEnd how) {
+    if (m_step == Step::Events && kind == ArchiveKind::Events) {
+        m_log.append(QStringLiteral("События считаны в StringGrid."));
+        m_progress.setPosition(66);
+        startMeasurements(how == ArchiveEnd::Aborted);
+    } else if (m_step == Step::Measurements && kind == ArchiveKind::Measurements) {
+        m_log.append(QStringLiteral("Архив измерений считан в StringGrid."));
+        m_progress.setPosition(100);
+        m_wait.setLabel1(QStringLiteral("Чтение завершено!"));
+        m_wait.setButton1(QStringLiteral("Готово"));
         startExport();
     }
 }
@@ -196,7 +201,7 @@ void ReadAllCommand::linkLost() {
     m_linkLost = true;
     if (m_pause->isActive()) {
         m_pause->stop();
-        m_session.progress.startAnimation();
+        m_progress.startAnimation();
     }
     const bool eventsReached = m_step == Step::Events || m_step == Step::BeforeMeasurements ||
                                m_step == Step::Measurements;
@@ -204,24 +209,22 @@ void ReadAllCommand::linkLost() {
         m_session.tables.AlarmTable.cutToHeader();
     if (m_step != Step::Measurements)
         m_session.tables.ArhivData.cutToHeader();
-    m_session.log.append(QStringLiteral("Связь с газоанализатором потеряна во время чтения всех "
-                                        "данных: в файл попадут только данные, считанные до "
-                                        "потери связи"));
+    m_log.append(QStringLiteral("Связь с газоанализатором потеряна во время чтения всех данных: в "
+                                "файл попадут только данные, считанные до потери связи"));
     startExport();
 }
 
 void ReadAllCommand::startExport() {
     m_step = Step::Exporting;
-    m_session.wait.setButtonActive(false);
+    m_wait.setButtonActive(false);
     ReportSnapshot snapshot =
         takeReportSnapshot(m_session.tables, m_request.deviceText, m_request.user,
                            m_session.clock().now(), m_session.locale());
-    const QString target = targetName(m_request.kind, m_request.fileName);
     emit exportStarted();
     if (m_request.kind == Export::Workbook)
-        m_job.ExportToXLSX(std::move(snapshot), m_request.fileName, target);
+        m_job.ExportToXLSX(std::move(snapshot), targetName(m_request.kind, m_request.fileName));
     else
-        m_job.ExportToPDF(std::move(snapshot), m_request.fileName, target);
+        m_job.ExportToPDF(std::move(snapshot), m_request.fileName);
 }
 
 void ReadAllCommand::exportFinished(bool succeeded, const QString &message) {
@@ -230,11 +233,11 @@ void ReadAllCommand::exportFinished(bool succeeded, const QString &message) {
         emit operatorMessage(message);
     else if (!complete)
         emit operatorMessage(shortfallMessage());
-    m_session.progress.stopAnimation();
-    m_session.wait.setButtonActive(true);
-    m_session.wait.close();
-    m_session.log.append(QStringLiteral("Операция Button5Click завершена."));
-    m_session.archive.ReadAllActive = false;
+    m_progress.stopAnimation();
+    m_wait.setButtonActive(true);
+    m_wait.close();
+    m_log.append(QStringLiteral("Операция Button5Click завершена."));
+    m_archive.ReadAllActive = false;
     m_step = Step::Idle;
     emit finished(succeeded, complete);
 }

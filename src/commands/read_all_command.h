@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decode/archive_kind.h"
+#include "link/answer_handler.h"
 #include "reports/export_job.h"
 #include "reports/report_snapshot.h"
 
@@ -9,8 +11,12 @@
 
 #include <memory>
 
+struct ArchiveState;
+class ConsoleLog;
+class ProgressBar;
 class Session;
 class Timer;
+class WaitModel;
 
 // The read-all command's sequence, shared by the desktop program and the command-line tool: the
 // main data, the event archive and the measurement archive read one after the other into the
@@ -41,9 +47,11 @@ public:
     // The message when the link went down during the read; %1: the file written all the same.
     static const QString LinkLostText;
     // What a written file lacks, one line each before the closing line: the main data never
-    // answered; an archive (%1) the analyser stopped answering after %2 records.
+    // answered; an archive (%1) the analyser stopped answering after %2 records; an archive
+    // (%1) with records lost on the way (a block came with fewer than it announced).
     static const QString MainDataMissingText;
     static const QString ArchiveCutShortText;
+    static const QString ArchiveRecordsLostText;
     // The closing line when the link stayed up; %1: the file.
     static const QString PartialFileText;
     // The save dialog's two entries, in this order, and the extensions they stand for.
@@ -98,20 +106,28 @@ private:
     void afterPause();
     void mainDataRead();
     void archiveStoppedAnswering(int recordsRead);
-    void archiveEnded();
+    void archiveBlockTruncated();
+    void archiveEnded(ArchiveKind kind, ArchiveEnd how);
+    QString archiveName() const;
     void startEvents();
-    void startMeasurements();
+    void startMeasurements(bool stopped);
     void startExport();
     void exportFinished(bool succeeded, const QString &message);
     void linkLost();
     QString shortfallMessage() const;
 
     Session &m_session;
+    ArchiveState &m_archive;
+    ConsoleLog &m_log;
+    ProgressBar &m_progress;
+    WaitModel &m_wait;
     std::unique_ptr<Timer> m_pause;
     ExportJob m_job;
     Request m_request;
     Step m_step = Step::Idle;
     bool m_linkLost = false;
+    // The archive under way has already lost records on the way (told once per archive).
+    bool m_recordsLost = false;
     // What the read left out, one sentence each, in the order of the steps.
     QStringList m_gaps;
 };

@@ -1,11 +1,8 @@
 #include "commands/session.h"
 
-#include "commands/archive_file_names.h"
-#include "commands/csv_file.h"
 #include "decode/alarm_decoder.h"
 #include "decode/analyser_protocol.h"
 #include "decode/arhiv_decoder.h"
-#include "decode/field_codecs.h"
 #include "decode/osn_decoder.h"
 
 namespace {
@@ -18,7 +15,7 @@ Session::Session(Clock &clock, const QLocale &locale, QObject *parent)
     : QObject(parent)
     , progress(clock)
     , wait(archive)
-    , engine(clock, log, archive, *this)
+    , engine(clock, log, *this, [this] { return archive.StopRequested; })
     , m_clock(clock)
     , m_locale(locale)
     , m_feedback(engine, archive, progress, wait) {
@@ -83,44 +80,23 @@ void Session::emptyTables() {
     }
 }
 
-void Session::Button3Click() {
+void Session::readMainData() {
     engine.setNextState(StateMainData);
     log.append(QStringLiteral("Отправлен запрос"));
     progress.setPosition(0);
     progress.startAnimation(readingAnimationMs);
 }
 
-QString Session::defaultArchiveFileName(ArchiveKind kind, const QString &deviceText) const {
-    return ::defaultArchiveFileName(kind, deviceText, m_clock.now(), m_locale);
+void Session::emptyArchive(ArchiveKind kind) {
+    (kind == ArchiveKind::Events ? tables.AlarmTable : tables.ArhivData).cutToHeader();
+    archive.RecordsRead = 0;
 }
 
-bool Session::startArchiveRead(ArchiveKind kind, const QString &csvPath, QString *error) {
-    const bool events = kind == ArchiveKind::Events;
-    if (!csvPath.isEmpty()) {
-        log.append(QStringLiteral("Создан файл - ") + csvPath);
-        (events ? archive.AlarmFile : archive.ArhivFile) = csvPath;
-        const QDateTime now = m_clock.now();
-        const QString created =
-            shortDateText(now.date(), m_locale) + u' ' + longTimeText(now.time(), m_locale);
-        if (!CsvFile(csvPath, kind).create(created, error))
-            return false;
-    } else {
-        (events ? archive.AlarmFile : archive.ArhivFile).clear();
-    }
-
-    (events ? tables.AlarmTable : tables.ArhivData).cutToHeader();
+void Session::requestArchive(ArchiveKind kind, StoreRecord storeRecord) {
+    m_storeRecord = std::move(storeRecord);
+    archive.ArchiveDone = false;
+    archive.ArchiveAborted = false;
     engine.setNextState(stateOfArchive(kind));
-    progress.setPosition(0);
-    progress.startAnimation(readingAnimationMs);
-    archive.RecordsRead = 0;
-    wait.setTexts(events ? QStringLiteral("Идет считывание событий...")
-                         : QStringLiteral("Идет считывание измерений.."),
-                  events ? QStringLiteral("Считано событий - ")
-                         : QStringLiteral("Считано измерений - "),
-                  QStringLiteral("0"), QStringLiteral("Прервать чтение..."));
-    archive.WaitModal = true;
-    wait.FormCreate();
-    return true;
 }
 
 void Session::mainDataAnswer(QByteArrayView answer) {
@@ -131,23 +107,12 @@ void Session::mainDataAnswer(QByteArrayView answer) {
 ArchiveBlock Session::archiveAnswer(int readState, QByteArrayView answer) {
     m_lastAnswerSize = answer.size();
     const ArchiveKind kind = *exchangeOfState(readState)->archive;
-    const QString &path = kind == ArchiveKind::Events ? archive.AlarmFile : archive.ArhivFile;
-    // During the read-all command, and in a read without a file, records go to the table only.
-    const bool writeLines = !archive.ReadAllActive && !path.isEmpty();
-    const CsvFile file(path, kind);
-    QString error;
-    const auto storeRecord = [&](const QStringList &cells) {
-        return !writeLines || file.appendRecord(cells, &error);
-    };
-
     const BlockDecodeResult block =
         kind == ArchiveKind::Events
-            ? RazborAlarmData(answer, tables.AlarmTable, m_locale, storeRecord)
-            : RazborArhivData(answer, tables.ArhivData, m_locale, storeRecord);
-    if (block.stoppedByStore) {
-        emit fileError(error);
+            ? RazborAlarmData(answer, tables.AlarmTable, m_locale, m_storeRecord)
+            : RazborArhivData(answer, tables.ArhivData, m_locale, m_storeRecord);
+    if (block.stoppedByStore)
         return ArchiveBlock::Failed;
-    }
     if (!answer.isEmpty()) {
         archive.RecordsRead += block.recordsStored;
         wait.setEdit1(QString::number(archive.RecordsRead));
@@ -162,7 +127,11 @@ ArchiveBlock Session::archiveAnswer(int readState, QByteArrayView answer) {
 }
 
 // A read ends as complete when a block never comes, but the archive may hold more: say so.
+// The end flags are written here and nowhere else.
 void Session::onArchiveEnded(int readState, ArchiveEnd how) {
+    m_storeRecord = nullptr;
+    archive.ArchiveDone = how == ArchiveEnd::Complete;
+    archive.ArchiveAborted = how == ArchiveEnd::Aborted;
     if (how == ArchiveEnd::Complete && m_lastAnswerSize == 0) {
         log.append(QStringLiteral("Прибор перестал отвечать после %1 записей; архив мог быть "
                                   "считан не полностью")

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "commands/archive_state.h"
 #include "commands/exchange_feedback.h"
 #include "commands/progress_bar.h"
 #include "commands/wait_model.h"
+#include "decode/archive_block.h"
 #include "decode/archive_kind.h"
 #include "decode/data_tables.h"
-#include "link/archive_state.h"
 #include "link/ble/le_transport.h"
 #include "link/ble/link.h"
 #include "link/clock.h"
@@ -19,9 +20,10 @@
 
 // Everything that lives for the whole run, shared by the desktop program and the command-line
 // front end so that both run the same logic: the log, the four tables, the archive flags, the
-// progress bar and progress-window models, the exchange engine with the decoders behind it, and
-// the way to the analyser (a Bluetooth LE link, or a transport such as a replay).
-// The commands here are the headless halves of the window's commands: no dialogs, no windows.
+// progress bar and progress-window models, the exchange engine with the hand-over of its answers
+// to the decoders, and the way to the analyser (a Bluetooth LE link, or a transport such as a
+// replay). The commands (the main-data read here; ArchiveReadCommand, ReadAllCommand) ask it for
+// exchanges and follow its reports; no dialogs, no windows.
 class Session : public QObject, private AnswerHandler {
     Q_OBJECT
 public:
@@ -51,20 +53,16 @@ public:
     // Stops the exchange where it is (the front end is done with the analyser).
     void stopExchange() { engine.stopExchange(); }
 
-    // Main-data command (Button3Click): logs "Отправлен запрос", asks the engine for state 30,
-    // puts the bar at 0 and animates it every 1600 ms.
-    void Button3Click();
+    // The main-data command (the main window's Button3Click): logs "Отправлен запрос", asks the
+    // engine for state 30, puts the bar at 0 and animates it every 1600 ms.
+    void readMainData();
 
-    // The default file name offered for an archive's CSV file:
-    // prefix, device text, "_", date, "_", time.
-    QString defaultArchiveFileName(ArchiveKind kind, const QString &deviceText) const;
-
-    // An archive command once the operator has chosen the file: logs "Создан файл - ", creates
-    // the file with its two head lines, empties the table, asks the engine for the archive,
-    // resets the counter and sets the progress window's texts. On a file error nothing after
-    // the file step happens and the error (file name and the system's reason) is returned.
-    // An empty csvPath reads the archive into its table only, without a file and its log line.
-    bool startArchiveRead(ArchiveKind kind, const QString &csvPath, QString *error);
+    // Empties the archive's table down to its header row and zeroes the record counter.
+    void emptyArchive(ArchiveKind kind);
+    // Asks the engine for the archive. Until the read ends, each record decoded is offered to
+    // storeRecord (when given), in order; a refusal stops the read at that record, whose row
+    // stays in the table, and the read ends as Failed.
+    void requestArchive(ArchiveKind kind, StoreRecord storeRecord = {});
 
     // Bytes of the last answer handed to a decoder; 0 when the analyser did not answer at all.
     qsizetype lastAnswerSize() const { return m_lastAnswerSize; }
@@ -72,10 +70,9 @@ public:
 signals:
     // The main-data answer has been decoded into its tables.
     void mainDataRead();
-    // An archive read ended (see ExchangeEngine::archiveEnded).
+    // An archive read ended (see ExchangeEngine::archiveEnded); ArchiveDone and ArchiveAborted
+    // already tell how.
     void archiveEnded(ArchiveKind kind, ArchiveEnd how);
-    // A CSV line could not be appended during a read; the read stopped at that record.
-    void fileError(const QString &message);
     // An archive block held fewer whole records than it announced: bytes were lost on the way
     // and the missing records of that block are not in the table. recordsRead is the count
     // after the block.
@@ -100,5 +97,6 @@ private:
     ExchangeFeedback m_feedback;
     std::unique_ptr<Link> m_link;
     std::unique_ptr<LeTransport> m_leTransport;
+    StoreRecord m_storeRecord; // of the archive read under way
     qsizetype m_lastAnswerSize = 0;
 };

@@ -68,6 +68,15 @@ void WaitModel::showFinished(ArchiveKind kind) {
 void WaitModel::show() {
     if (m_visible)
         return;
+    m_modal = false;
+    m_visible = true;
+    emit shown();
+}
+
+void WaitModel::showModal() {
+    if (m_visible)
+        return;
+    m_modal = true;
     m_visible = true;
     emit shown();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "commands/archive_state.h"
 #include "decode/archive_kind.h"
-#include "link/archive_state.h"
 
 #include <QObject>
 #include <QString>
@@ -39,7 +39,11 @@ public:
     // Closing texts of an archive read that ended.
     void showFinished(ArchiveKind kind);
 
+    // Up without a modal loop (the read-all command keeps the main window disabled itself), or
+    // modal: the window on the screen returns from showModal() only once the model has closed.
     void show();
+    void showModal();
+    bool isModal() const { return m_modal; }
     void close();
 
 signals:
@@ -56,5 +60,6 @@ private:
     QString m_edit1 = QStringLiteral("Edit1");
     QString m_button1 = QStringLiteral("Button1");
     bool m_visible = false;
+    bool m_modal = false;
     bool m_buttonActive = true;
 };

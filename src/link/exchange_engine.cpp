@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {} // namespace
-
-ExchangeEngine::ExchangeEngine(Clock &clock, ConsoleLog &log, ArchiveState &archive,
-                               AnswerHandler &answers, QObject *parent)
+ExchangeEngine::ExchangeEngine(Clock &clock, ConsoleLog &log, AnswerHandler &answers,
+                               StopQuery stopRequested, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_log(log)
-    , m_archive(archive)
     , m_answers(answers)
+    , m_stopRequested(std::move(stopRequested))
     , m_tick(clock.createTimer())
     , m_wdt(clock.createTimer()) {
     m_tick->setInterval(TickMs);
@@ -184,8 +182,7 @@ void ExchangeEngine::handOverArchiveBlock(int state) {
     switch (how) {
     case ArchiveBlock::MoreFollow:
         // The operator's stop is honoured only between blocks.
-        if (m_archive.StopRequested) {
-            m_archive.ArchiveAborted = true;
+        if (m_stopRequested()) {
             emit archiveEnded(state, ArchiveEnd::Aborted);
             return;
         }
@@ -193,11 +190,10 @@ void ExchangeEngine::handOverArchiveBlock(int state) {
         emit archiveBlockHandedOver(state);
         return;
     case ArchiveBlock::Complete:
-        m_archive.ArchiveDone = true;
         emit archiveEnded(state, ArchiveEnd::Complete);
         return;
     case ArchiveBlock::Failed:
-        // The block could not be stored: the read stops here, idle, with neither end flag.
+        // The block could not be stored: the read stops here, idle.
         emit archiveEnded(state, ArchiveEnd::Failed);
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "decode/analyser_protocol.h"
 #include "link/answer_handler.h"
-#include "link/archive_state.h"
 #include "link/clock.h"
 #include "link/console_log.h"
 #include "link/transport.h"
@@ -14,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The request/answer exchange with the connected analyser. Commands only put the wanted state
@@ -39,7 +39,11 @@ public:
     static constexpr int ArchiveWindowMs = 5000;
     static constexpr int QuietTimeMs = 300;
 
-    ExchangeEngine(Clock &clock, ConsoleLog &log, ArchiveState &archive, AnswerHandler &answers,
+    // Asked at each block boundary with more blocks to come: whether the operator has asked the
+    // read to stop (StopRequested).
+    using StopQuery = std::function<bool()>;
+
+    ExchangeEngine(Clock &clock, ConsoleLog &log, AnswerHandler &answers, StopQuery stopRequested,
                    QObject *parent = nullptr);
     ~ExchangeEngine() override;
 
@@ -95,8 +99,9 @@ signals:
     void mainDataHandedOver();
     // A full archive block has been handed to its decoder and the next block will be asked for.
     void archiveBlockHandedOver(int readState);
-    // An archive read ended: Complete (ArchiveDone set), Aborted at a block boundary on the
-    // operator's stop (ArchiveAborted set), or Failed (the block could not be stored; no flag).
+    // An archive read ended: Complete (the last block came, or a block never came), Aborted at a
+    // block boundary on the operator's stop, or Failed (the block could not be stored). The
+    // engine is idle when this is told.
     void archiveEnded(int readState, ArchiveEnd how);
 
 private:
@@ -107,8 +112,8 @@ private:
 
     Clock &m_clock;
     ConsoleLog &m_log;
-    ArchiveState &m_archive;
     AnswerHandler &m_answers;
+    StopQuery m_stopRequested;
     std::unique_ptr<Timer> m_tick; // Timer1
     std::unique_ptr<Timer> m_wdt;  // WDT
     QPointer<Transport> m_transport;

@@ -43,13 +43,13 @@ ExportJob::~ExportJob() {
         m_worker->wait();
 }
 
-bool ExportJob::ExportToXLSX(ReportSnapshot snapshot, const QString &, const QString &S) {
+bool ExportJob::ExportToXLSX(ReportSnapshot snapshot, const QString &S) {
     return start([snapshot = std::move(snapshot), S](ExportProgress &progress) {
         return exportWorkbook(snapshot, S, progress);
     });
 }
 
-bool ExportJob::ExportToPDF(ReportSnapshot snapshot, const QString &FileName, const QString &) {
+bool ExportJob::ExportToPDF(ReportSnapshot snapshot, const QString &FileName) {
     return start([snapshot = std::move(snapshot), FileName](ExportProgress &progress) {
         return exportReport(snapshot, FileName, progress);
     });

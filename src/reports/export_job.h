@@ -22,12 +22,13 @@ public:
     // Waits for a running export to end; its signals are then no longer emitted.
     ~ExportJob() override;
 
-    // The two texts of the read-all command: FileName as its save dialog returned it, and S, the
-    // target name it derived from it. The workbook is saved under S; the report under
-    // FileName. Each returns false, and starts nothing, while an export is running.
-    bool ExportToXLSX(ReportSnapshot snapshot, const QString &FileName, const QString &S);
+    // The read-all command's two exports. The workbook is saved under S, the target name the
+    // command derived from the save dialog's name; the report under FileName, the name as the
+    // save dialog returned it. Each returns false, and starts nothing, while an export is
+    // running.
+    bool ExportToXLSX(ReportSnapshot snapshot, const QString &S);
     // Needs a QGuiApplication (fonts).
-    bool ExportToPDF(ReportSnapshot snapshot, const QString &FileName, const QString &S);
+    bool ExportToPDF(ReportSnapshot snapshot, const QString &FileName);
 
     bool isRunning() const { return bool(m_worker); }
 

@@ -138,10 +138,10 @@ struct Bench {
         session.attachTransport(*analyser);
     }
 
-    // Runs a command as the operator's click does; returns once the command returned.
-    void run(void (ArchiveCommands::*command)()) {
+    // Runs the command as the operator's click does; returns once the command returned.
+    void run(ArchiveKind kind) {
         pump.start();
-        (commands.*command)();
+        commands.readArchive(kind);
         pump.stop();
     }
 
@@ -176,7 +176,7 @@ struct Bench {
     TWait wait{session.wait, &mainWindow};
     FakePrompts prompts;
     QString deviceText = QStringLiteral("ZUV-1");
-    ArchiveCommands commands{session, wait, prompts, [this] { return deviceText; }, &mainWindow};
+    ArchiveCommands commands{session, prompts, [this] { return deviceText; }, &mainWindow};
     VirtualTimePump pump{clock, session.wait};
     std::function<void()> onRound;
 };
@@ -301,7 +301,7 @@ void TestArchiveCommands::defaultNames() {
     QFETCH(QString, prefix);
     Bench bench;
     bench.deviceText = device;
-    bench.run(events ? &ArchiveCommands::Button2Click : &ArchiveCommands::Button4Click);
+    bench.run(events ? ArchiveKind::Events : ArchiveKind::Measurements);
 
     QCOMPARE(bench.prompts.proposed.size(), 1);
     const QString name = bench.prompts.proposed.first();
@@ -371,7 +371,7 @@ void TestArchiveCommands::fullRead() {
             bench.pressWaitButton();
         }
     };
-    bench.run(events ? &ArchiveCommands::Button2Click : &ArchiveCommands::Button4Click);
+    bench.run(events ? ArchiveKind::Events : ArchiveKind::Measurements);
 
     QVERIFY(!bench.pump.gaveUp);
     QVERIFY(modalSeen);
@@ -424,7 +424,7 @@ void TestArchiveCommands::windowCannotBeClosedByTheOperator() {
             bench.pressWaitButton();
         }
     };
-    bench.run(&ArchiveCommands::Button2Click);
+    bench.run(ArchiveKind::Events);
     QVERIFY(!bench.pump.gaveUp);
     QVERIFY(tried);
     QVERIFY(stillUp);
@@ -463,7 +463,7 @@ void TestArchiveCommands::stopRequest() {
             bench.pressWaitButton();
         }
     };
-    bench.run(&ArchiveCommands::Button2Click);
+    bench.run(ArchiveKind::Events);
 
     QVERIFY(!bench.pump.gaveUp);
     QCOMPARE(bench.session.tables.AlarmTable.rows(), rows + 1);
@@ -488,7 +488,7 @@ void TestArchiveCommands::pressBeforeTheEngineTookTheRead() {
     Bench bench; // 47 events
     const QString csv = bench.path(QStringLiteral("e.csv"));
     bench.prompts.answer = csv;
-    bench.session.Button3Click();
+    bench.session.readMainData();
     bench.idle(2 * ExchangeEngine::TickMs);
     QVERIFY(bench.session.engine.isCollecting());
     bool pressed = false;
@@ -498,7 +498,7 @@ void TestArchiveCommands::pressBeforeTheEngineTookTheRead() {
             bench.pressWaitButton();
         }
     };
-    bench.run(&ArchiveCommands::Button2Click);
+    bench.run(ArchiveKind::Events);
 
     QVERIFY(!bench.pump.gaveUp);
     // Closed by the tick that took the read over, before its request went out.
@@ -527,7 +527,7 @@ void TestArchiveCommands::secondReadStartsFromEmptyTable() {
         if (bench.session.wait.button1() == QStringLiteral("ЗАКРЫТЬ"))
             bench.pressWaitButton();
     };
-    bench.run(&ArchiveCommands::Button4Click);
+    bench.run(ArchiveKind::Measurements);
     const StringGrid &table = bench.session.tables.ArhivData;
     QCOMPARE(table.rows(), 16);
     QVERIFY(!table.cell(MeasurementColumn::value(MaxChannels - 1), 1).isEmpty());
@@ -536,7 +536,7 @@ void TestArchiveCommands::secondReadStartsFromEmptyTable() {
     one.measurements = 3;
     one.measurementChannels = 1;
     bench.attach(one);
-    bench.run(&ArchiveCommands::Button4Click);
+    bench.run(ArchiveKind::Measurements);
 
     QVERIFY(!bench.pump.gaveUp);
     QCOMPARE(table.rows(), 4);
@@ -556,7 +556,7 @@ void TestArchiveCommands::cancelChangesNothing() {
     bench.prompts.answer.clear();
     QSignalSpy shown(&bench.session.wait, &WaitModel::shown);
 
-    bench.run(&ArchiveCommands::Button2Click);
+    bench.run(ArchiveKind::Events);
     bench.idle(10000);
 
     QCOMPARE(bench.prompts.proposed.size(), 1);
@@ -592,7 +592,7 @@ void TestArchiveCommands::fileCannotBeCreated() {
         eventCells("1", "old", "CO", "01 . 01 . 24", "00 : 00 : 00"));
     QSignalSpy shown(&bench.session.wait, &WaitModel::shown);
 
-    bench.run(&ArchiveCommands::Button2Click);
+    bench.run(ArchiveKind::Events);
     bench.idle(10000);
 
     QCOMPARE(bench.prompts.warnings.size(), 1);
@@ -644,7 +644,7 @@ void TestArchiveCommands::fileFailsDuringRead() {
             bench.pressWaitButton();
         }
     };
-    bench.run(&ArchiveCommands::Button2Click);
+    bench.run(ArchiveKind::Events);
 
     QVERIFY(!bench.pump.gaveUp);
     QVERIFY(pressed);
@@ -672,11 +672,6 @@ void TestArchiveCommands::linkLostDuringRead() {
     SimulatedAnalyserConfig config;
     config.linkLossAfterArchiveBlocks = 1;
     Bench bench(config);
-    // What the link does when the analyser goes away mid-read.
-    connect(bench.analyser.get(), &Transport::linkLost, &bench.wait, [&] {
-        bench.session.engine.stopExchange();
-        bench.commands.linkLost();
-    });
     bench.prompts.answer = bench.path(QStringLiteral("e.csv"));
     int presses = 0;
     bool upAfterFirstPress = false;
@@ -693,7 +688,7 @@ void TestArchiveCommands::linkLostDuringRead() {
             bench.pressWaitButton();
         }
     };
-    bench.run(&ArchiveCommands::Button2Click);
+    bench.run(ArchiveKind::Events);
 
     QVERIFY(!bench.pump.gaveUp);
     QCOMPARE(presses, 2);
@@ -726,7 +721,7 @@ void TestArchiveCommands::longArchiveKeepsWindowResponsive() {
     };
     QElapsedTimer elapsed;
     elapsed.start();
-    bench.run(&ArchiveCommands::Button2Click);
+    bench.run(ArchiveKind::Events);
     const qint64 totalMs = elapsed.elapsed();
 
     QVERIFY(!bench.pump.gaveUp);
@@ -750,9 +745,6 @@ void TestArchiveCommands::fromTheMainWindow() {
     TForm1 form{app.session, app.link, app.styles, app.prompts};
     form.show();
     TWait wait{app.session.wait, &form};
-    ArchiveCommands commands{app.session, wait, app.prompts,
-                             [&form] { return form.CbDevices->currentText(); }, &form};
-    form.setArchiveCommands(&commands);
 
     form.Bluet1Click();
     app.clock.advance(Link::ScanTimeMs + 10);

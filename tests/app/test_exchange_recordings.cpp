@@ -1,6 +1,7 @@
 #include "app/exchange_recordings.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
+#include "commands/archive_read_command.h"
 #include "decode/table_layouts.h"
 #include "link/standins/replay_script.h"
 #include "link/standins/replay_transport.h"
@@ -44,15 +45,15 @@ QStringList csvLinesAfterDate(const QString &path) {
 }
 
 void readEverything(Session &session, VirtualClock &clock, const QString &folder) {
-    session.Button3Click();
+    session.readMainData();
     clock.advance(3000);
+    ArchiveReadCommand archiveRead(session);
     for (ArchiveKind kind : {ArchiveKind::Events, ArchiveKind::Measurements}) {
-        session.archive.ArchiveDone = false;
-        session.startArchiveRead(kind,
-                                 QDir(folder).filePath(kind == ArchiveKind::Events
-                                                           ? QStringLiteral("e.csv")
-                                                           : QStringLiteral("m.csv")),
-                                 nullptr);
+        archiveRead.readArchive(kind,
+                                QDir(folder).filePath(kind == ArchiveKind::Events
+                                                          ? QStringLiteral("e.csv")
+                                                          : QStringLiteral("m.csv")),
+                                nullptr);
         while (!session.archive.ArchiveDone)
             clock.advance(ExchangeEngine::TickMs);
     }
@@ -63,9 +64,9 @@ struct Connected : AppFixture {
     explicit Connected(const QString &folder, const SimulatedAnalyserConfig &config = {})
         : AppFixture(config)
         , recordings(session, link, folder) {
-        link.Bluet1Click();
+        link.search();
         clock.advance(Link::ScanTimeMs + 10);
-        link.Button1Click();
+        link.connectTo(link.deviceText());
         clock.advance(2000);
     }
     ExchangeRecordings recordings;
@@ -126,7 +127,7 @@ void TestExchangeRecordings::replayOfARecordingReadsTheSame() {
         readEverything(app.session, app.clock, recorded);
         rows = allRows(app.session.tables);
         traffic = trafficLines(app.session.log);
-        app.link.Button1Click(); // the recording ends with the link
+        app.link.disconnectFromDevice(); // the recording ends with the link
         QVERIFY(app.recordings.currentFile().isEmpty());
     }
     QVERIFY(traffic.size() > 10);
@@ -151,7 +152,7 @@ void TestExchangeRecordings::keepsTheNewestFiles() {
     QTemporaryDir dir;
     QVERIFY(makeOldRecordings(dir.path(), 25));
     Connected app(dir.path());
-    app.session.Button3Click();
+    app.session.readMainData();
     app.clock.advance(3000);
     const QStringList kept = recordingsIn(dir.path());
     QCOMPARE(kept.size(), ExchangeRecordings::Kept);
@@ -171,11 +172,11 @@ void TestExchangeRecordings::sessionWithoutExchangeLeavesNoFile() {
         Connected app(dir.path());
         QVERIFY(app.link.LinkReady);
         QVERIFY(QFile::exists(app.recordings.currentFile()));
-        app.link.Button1Click();
+        app.link.disconnectFromDevice();
         QCOMPARE(recordingsIn(dir.path()), before);
 
         // Connected again and left so when the program ends.
-        app.link.Button1Click();
+        app.link.connectTo(app.link.deviceText());
         app.clock.advance(2000);
         QVERIFY(app.link.LinkReady);
         QVERIFY(QFile::exists(app.recordings.currentFile()));
@@ -184,9 +185,9 @@ void TestExchangeRecordings::sessionWithoutExchangeLeavesNoFile() {
 
     // A session that asked for something takes the place of the oldest.
     Connected app(dir.path());
-    app.session.Button3Click();
+    app.session.readMainData();
     app.clock.advance(3000);
-    app.link.Button1Click();
+    app.link.disconnectFromDevice();
     const QStringList after = recordingsIn(dir.path());
     QCOMPARE(after.size(), ExchangeRecordings::Kept);
     QVERIFY(!after.contains(QStringLiteral("ZUV-OLD_00.replay")));
@@ -200,7 +201,7 @@ void TestExchangeRecordings::unwritableFolderLeavesOneLine() {
     Connected app(dir.filePath(QStringLiteral("file/exchanges")));
     QVERIFY(app.link.LinkReady);
     QCOMPARE(app.session.log.lines().filter(QStringLiteral("Запись обмена")).size(), 1);
-    app.session.Button3Click();
+    app.session.readMainData();
     app.clock.advance(3000);
     QCOMPARE(app.session.tables.OsnPribor.cell(deviceCell(DeviceRow::SensorCount)),
              QString::number(app.analyser.config().channels));
@@ -237,18 +238,18 @@ void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(!form.statusBar()->isVisible());
 
-    app.link.Bluet1Click();
+    app.link.search();
     app.clock.advance(Link::ScanTimeMs + 10);
-    app.link.Button1Click();
+    app.link.connectTo(app.link.deviceText());
     app.clock.advance(2000);
     QVERIFY(app.link.LinkReady);
     if (!folderBlocked) {
         QVERIFY(!form.statusBar()->isVisible());
         QVERIFY(QFile::remove(recordings.currentFile()));
     }
-    app.session.Button3Click();
+    app.session.readMainData();
     app.clock.advance(3000);
-    app.session.Button3Click(); // the first answer is written when the next request goes out
+    app.session.readMainData(); // the first answer is written when the next request goes out
     app.clock.advance(3000);
 
     QCOMPARE(app.session.tables.OsnPribor.cell(deviceCell(DeviceRow::SensorCount)),
@@ -263,9 +264,9 @@ void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded() {
     QVERIFY2(!shown.contains(QStringLiteral(".replay")), qPrintable(shown));
     QCOMPARE(form.statusBar()->toolTip(), lines[0]);
 
-    app.link.Button1Click();
+    app.link.disconnectFromDevice();
     QVERIFY(QFile::remove(dir.filePath(QStringLiteral("file"))));
-    app.link.Button1Click();
+    app.link.connectTo(app.link.deviceText());
     app.clock.advance(2000);
     QVERIFY(app.link.LinkReady);
     QVERIFY(!recordings.currentFile().isEmpty());

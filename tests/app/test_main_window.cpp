@@ -3,6 +3,7 @@
 #include "app/windows/tform1.h"
 #include "app/windows/tversion.h"
 #include "app_fixture.h"
+#include "commands/archive_read_command.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -202,10 +203,11 @@ void TestMainWindow::connectReadAndDisconnect() {
 
     QTemporaryDir files;
     QString error;
-    QVERIFY(w.session.startArchiveRead(ArchiveKind::Events, files.filePath("e.csv"), &error));
+    ArchiveReadCommand archiveRead(w.session);
+    QVERIFY(archiveRead.readArchive(ArchiveKind::Events, files.filePath("e.csv"), &error));
     w.clock.advance(20000);
     QCOMPARE(f.AlarmTable->model()->rowCount(), w.analyser.config().events + 1);
-    QVERIFY(w.session.startArchiveRead(ArchiveKind::Measurements, files.filePath("m.csv"), &error));
+    QVERIFY(archiveRead.readArchive(ArchiveKind::Measurements, files.filePath("m.csv"), &error));
     w.clock.advance(20000);
     QCOMPARE(f.ArhivData->model()->rowCount(), w.analyser.config().measurements + 1);
     f.PageControl1->setCurrentWidget(f.TabSheet3);

@@ -91,13 +91,11 @@ private:
     int m_received = 0;
 };
 
-// The main window with the progress window and both kinds of reading command, as the start-up
+// The main window (with both kinds of reading command) and the progress window, as the start-up
 // makes them, linked to the simulated analyser.
 struct Window : AppFixture {
     Window()
         : AppFixture(analyserConfig()) {
-        form.setArchiveCommands(&archiveCommands);
-        form.setReadAllLauncher(&launcher);
         form.show();
         exposed = QTest::qWaitForWindowExposed(&form);
         form.Bluet1Click();
@@ -117,10 +115,7 @@ struct Window : AppFixture {
 
     TForm1 form{session, link, styles, prompts};
     TWait wait{session.wait, &form};
-    ArchiveCommands archiveCommands{session, wait, prompts,
-                                    [this] { return form.CbDevices->currentText(); }, &form};
-    ReadAllLauncher launcher{session, prompts, [this] { return form.CbDevices->currentText(); },
-                             &form};
+    const ReadAllLauncher &launcher = form.readAll();
     QSignalSpy closed{&form, &TForm1::closed};
     bool exposed = false;
 };

@@ -4,6 +4,7 @@
 #include "app/widgets/grid_view.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
+#include "commands/archive_read_command.h"
 
 #include "charts/chart_texts.h"
 #include "decode/table_layouts.h"
@@ -64,7 +65,8 @@ struct Connected : AppFixture {
     }
     void readMeasurements() {
         QString error;
-        QVERIFY(session.startArchiveRead(ArchiveKind::Measurements, QString(), &error));
+        QVERIFY(
+            ArchiveReadCommand(session).readArchive(ArchiveKind::Measurements, QString(), &error));
         clock.advance(60000);
         session.wait.close();
     }
@@ -567,7 +569,8 @@ void TestMeasurementCharts::proposesANameLikeTheArchiveFiles() {
     window.saveCharts(); // cancelled
     QCOMPARE(app.prompts.proposed.size(), 1);
     // The measurement archive's CSV name with the pictures' own start.
-    QString csvName = app.session.defaultArchiveFileName(ArchiveKind::Measurements, Device());
+    QString csvName =
+        ArchiveReadCommand(app.session).defaultFileName(ArchiveKind::Measurements, Device());
     QVERIFY(csvName.startsWith(QStringLiteral("DataArсhive_ZUV-0815_")));
     QCOMPARE(app.prompts.proposed.constFirst(),
              csvName.replace(QStringLiteral("DataArсhive_"), QStringLiteral("DataCharts_")));

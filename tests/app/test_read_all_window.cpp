@@ -13,13 +13,10 @@
 
 namespace {
 
-// The main window with the progress window and the read-all command, as the start-up makes
-// them, over the simulated analyser on virtual time.
+// The main window with the progress window, as the start-up makes them, over the simulated
+// analyser on virtual time.
 struct Window : AppFixture {
-    Window() {
-        form.setReadAllLauncher(&launcher);
-        form.show();
-    }
+    Window() { form.show(); }
 
     void connectAnalyser() {
         form.Bluet1Click();
@@ -43,8 +40,7 @@ struct Window : AppFixture {
 
     TForm1 form{session, link, styles, prompts};
     TWait wait{session.wait, &form};
-    ReadAllLauncher launcher{session, prompts, [this] { return form.CbDevices->currentText(); },
-                             &form};
+    const ReadAllLauncher &launcher = form.readAll();
 };
 
 } // namespace

@@ -100,11 +100,7 @@ QStringList clippedTexts(const QWidget *window) {
 
 // The main window with the progress window and the commands, as the start-up makes them.
 struct Program : AppFixture {
-    Program() {
-        form.setArchiveCommands(&archiveCommands);
-        form.setReadAllLauncher(&readAll);
-        form.show();
-    }
+    Program() { form.show(); }
 
     // Every page of the main window.
     QStringList mainWindowTexts() {
@@ -118,10 +114,7 @@ struct Program : AppFixture {
 
     TForm1 form{session, link, styles, prompts};
     TWait wait{session.wait, &form};
-    ArchiveCommands archiveCommands{session, wait, prompts,
-                                    [this] { return form.CbDevices->currentText(); }, &form};
-    ReadAllLauncher readAll{session, prompts, [this] { return form.CbDevices->currentText(); },
-                            &form};
+    const ReadAllLauncher &readAll = form.readAll();
 };
 
 } // namespace

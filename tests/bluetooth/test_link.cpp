@@ -67,13 +67,13 @@ struct Fixture {
     ExchangeEngine &engine = session.engine;
 
     void scan(const QList<LeDevice> &devices) {
-        link.Bluet1Click();
+        link.search();
         emit layer.discoveryFinished(devices);
     }
     // Search, connect to the first listed analyser and answer with these services.
     void connectWith(const QList<LeService> &services) {
         scan({{QStringLiteral("ZUV-01"), QStringLiteral("AA")}});
-        link.Button1Click();
+        link.connectTo(QStringLiteral("ZUV-01"));
         emit layer.servicesDiscovered(services);
     }
     void fillTables() {
@@ -125,12 +125,12 @@ private slots:
 void TestLink::searchKeepsAnimationIntervalAndText() {
     Fixture f;
     f.scan({{QStringLiteral("ZUV-01"), QStringLiteral("AA")}});
-    f.link.CbDevicesChange(QStringLiteral("typed"));
+    f.link.chooseDevice(QStringLiteral("typed"));
     f.progress.startAnimation(1600); // a reading command's interval
     f.progress.setPosition(100);
     QSignalSpy changed(&f.link, &Link::stateChanged);
 
-    f.link.Bluet1Click();
+    f.link.search();
     QCOMPARE(f.layer.calls.last(), QStringLiteral("scan 2000"));
     QCOMPARE(f.progress.position(), 0);
     QVERIFY(f.progress.isAnimating());
@@ -160,7 +160,7 @@ void TestLink::listFilter() {
     QList<LeDevice> devices;
     for (const QString &name : found)
         devices.append({name, QString::number(devices.size())});
-    f.link.Bluet1Click();
+    f.link.search();
     emit f.layer.discoveryFinished(devices);
 
     QCOMPARE(f.link.deviceNames(), listed);
@@ -174,23 +174,21 @@ void TestLink::listFilter() {
 void TestLink::sameNameUsesLaterDevice() {
     Fixture f;
     f.scan({{"ZUV-A", "first"}, {"Other", "x"}, {"ZUV-A", "second"}});
-    f.link.Button1Click();
+    f.link.connectTo(QStringLiteral("ZUV-A"));
     QCOMPARE(f.layer.calls.last(), QStringLiteral("connect second"));
     QCOMPARE(f.link.CurrentDevice->address, QStringLiteral("second"));
 }
 
 void TestLink::unknownNameKeepsPreviousDevice() {
     Fixture f;
-    f.link.CbDevicesChange(QStringLiteral("ZUV-NOWHERE"));
-    f.link.Button1Click(); // no search made, nothing chosen before
+    f.link.connectTo(QStringLiteral("ZUV-NOWHERE")); // no search made, nothing chosen before
     QCOMPARE(f.log.lines(), QStringList{QStringLiteral("Не найдены устройства ")});
     QVERIFY(!f.link.Connected);
     QVERIFY(!f.layer.calls.contains(QStringLiteral("disconnect")));
 
     f.connectWith(analyserServices());
-    f.link.Button1Click(); // disconnect
-    f.link.CbDevicesChange(QStringLiteral("ZUV-NOWHERE"));
-    f.link.Button1Click();
+    f.link.disconnectFromDevice();
+    f.link.connectTo(QStringLiteral("ZUV-NOWHERE"));
     QCOMPARE(f.layer.calls.last(), QStringLiteral("connect AA"));
     QVERIFY(f.link.Connected);
 }
@@ -253,7 +251,7 @@ void TestLink::serviceMissingThenDisconnect() {
     checkState(f.link, {true, false, true, false, true});
     QVERIFY(!f.engine.isTicking());
 
-    f.link.Button1Click();
+    f.link.disconnectFromDevice();
     QCOMPARE(f.layer.calls.last(), QStringLiteral("disconnect"));
     checkState(f.link, {false, false, false, false, true});
     f.clock.advance(Link::ConnectTimeoutMs * 2); // no late timeout message
@@ -270,7 +268,7 @@ void TestLink::disconnectEmptiesTables() {
     QSignalSpy firstPage(&f.link, &Link::showFirstPage);
     const qsizetype before = f.log.lines().size();
 
-    f.link.Button1Click();
+    f.link.disconnectFromDevice();
     QCOMPARE(f.log.lines().mid(before), QStringList({"CountRow - 1", "CountRow - 1"}));
     QCOMPARE(firstPage.size(), 1);
     QCOMPARE(f.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)), QString());
@@ -286,11 +284,10 @@ void TestLink::disconnectEmptiesTables() {
     checkState(f.link, {false, false, false, false, true});
 
     // Empty archive tables write no CountRow line.
-    f.link.CbDevicesChange(QStringLiteral("ZUV-01"));
-    f.link.Button1Click();
+    f.link.connectTo(QStringLiteral("ZUV-01"));
     emit f.layer.servicesDiscovered(analyserServices());
     const qsizetype again = f.log.lines().size();
-    f.link.Button1Click();
+    f.link.disconnectFromDevice();
     QCOMPARE(f.log.lines().size(), again);
 }
 
@@ -298,7 +295,7 @@ void TestLink::connectTimeout() {
     Fixture f;
     QSignalSpy told(&f.link, &Link::operatorMessage);
     f.scan({{QStringLiteral("ZUV-01"), QStringLiteral("AA")}});
-    f.link.Button1Click();
+    f.link.connectTo(QStringLiteral("ZUV-01"));
     QVERIFY(f.link.isConnecting());
     f.clock.advance(Link::ConnectTimeoutMs - 1);
     QVERIFY(f.link.Connected);
@@ -328,7 +325,7 @@ void TestLink::connectWaitsWithButtonAndMovesBar() {
     QFETCH(QString, outcome);
     Fixture f;
     f.scan({{QStringLiteral("ZUV-01"), QStringLiteral("AA")}});
-    f.link.Button1Click();
+    f.link.connectTo(QStringLiteral("ZUV-01"));
     QVERIFY(f.link.isConnecting());
     QVERIFY(!f.link.button1Enabled());
     QCOMPARE(f.progress.position(), 0);
@@ -375,7 +372,7 @@ void TestLink::linkLossKeepsTables() {
     // A device that cannot be reached while connecting: not connected, operator told.
     Fixture g;
     g.scan({{QStringLiteral("ZUV-01"), QStringLiteral("AA")}});
-    g.link.Button1Click();
+    g.link.connectTo(QStringLiteral("ZUV-01"));
     emit g.layer.linkDropped(QStringLiteral("ошибка Bluetooth"));
     QCOMPARE(g.log.lines().last(),
              QStringLiteral("Не удалось установить связь с ZUV-01: ошибка Bluetooth"));
@@ -385,7 +382,7 @@ void TestLink::linkLossKeepsTables() {
 void TestLink::adapterProblemTold() {
     Fixture f;
     QSignalSpy told(&f.link, &Link::operatorMessage);
-    f.link.Bluet1Click();
+    f.link.search();
     emit f.layer.adapterProblem(QStringLiteral("Адаптер Bluetooth не найден"));
     emit f.layer.discoveryFinished({});
     QCOMPARE(f.log.lines(), QStringList{QStringLiteral("Адаптер Bluetooth не найден")});
@@ -398,7 +395,7 @@ void TestLink::adapterProblemTold() {
 void TestLink::failuresToldOnce() {
     Fixture f;
     f.scan({{QStringLiteral("ZUV-01"), QStringLiteral("AA")}});
-    f.link.Button1Click();
+    f.link.connectTo(QStringLiteral("ZUV-01"));
     emit f.layer.failure(QStringLiteral("while connecting"));
     QCOMPARE(f.log.lines(), QStringList{QStringLiteral("while connecting")});
 
@@ -409,7 +406,7 @@ void TestLink::failuresToldOnce() {
     QCOMPARE(f.log.lines().filter(QStringLiteral("while linked")).size(), 1);
     QCOMPARE(reported.size(), 1);
 
-    f.link.Button1Click();
+    f.link.disconnectFromDevice();
     const qsizetype before = f.log.lines().size();
     emit f.layer.failure(QStringLiteral("after the link went down"));
     QCOMPARE(f.log.lines().size(), before);
@@ -454,7 +451,7 @@ void TestLink::simulatedDeviceAnswers() {
     ExchangeEngine &engine = session.engine;
     QSignalSpy told(&link, &Link::operatorMessage);
 
-    link.Bluet1Click();
+    link.search();
     emit radio.adapterProblem(QStringLiteral("Адаптер Bluetooth не найден"));
     emit radio.discoveryFinished({});
     clock.advance(Link::ScanTimeMs);
@@ -462,7 +459,7 @@ void TestLink::simulatedDeviceAnswers() {
     QCOMPARE(told.size(), 0);
     QVERIFY(log.lines().contains(QStringLiteral("Адаптер Bluetooth не найден")));
 
-    link.Button1Click();
+    link.connectTo(QStringLiteral("ZUV-SIM-01"));
     while (!link.LinkReady && clock.advanceToNextTimer()) {
     }
     QVERIFY(link.LinkReady);
@@ -482,7 +479,7 @@ void TestLink::simulatedDeviceAnswers() {
     QCOMPARE(session.tables.OsnPribor.row(identifier), expected.OsnPribor.row(identifier));
 
     session.tables.emptyMainData();
-    link.Button1Click();
+    link.disconnectFromDevice();
     QVERIFY(!engine.isTicking());
     engine.setNextState(ExchangeEngine::StateMainData);
     clock.advance(2000);

@@ -5,6 +5,7 @@
 // written or are refused (told in the console and the recording), and the adapter missing or
 // switched off.
 #include "cli_process.h"
+#include "commands/archive_read_command.h"
 #include "commands/session.h"
 #include "fake_bluez_bus.h"
 #include "link/ble/le_gatt.h"
@@ -148,7 +149,7 @@ void TestLinkBluez::initTestCase() {
     m_layer = std::make_unique<QtLeDeviceLayer>();
     m_link = &m_session->attachDevices(*m_layer);
     QSignalSpy scanned(m_layer.get(), &LeDeviceLayer::discoveryFinished);
-    m_link->Bluet1Click();
+    m_link->search();
     QVERIFY(scanned.wait(10000));
 }
 
@@ -158,13 +159,12 @@ void TestLinkBluez::cleanup() {
 }
 
 void TestLinkBluez::connectTo(const QString &name) {
-    m_link->CbDevicesChange(name);
-    m_link->Button1Click();
+    QVERIFY(m_link->connectTo(name));
     QTRY_VERIFY_WITH_TIMEOUT(!m_link->isConnecting(), 15000);
 }
 
 void TestLinkBluez::disconnect() {
-    m_link->Button1Click();
+    m_link->disconnectFromDevice();
     QVERIFY(!m_link->Connected);
 }
 
@@ -178,9 +178,9 @@ DataTables *TestLinkBluez::replayed(bool events) {
     auto *replay = new ReplayTransport(*script, *m_replayClock, m_replaySession.get());
     m_replaySession->attachTransport(*replay);
     if (events)
-        m_replaySession->startArchiveRead(ArchiveKind::Events, QString(), &error);
+        ArchiveReadCommand(*m_replaySession).readArchive(ArchiveKind::Events, QString(), &error);
     else
-        m_replaySession->Button3Click();
+        m_replaySession->readMainData();
     for (int i = 0; i < 100000 && !(m_replaySession->engine.isIdle() &&
                                     m_replaySession->progress.position() == 100);
          ++i)
@@ -226,7 +226,7 @@ void TestLinkBluez::reversedIdentifiersMainData() {
     QVERIFY(lines.contains(reversedService));
     QVERIFY(lines.contains(QStringLiteral("АКТИВИРОВАНА READ")));
 
-    m_session->Button3Click();
+    m_session->readMainData();
     QTRY_COMPARE_WITH_TIMEOUT(m_session->progress.position(), 100, 5000);
     QCOMPARE(gridRows(m_session->tables.OsnData), gridRows(replayed(false)->OsnData));
     QCOMPARE(gridRows(m_session->tables.OsnPribor), gridRows(replayed(false)->OsnPribor));
@@ -252,14 +252,13 @@ void TestLinkBluez::mainDataAndEventArchive() {
     };
     QCOMPARE(m_session->log.lines().mid(from), expectedTail);
 
-    m_session->Button3Click();
+    m_session->readMainData();
     QTRY_COMPARE_WITH_TIMEOUT(m_session->progress.position(), 100, 5000);
     QCOMPARE(gridRows(m_session->tables.OsnData), gridRows(replayed(false)->OsnData));
 
     const qsizetype archiveFrom = m_session->log.lines().size();
     QString error;
-    m_session->archive.ArchiveDone = false;
-    QVERIFY(m_session->startArchiveRead(ArchiveKind::Events, QString(), &error));
+    QVERIFY(ArchiveReadCommand(*m_session).readArchive(ArchiveKind::Events, QString(), &error));
     QTRY_VERIFY_WITH_TIMEOUT(m_session->archive.ArchiveDone, 10000);
     QCOMPARE(m_session->tables.AlarmTable.rows(), 48);
     QCOMPARE(gridRows(m_session->tables.AlarmTable), gridRows(replayed(true)->AlarmTable));
@@ -268,8 +267,7 @@ void TestLinkBluez::mainDataAndEventArchive() {
 
 void TestLinkBluez::connectTimeout() {
     QSignalSpy told(m_link, &Link::operatorMessage);
-    m_link->CbDevicesChange(QStringLiteral("ZUV-MUTE"));
-    m_link->Button1Click();
+    m_link->connectTo(QStringLiteral("ZUV-MUTE"));
     QVERIFY(m_link->isConnecting());
     QTest::qWait(Link::ConnectTimeoutMs - 1000);
     QVERIFY(m_link->Connected);
@@ -286,8 +284,7 @@ void TestLinkBluez::linkLostMidArchive() {
     QVERIFY(m_link->LinkReady);
     QSignalSpy lost(m_link, &Link::linkLost);
     QString error;
-    m_session->archive.ArchiveDone = false;
-    QVERIFY(m_session->startArchiveRead(ArchiveKind::Events, QString(), &error));
+    QVERIFY(ArchiveReadCommand(*m_session).readArchive(ArchiveKind::Events, QString(), &error));
     QVERIFY(lost.wait(10000));
     QVERIFY(!m_link->Connected);
     QVERIFY(!m_link->commandsEnabled());
@@ -331,7 +328,7 @@ void TestLinkBluez::requestFailureToldAndRecorded() {
     QSignalSpy mainRead(m_session.get(), &Session::mainDataRead);
 
     const qsizetype from = m_session->log.lines().size();
-    m_session->Button3Click();
+    m_session->readMainData();
     QVERIFY(mainRead.wait(5000));
     const QStringList lines = m_session->log.lines().mid(from);
     QCOMPARE(lines.size(), 4);
@@ -340,7 +337,7 @@ void TestLinkBluez::requestFailureToldAndRecorded() {
     QCOMPARE(lines[3], QStringLiteral("No data"));
     QCOMPARE(m_session->lastAnswerSize(), 0);
 
-    m_session->Button3Click();
+    m_session->readMainData();
     QVERIFY(mainRead.wait(5000));
     QCOMPARE(m_session->lastAnswerSize() > 0, secondAnswered);
     QVERIFY(m_link->LinkReady);
@@ -417,11 +414,11 @@ void TestLinkBluez::cliScan() {
                                      "ZUV-MUTE\nZUV-DROP\nZUV-CUT\nZUV-REFUSE\nZUV-NOWRITE\n"));
 }
 
-// Records lost on the radio are told, as they are for a replay; the read still succeeds with
-// what arrived.
+// Records lost on the radio are told, as they are for a replay; what arrived is printed, and the
+// run fails: the archive holds more than was read.
 void TestLinkBluez::cliWarnsOfLostRecords() {
     const Run run = runCli({"--device", "ZUV-CUT", "events", "--tsv"});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QStringLiteral("блок архива пришёл не полностью")) &&
                  run.err.contains(QStringLiteral("считано записей: 15)")),
              qPrintable(run.err));
@@ -474,7 +471,7 @@ void TestLinkBluez::adapterMissingOrOff() {
     Link &link = session.attachDevices(layer);
     QSignalSpy told(&link, &Link::operatorMessage);
     QSignalSpy scanned(&layer, &LeDeviceLayer::discoveryFinished);
-    link.Bluet1Click();
+    link.search();
     QVERIFY(scanned.count() == 1 || scanned.wait(10000));
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().first().toString().startsWith(message),

@@ -9,6 +9,7 @@
 // others, by hand:
 //
 //     ZUV_DRILL_CYCLES=200 ZUV_DRILL_SEED=7 build/tests/bluetooth/test_link_drills
+#include "commands/archive_read_command.h"
 #include "commands/session.h"
 #include "fake_bluez_bus.h"
 #include "link/ble/link.h"
@@ -156,32 +157,30 @@ void TestLinkDrills::cycles() {
 
         // The search finds the analyser again, whatever the cycle before left.
         QSignalSpy scanned(m_layer.get(), &LeDeviceLayer::discoveryFinished);
-        m_link->Bluet1Click();
+        m_link->search();
         QVERIFY2(scanned.wait(10000), qPrintable(what));
         QVERIFY2(m_link->deviceNames().contains(drillDevice), qPrintable(what));
 
-        m_link->CbDevicesChange(drillDevice);
-        m_link->Button1Click();
+        m_link->connectTo(drillDevice);
         QTRY_VERIFY_WITH_TIMEOUT(!m_link->isConnecting(), 15000);
         bool read = false;
         if (m_link->LinkReady) {
             if (archive) {
                 QString error;
-                m_session->archive.ArchiveDone = false;
-                QVERIFY(m_session->startArchiveRead(ArchiveKind::Events, QString(), &error));
+                QVERIFY(ArchiveReadCommand(*m_session)
+                            .readArchive(ArchiveKind::Events, QString(), &error));
                 QTRY_VERIFY_WITH_TIMEOUT(m_session->archive.ArchiveDone || !m_link->Connected,
                                          20000);
                 read =
                     m_session->archive.ArchiveDone && m_session->tables.AlarmTable.rows() == 1 + 47;
             } else {
                 QSignalSpy mainRead(m_session.get(), &Session::mainDataRead);
-                m_session->Button3Click();
+                m_session->readMainData();
                 QTRY_VERIFY_WITH_TIMEOUT(!mainRead.isEmpty() || !m_link->Connected, 10000);
                 read = !mainRead.isEmpty() && m_session->lastAnswerSize() > 0;
             }
         }
-        if (m_link->Connected)
-            m_link->Button1Click();
+        m_link->disconnectFromDevice();
 
         // A loss is told once, to the operator and in the log; a refused request once in the
         // log, the read ending short on the link still up; a cycle without either reads

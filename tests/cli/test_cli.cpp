@@ -191,31 +191,46 @@ void TestCli::requestsPerArchiveSize() {
     QCOMPARE(file.readAll().count("\r\n"), 2 + records);
 }
 
+// An archive the analyser stopped answering in the middle of: what was read is printed and kept
+// in the CSV file, and the run fails, for the archive holds more.
 void TestCli::blockThatNeverComes() {
     QStringList lines = archiveLines(true, 20).mid(0, 1);
     lines.append(QStringLiteral("KrecordCMD none"));
+    const QString csv = m_dir.filePath(QStringLiteral("silent.csv"));
     const Run run =
         runCli({QStringLiteral("--replay"), writeReplay(QStringLiteral("silent.replay"), lines),
-                QStringLiteral("events"), QStringLiteral("--tsv")});
-    QCOMPARE(run.exitCode, 0);
+                QStringLiteral("events"), QStringLiteral("--tsv"), QStringLiteral("--csv"), csv});
+    QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QStringLiteral("перестал отвечать после 20 записей")),
              qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("архив считан не полностью (считано записей: 20)")),
+             qPrintable(run.err));
     QCOMPARE(run.out.count(u'\n'), 2 + 20);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count("\r\n"), 2 + 20);
 }
 
+// A block with records lost on the way: the rest is printed and kept, and the run fails.
 void TestCli::blockWithLostBytes() {
     // A block announcing 20 records of which the last five never arrived, then the rest.
     const QByteArray cut = eventBlockAnswer(events(20), 0).left(8 + 15 * 10);
     const QStringList lines{ReplayScript::lineFor(AnalyserCommand::EventArchive, cut),
                             archiveLines(true, 3).first()};
+    const QString csv = m_dir.filePath(QStringLiteral("cut.csv"));
     const Run run =
         runCli({QStringLiteral("--replay"), writeReplay(QStringLiteral("cut.replay"), lines),
-                QStringLiteral("events"), QStringLiteral("--tsv")});
-    QCOMPARE(run.exitCode, 0);
+                QStringLiteral("events"), QStringLiteral("--tsv"), QStringLiteral("--csv"), csv});
+    QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(QStringLiteral("не полностью")) &&
                  run.err.contains(QStringLiteral("15)")),
              qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("архив считан не полностью (считано записей: 18)")),
+             qPrintable(run.err));
     QCOMPARE(run.out.count(u'\n'), 2 + 15 + 3);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count("\r\n"), 2 + 15 + 3);
 }
 
 void TestCli::mainDataWithoutAnswer() {
@@ -449,6 +464,16 @@ void TestCli::readAllWithGaps_data() {
     QTest::newRow("measurements never answered")
         << main + events + QStringList{QStringLiteral("MdataCMD none")}
         << QStringLiteral("Архив измерений считан не полностью");
+    // A block announcing 20 events of which 15 arrived, then the last 3.
+    QTest::newRow("event records lost on the way")
+        << main +
+               QStringList{
+                   ReplayScript::lineFor(AnalyserCommand::EventArchive,
+                                         eventBlockAnswer(::events(20), 0).left(8 + 15 * 10)),
+                   archiveLines(true, 3).first()} +
+               measurements
+        << QStringLiteral("Архив событий считан не полностью: часть записей потеряна при "
+                          "передаче.");
 }
 
 // What was read is written and printed all the same, but the run is not a success.

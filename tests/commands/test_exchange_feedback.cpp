@@ -6,8 +6,13 @@
 
 namespace {
 
-// The engine with the progress bar and the progress window that follow it.
+// The engine with the progress bar and the progress window that follow it; the engine stops at
+// a block boundary when the window's button has been pressed.
 struct FeedbackRig : EngineRig {
+    FeedbackRig() {
+        stopQuery = [this] { return archive.StopRequested; };
+    }
+    ArchiveState archive;
     ProgressBar progress{clock};
     WaitModel wait{archive};
     ExchangeFeedback feedback{engine, archive, progress, wait};
@@ -25,7 +30,7 @@ private slots:
     void archiveBlocksUntilShortBlock();
     void stopHonouredBetweenBlocksOnly_data();
     void stopHonouredBetweenBlocksOnly();
-    void failedBlockLeavesEngineIdleWithoutFlags();
+    void failedBlockLeavesEngineIdle();
     void idleTickClosesProgressWindowOnStop_data();
     void idleTickClosesProgressWindowOnStop();
 };
@@ -94,13 +99,12 @@ void TestExchangeFeedback::answerWindowWithoutAnswer() {
     QCOMPARE(rig.transport.frames.size(), 1);
     if (state == 30) {
         QCOMPARE(rig.answers.mainAnswers, QList<QByteArray>{QByteArray()});
-        QVERIFY(!rig.archive.ArchiveDone);
+        QVERIFY(rig.ends.isEmpty());
     } else {
         // The decoder sees the empty answer and the archive ends as complete.
         QCOMPARE(rig.answers.archiveAnswers.size(), 1);
         QVERIFY(rig.answers.archiveAnswers[0].second.isEmpty());
-        QVERIFY(rig.archive.ArchiveDone);
-        QVERIFY(!rig.archive.ArchiveAborted);
+        QCOMPARE(rig.ends, QList<ArchiveEnd>{ArchiveEnd::Complete});
         if (readAll) {
             QCOMPARE(rig.wait.label1(), QStringLiteral("Label1"));
             QCOMPARE(rig.wait.button1(), QStringLiteral("Button1"));
@@ -132,7 +136,6 @@ void TestExchangeFeedback::archiveBlocksUntilShortBlock() {
     QCOMPARE(rig.progress.position(), 100);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended[0][1].value<ArchiveEnd>(), ArchiveEnd::Complete);
-    QVERIFY(rig.archive.ArchiveDone);
 }
 
 void TestExchangeFeedback::stopHonouredBetweenBlocksOnly_data() {
@@ -161,8 +164,7 @@ void TestExchangeFeedback::stopHonouredBetweenBlocksOnly() {
     QCOMPARE(rig.answers.archiveAnswers.size(), 1); // the block was decoded
     QCOMPARE(rig.answers.archiveAnswers[0].second, archiveBlock(records, 20));
     QCOMPARE(rig.transport.frames.size(), 1);
-    QCOMPARE(rig.archive.ArchiveAborted, aborted);
-    QCOMPARE(rig.archive.ArchiveDone, !aborted);
+    QCOMPARE(rig.ends, QList<ArchiveEnd>{aborted ? ArchiveEnd::Aborted : ArchiveEnd::Complete});
     QCOMPARE(rig.progress.position(), 100);
     QCOMPARE(rig.wait.label1(),
              aborted ? QStringLiteral("title") : QStringLiteral("Считывание завершено..."));
@@ -171,7 +173,7 @@ void TestExchangeFeedback::stopHonouredBetweenBlocksOnly() {
     QVERIFY(!rig.wait.isVisible()); // closed by the next idle tick
 }
 
-void TestExchangeFeedback::failedBlockLeavesEngineIdleWithoutFlags() {
+void TestExchangeFeedback::failedBlockLeavesEngineIdle() {
     FeedbackRig rig;
     QSignalSpy ended(&rig.engine, &ExchangeEngine::archiveEnded);
     rig.answers.decide = [](int, QByteArrayView) { return ArchiveBlock::Failed; };
@@ -185,8 +187,6 @@ void TestExchangeFeedback::failedBlockLeavesEngineIdleWithoutFlags() {
     QCOMPARE(rig.transport.frames.size(), 1);
     QVERIFY(rig.engine.isIdle());
     QCOMPARE(rig.engine.RequestSent, 0);
-    QVERIFY(!rig.archive.ArchiveDone);
-    QVERIFY(!rig.archive.ArchiveAborted);
     QCOMPARE(rig.wait.label1(), QStringLiteral("Label1"));
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended[0][1].value<ArchiveEnd>(), ArchiveEnd::Failed);

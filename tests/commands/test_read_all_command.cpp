@@ -1,3 +1,4 @@
+#include "commands/archive_read_command.h"
 #include "commands/read_all_command.h"
 #include "commands/session.h"
 #include "decode/table_layouts.h"
@@ -234,7 +235,9 @@ void TestReadAllCommand::wholeSequence() {
     QCOMPARE(rig.session.tables.AlarmTable.rows(), 1 + 47);
     QCOMPARE(rig.session.tables.ArhivData.rows(), 1 + 25);
     QVERIFY(!rig.session.archive.ReadAllActive);
-    QVERIFY(!rig.session.archive.ArchiveDone);
+    // The last archive read, the measurements', ended normally.
+    QVERIFY(rig.session.archive.ArchiveDone);
+    QVERIFY(!rig.session.archive.ArchiveAborted);
 }
 
 // The report is saved under the name as the dialog returned it; the console names the target.
@@ -434,28 +437,34 @@ void TestReadAllCommand::readWithGaps_data() {
     QTest::addColumn<int>("measurements");
     QTest::addColumn<bool>("mainDataSilent");
     QTest::addColumn<int>("silentFromArchiveRequest"); // 0: every archive block answered
+    QTest::addColumn<int>("eventsCutTo");              // -1: every event answer whole
     QTest::addColumn<int>("eventsRead");
     QTest::addColumn<int>("measurementsRead");
     QTest::addColumn<QString>("told"); // how the message begins; empty: no message at all
     // Normal ends: a last block with fewer records, or with none after a full one.
-    QTest::newRow("last blocks partial") << 47 << 25 << false << 0 << 47 << 25 << QString();
-    QTest::newRow("last blocks empty") << 20 << 10 << false << 0 << 20 << 10 << QString();
+    QTest::newRow("last blocks partial") << 47 << 25 << false << 0 << -1 << 47 << 25 << QString();
+    QTest::newRow("last blocks empty") << 20 << 10 << false << 0 << -1 << 20 << 10 << QString();
     QTest::newRow("main data unanswered")
-        << 47 << 25 << true << 0 << 47 << 25
+        << 47 << 25 << true << 0 << -1 << 47 << 25
         << QStringLiteral(
                "Основные данные не считаны: прибор не ответил на запрос основных данных.");
     QTest::newRow("events stop after a full block")
-        << 47 << 5 << false << 2 << 20 << 5
+        << 47 << 5 << false << 2 << -1 << 20 << 5
         << QStringLiteral("Архив событий считан не полностью: прибор перестал отвечать (считано "
                           "записей: 20).");
     QTest::newRow("measurements stop after a full block")
-        << 5 << 25 << false << 2 << 5 << 10
+        << 5 << 25 << false << 2 << -1 << 5 << 10
         << QStringLiteral("Архив измерений считан не полностью: прибор перестал отвечать "
                           "(считано записей: 10).");
     QTest::newRow("archives never answered")
-        << 47 << 25 << false << 1 << 0 << 0
+        << 47 << 25 << false << 1 << -1 << 0 << 0
         << QStringLiteral("Архив событий считан не полностью: прибор перестал отвечать (считано "
                           "записей: 0).\nАрхив измерений считан не полностью");
+    // Two full blocks of 20 announced, 15 of each arrived; then the last 7. Told once.
+    QTest::newRow("event records lost on the way")
+        << 47 << 5 << false << 0 << 8 + 15 * 10 << 15 + 15 + 7 << 5
+        << QStringLiteral("Архив событий считан не полностью: часть записей потеряна при "
+                          "передаче.\nФайл ");
 }
 
 // A read that got less than the analyser holds still writes what it got, and the operator is
@@ -465,12 +474,14 @@ void TestReadAllCommand::readWithGaps() {
     QFETCH(int, measurements);
     QFETCH(bool, mainDataSilent);
     QFETCH(int, silentFromArchiveRequest);
+    QFETCH(int, eventsCutTo);
     QFETCH(int, eventsRead);
     QFETCH(int, measurementsRead);
     QFETCH(QString, told);
     SimulatedAnalyserConfig config = analyserWith(events, measurements);
     config.mainDataFaults.silent = mainDataSilent;
     config.silentFromArchiveRequest = silentFromArchiveRequest;
+    config.eventFaults.truncateTo = eventsCutTo;
     Rig rig(config);
     QVERIFY(rig.run(rig.request(Export::Workbook, QStringLiteral("gaps"))));
     const QString target = rig.dir.filePath(QStringLiteral("gaps.xlsx"));
@@ -515,7 +526,8 @@ void TestReadAllCommand::failedExportIsToldAndEndsTheCommand() {
 void TestReadAllCommand::archiveCommandWritesItsFileAgainAfterwards() {
     Rig rig(analyserWith(5, 2));
     const QString csv = rig.dir.filePath(QStringLiteral("events.csv"));
-    QVERIFY(rig.session.startArchiveRead(ArchiveKind::Events, csv, nullptr));
+    ArchiveReadCommand archiveRead(rig.session);
+    QVERIFY(archiveRead.readArchive(ArchiveKind::Events, csv, nullptr));
     while (!rig.session.archive.ArchiveDone)
         rig.clock.advance(ExchangeEngine::TickMs);
     const qint64 afterCommand = QFileInfo(csv).size();
@@ -525,8 +537,7 @@ void TestReadAllCommand::archiveCommandWritesItsFileAgainAfterwards() {
     QCOMPARE(QFileInfo(csv).size(), afterCommand);
     QVERIFY(!rig.session.archive.ReadAllActive);
 
-    QVERIFY(rig.session.startArchiveRead(ArchiveKind::Events, csv, nullptr));
-    rig.session.archive.ArchiveDone = false;
+    QVERIFY(archiveRead.readArchive(ArchiveKind::Events, csv, nullptr));
     while (!rig.session.archive.ArchiveDone)
         rig.clock.advance(ExchangeEngine::TickMs);
     QCOMPARE(QFileInfo(csv).size(), afterCommand);

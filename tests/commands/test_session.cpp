@@ -1,132 +1,39 @@
-#include "commands/session.h"
+#include "commands/archive_read_command.h"
 #include "decode/table_layouts.h"
-#include "link/standins/analyser_answers.h"
-#include "link/virtual_clock.h"
+#include "session_rig.h"
 
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <deque>
-
-namespace {
-
-// Answers each request with the next scripted answer, in one notification 20 ms after the
-// write; an empty answer, or none left, is no answer at all.
-class ScriptedTransport : public Transport {
-public:
-    ScriptedTransport(Clock &clock, std::deque<QByteArray> answers)
-        : m_answers(std::move(answers))
-        , m_timer(clock.createTimer()) {
-        m_timer->setSingleShot(true);
-        connect(m_timer.get(), &Timer::timeout, this, [this] { emit chunkReceived(m_pending, 0); });
-    }
-    void write(const QByteArray &frame) override {
-        frames.append(frame);
-        if (m_answers.empty())
-            return;
-        m_pending = m_answers.front();
-        m_answers.pop_front();
-        if (!m_pending.isEmpty())
-            m_timer->start(20);
-    }
-    QList<QByteArray> frames;
-
-private:
-    std::deque<QByteArray> m_answers;
-    QByteArray m_pending;
-    std::unique_ptr<Timer> m_timer;
-};
-
-std::vector<EventRecord> events(int count, int first = 1) {
-    std::vector<EventRecord> records;
-    for (int i = 0; i < count; ++i)
-        records.push_back({std::uint16_t(first + i), std::uint8_t(2), std::uint8_t(19),
-                           Bcd3{0x15, 0x03, 0x24}, Bcd3{0x09, 0x05, 0x00}});
-    return records;
-}
-
-QByteArray eventBlock(int count, int first = 1) {
-    return eventBlockAnswer(events(count, first), 0);
-}
-
-QStringList fileLines(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    lines.removeLast(); // after the last line end
-    return lines;
-}
-
-} // namespace
-
+// The session: the main-data command, the hand-over of archive blocks to the decoders and the
+// record of how an archive read ended.
 class TestSession : public QObject {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
     void mainDataCommand();
-    void archiveCommandPreparesTheRead();
-    void archiveFileThatCannotBeCreated();
-    void eventsGoToTableAndFile();
-    void appendFailureStopsAtTheRecord();
-    void readAllWritesNoLines();
-    void readWithoutFile();
+    void archiveEndRecordedFromTheEngine_data();
+    void archiveEndRecordedFromTheEngine();
+    void recordsOfferedToTheReadsStore();
     void incompleteArchiveToldInTheConsole_data();
     void incompleteArchiveToldInTheConsole();
-
-private:
-    void connectTransport(std::deque<QByteArray> answers);
-    // Runs the clock until the engine has nothing more to do (or a minute has passed).
-    void runUntilIdle();
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<VirtualClock> m_clock;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<ScriptedTransport> m_transport;
 };
-
-void TestSession::init() {
-    m_clock = std::make_unique<VirtualClock>(QDateTime(QDate(2025, 12, 9), QTime(13, 7, 45)));
-    m_session = std::make_unique<Session>(*m_clock, QLocale(QLocale::Russian, QLocale::Russia));
-}
-
-void TestSession::cleanup() {
-    m_session.reset();
-    m_transport.reset();
-    m_clock.reset();
-}
-
-void TestSession::connectTransport(std::deque<QByteArray> answers) {
-    m_transport = std::make_unique<ScriptedTransport>(*m_clock, std::move(answers));
-    m_session->attachTransport(*m_transport);
-}
-
-void TestSession::runUntilIdle() {
-    const qint64 end = m_clock->elapsedMs() + 60000;
-    do {
-        m_clock->advance(10);
-    } while ((!m_session->engine.isIdle() || m_session->engine.RequestSent) &&
-             m_clock->elapsedMs() < end);
-}
 
 void TestSession::mainDataCommand() {
     MainDataRecord record;
     record.deviceId = {100, 5, 255, 0};
     record.channels.resize(2);
-    connectTransport({mainDataAnswer(record)});
-    Session &s = *m_session;
+    SessionRig rig;
+    rig.connectTransport({mainDataAnswer(record)});
+    Session &s = rig.session;
 
-    s.Button3Click();
+    s.readMainData();
     QCOMPARE(s.engine.NextState, 30);
     QCOMPARE(s.log.lines(), QStringList{QStringLiteral("Отправлен запрос")});
     QCOMPARE(s.progress.position(), 0);
     QVERIFY(s.progress.isAnimating());
     QCOMPARE(s.progress.animationInterval(), 1600);
 
-    runUntilIdle();
+    rig.runUntilIdle();
     QCOMPARE(s.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)),
              QStringLiteral("1000525500"));
     QCOMPARE(s.tables.OsnPribor.cell(deviceCell(DeviceRow::SensorCount)), QStringLiteral("2"));
@@ -134,137 +41,69 @@ void TestSession::mainDataCommand() {
     QCOMPARE(s.progress.position(), 100);
 }
 
-void TestSession::archiveCommandPreparesTheRead() {
-    Session &s = *m_session;
-    s.tables.ArhivData.appendRow({QStringLiteral("old")});
-    s.archive.RecordsRead = 5;
-    s.archive.StopRequested = true;
-    const QString path = m_dir.filePath(QStringLiteral("m.csv"));
-
-    QString error;
-    QVERIFY(s.startArchiveRead(ArchiveKind::Measurements, path, &error));
-    QCOMPARE(s.log.lines(), QStringList{QStringLiteral("Создан файл - ") + path});
-    QCOMPARE(s.archive.ArhivFile, path);
-    const QStringList lines = fileLines(path);
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[0], QStringLiteral("09.12.2025 13:07:45"));
-    QVERIFY(lines[1].startsWith(QStringLiteral("N  ;  ")));
-    QCOMPARE(s.tables.ArhivData.rows(), 1);
-    QCOMPARE(s.tables.ArhivData.cell(MeasurementColumn::Number, StringGrid::HeaderRow),
-             QStringLiteral("N"));
-    QCOMPARE(s.engine.NextState, 32);
-    QCOMPARE(s.progress.position(), 0);
-    QCOMPARE(s.progress.animationInterval(), 1600);
-    QVERIFY(s.progress.isAnimating());
-    QCOMPARE(s.archive.RecordsRead, 0);
-    QCOMPARE(s.wait.label1(), QStringLiteral("Идет считывание измерений.."));
-    QCOMPARE(s.wait.label2(), QStringLiteral("Считано измерений - "));
-    QCOMPARE(s.wait.edit1(), QStringLiteral("0"));
-    QCOMPARE(s.wait.button1(), QStringLiteral("Прервать чтение..."));
-    QVERIFY(s.archive.WaitModal);
-    QVERIFY(!s.archive.StopRequested);
+void TestSession::archiveEndRecordedFromTheEngine_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<int>("how");
+    QTest::newRow("complete") << false << false << int(ArchiveEnd::Complete);
+    QTest::newRow("stopped at a block boundary") << true << false << int(ArchiveEnd::Aborted);
+    QTest::newRow("record refused") << false << true << int(ArchiveEnd::Failed);
 }
 
-void TestSession::archiveFileThatCannotBeCreated() {
-    Session &s = *m_session;
-    s.tables.AlarmTable.appendRow({QStringLiteral("old")});
-    s.archive.RecordsRead = 5;
-    const QString path = m_dir.filePath(QStringLiteral("missing/e.csv"));
-
-    QString error;
-    QVERIFY(!s.startArchiveRead(ArchiveKind::Events, path, &error));
-    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("No such file")),
-             qPrintable(error));
-    // The log line comes before the file; nothing after the file step happens.
-    QCOMPARE(s.log.lines(), QStringList{QStringLiteral("Создан файл - ") + path});
-    QCOMPARE(s.tables.AlarmTable.rows(), 2);
-    QCOMPARE(s.engine.NextState, 0);
-    QCOMPARE(s.archive.RecordsRead, 5);
-    QVERIFY(!s.archive.WaitModal);
-}
-
-void TestSession::eventsGoToTableAndFile() {
-    connectTransport({eventBlock(20, 1), eventBlock(20, 21), eventBlock(7, 41)});
-    Session &s = *m_session;
-    QStringList counts;
-    connect(&s.wait, &WaitModel::changed, this, [&] {
-        if (counts.isEmpty() || counts.last() != s.wait.edit1())
-            counts.append(s.wait.edit1());
+// ArchiveDone and ArchiveAborted say how the last read ended, as the engine reported it, before
+// the session passes the report on; both are clear while a read runs.
+void TestSession::archiveEndRecordedFromTheEngine() {
+    QFETCH(bool, stop);
+    QFETCH(bool, refuse);
+    QFETCH(int, how);
+    SessionRig rig;
+    rig.connectTransport({eventBlock(20, 1), eventBlock(20, 21), eventBlock(7, 41)});
+    Session &s = rig.session;
+    s.archive.ArchiveDone = true; // from an earlier read
+    s.archive.ArchiveAborted = true;
+    s.archive.StopRequested = stop;
+    QList<QPair<bool, bool>> flagsAtReport;
+    QList<ArchiveEnd> ends;
+    connect(&s, &Session::archiveEnded, this, [&](ArchiveKind kind, ArchiveEnd end) {
+        QCOMPARE(kind, ArchiveKind::Events);
+        flagsAtReport.append({s.archive.ArchiveDone, s.archive.ArchiveAborted});
+        ends.append(end);
     });
-    const QString path = m_dir.filePath(QStringLiteral("e.csv"));
-    QVERIFY(s.startArchiveRead(ArchiveKind::Events, path, nullptr));
-    runUntilIdle();
 
-    QCOMPARE(m_transport->frames.size(), 3);
-    QVERIFY(s.archive.ArchiveDone);
-    QCOMPARE(counts, (QStringList{"0", "20", "40", "47"}));
-    QCOMPARE(s.archive.RecordsRead, 47);
-    QCOMPARE(s.tables.AlarmTable.rows(), 48);
-    const QStringList lines = fileLines(path);
-    QCOMPARE(lines.size(), 2 + 47);
-    QCOMPARE(lines[2], QStringLiteral("1 ; \xD1\xF0\xE0\xE1\xEE\xF2\xE0\xEB 1 \xCF\xEE\xF0\xEE\xE3"
-                                      " ; CO ; 15 . 03 . 24 ; 09 : 05 : 00 ; "));
-    QVERIFY(lines[48].startsWith(QStringLiteral("47 ; ")));
-}
-
-void TestSession::appendFailureStopsAtTheRecord() {
-    connectTransport({eventBlock(20, 1), eventBlock(20, 21), eventBlock(7, 41)});
-    Session &s = *m_session;
-    QSignalSpy errors(&s, &Session::fileError);
-    const QString path = m_dir.filePath(QStringLiteral("e.csv"));
-    QVERIFY(s.startArchiveRead(ArchiveKind::Events, path, nullptr));
-    // The disk fills up once the first block is stored and the second request is out.
-    while (m_transport->frames.size() < 2)
-        m_clock->advance(10);
-    s.archive.AlarmFile = QStringLiteral("/dev/full");
-    runUntilIdle();
-    m_clock->advance(10000);
-
-    QCOMPARE(errors.size(), 1);
-    const QString message = errors[0][0].toString();
-    QVERIFY2(message.contains(QStringLiteral("/dev/full")) &&
-                 message.contains(QStringLiteral("No space left")),
-             qPrintable(message));
-    // The failing record's row stays; the counter keeps the last whole block; nothing more is
-    // asked for and the read is neither done nor aborted.
-    QCOMPARE(s.tables.AlarmTable.rows(), 1 + 21);
-    QCOMPARE(s.tables.AlarmTable.cell(EventColumn::Number, 21), QStringLiteral("21"));
-    QCOMPARE(s.archive.RecordsRead, 20);
-    QCOMPARE(s.wait.edit1(), QStringLiteral("20"));
-    QCOMPARE(m_transport->frames.size(), 2);
+    s.requestArchive(ArchiveKind::Events, [refuse](const QStringList &) { return !refuse; });
     QVERIFY(!s.archive.ArchiveDone && !s.archive.ArchiveAborted);
-    QVERIFY(s.engine.isIdle());
-    QCOMPARE(fileLines(path).size(), 2 + 20);
+    rig.runUntilIdle();
+
+    QCOMPARE(ends, QList<ArchiveEnd>{ArchiveEnd(how)});
+    const QPair<bool, bool> expected{how == int(ArchiveEnd::Complete),
+                                     how == int(ArchiveEnd::Aborted)};
+    QCOMPARE(flagsAtReport.first(), expected);
+    QCOMPARE(s.archive.ArchiveDone, expected.first);
+    QCOMPARE(s.archive.ArchiveAborted, expected.second);
 }
 
-void TestSession::readAllWritesNoLines() {
-    connectTransport({eventBlock(20, 1), eventBlock(3, 21)});
-    Session &s = *m_session;
-    const QString path = m_dir.filePath(QStringLiteral("e.csv"));
-    QVERIFY(s.startArchiveRead(ArchiveKind::Events, path, nullptr));
-    s.archive.ReadAllActive = true;
-    runUntilIdle();
+// Each record reaches the read's store in order; the store of one read is not offered the
+// records of the next.
+void TestSession::recordsOfferedToTheReadsStore() {
+    SessionRig rig;
+    rig.connectTransport({eventBlock(20, 1), eventBlock(3, 21), eventBlock(5, 1)});
+    Session &s = rig.session;
+    QStringList stored;
+    s.requestArchive(ArchiveKind::Events, [&](const QStringList &cells) {
+        stored.append(cells.value(EventColumn::Number));
+        return true;
+    });
+    rig.runUntilIdle();
+    QCOMPARE(stored.size(), 23);
+    QCOMPARE(stored.first(), QStringLiteral("1"));
+    QCOMPARE(stored.last(), QStringLiteral("23"));
 
-    QCOMPARE(s.tables.AlarmTable.rows(), 1 + 23);
-    QCOMPARE(s.archive.RecordsRead, 23);
-    QCOMPARE(s.wait.edit1(), QStringLiteral("23"));
-    QCOMPARE(fileLines(path).size(), 2);
-}
-
-void TestSession::readWithoutFile() {
-    MeasurementRecord record;
-    record.channels = {{19, 1, 1, 125}};
-    connectTransport({measurementBlockAnswer(std::vector<MeasurementRecord>(3, record), 0)});
-    Session &s = *m_session;
-    s.archive.ArhivFile = m_dir.filePath(QStringLiteral("earlier.csv"));
-    QVERIFY(s.startArchiveRead(ArchiveKind::Measurements, QString(), nullptr));
-    runUntilIdle();
-
-    QVERIFY(s.log.lines().filter(QStringLiteral("Создан файл")).isEmpty());
-    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("earlier.csv"))));
-    QCOMPARE(s.tables.ArhivData.rows(), 4);
-    QCOMPARE(s.tables.ArhivData.cell(MeasurementColumn::value(0), 1), QStringLiteral("12,5"));
-    QCOMPARE(s.archive.RecordsRead, 3);
+    s.emptyArchive(ArchiveKind::Events);
+    s.requestArchive(ArchiveKind::Events);
+    rig.runUntilIdle();
+    QCOMPARE(stored.size(), 23);
+    QCOMPARE(s.tables.AlarmTable.rows(), 1 + 5);
+    QCOMPARE(s.archive.RecordsRead, 5);
 }
 
 void TestSession::incompleteArchiveToldInTheConsole_data() {
@@ -282,12 +121,14 @@ void TestSession::incompleteArchiveToldInTheConsole() {
     QFETCH(QByteArray, secondAnswer);
     QFETCH(QString, line);
     QFETCH(int, recordsRead);
-    connectTransport({eventBlock(20, 1), secondAnswer});
-    Session &s = *m_session;
+    SessionRig rig;
+    rig.connectTransport({eventBlock(20, 1), secondAnswer});
+    Session &s = rig.session;
     QSignalSpy truncated(&s, &Session::archiveBlockTruncated);
     QSignalSpy stopped(&s, &Session::analyserStoppedAnswering);
-    QVERIFY(s.startArchiveRead(ArchiveKind::Events, QString(), nullptr));
-    runUntilIdle();
+    ArchiveReadCommand command(s);
+    QVERIFY(command.readArchive(ArchiveKind::Events, QString(), nullptr));
+    rig.runUntilIdle();
 
     QVERIFY(s.archive.ArchiveDone);
     QCOMPARE(s.archive.RecordsRead, recordsRead);

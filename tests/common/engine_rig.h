@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 inline QByteArray bytes(std::initializer_list<int> values) {
     QByteArray result;
@@ -32,9 +33,9 @@ inline QByteArray archiveBlock(int records, int fullSize) {
 
 // A transport the test drives by hand: it records the frames written and their virtual time,
 // and delivers the chunks the test hands it.
-class ScriptedTransport : public Transport {
+class HandDrivenTransport : public Transport {
 public:
-    explicit ScriptedTransport(VirtualClock &clock)
+    explicit HandDrivenTransport(VirtualClock &clock)
         : m_clock(clock) {}
     void write(const QByteArray &frame) override {
         frames.append(frame);
@@ -70,19 +71,30 @@ public:
     std::function<ArchiveBlock(int, QByteArrayView)> decide;
 };
 
-// The engine with everything around it, on a virtual clock, tick running from time 0.
+// The engine with everything around it, on a virtual clock, tick running from time 0. The
+// engine asks stopQuery at each block boundary (by default: stopRequested); every archive end it
+// reports is kept in ends.
 struct EngineRig {
     VirtualClock clock;
     ConsoleLog log;
-    ArchiveState archive;
     RecordingAnswers answers;
-    ExchangeEngine engine{clock, log, archive, answers};
-    ScriptedTransport transport{clock};
+    bool stopRequested = false;
+    ExchangeEngine::StopQuery stopQuery = [this] { return stopRequested; };
+    ExchangeEngine engine{clock, log, answers, [this] { return stopQuery(); }};
+    HandDrivenTransport transport{clock};
+    QList<ArchiveEnd> ends;
 
     explicit EngineRig(Transport *other = nullptr) {
         engine.setLocale(QLocale::c());
         engine.setTransport(other ? other : &transport);
         engine.startTick();
+        QObject::connect(&engine, &ExchangeEngine::archiveEnded, &engine,
+                         [this](int, ArchiveEnd how) { ends.append(how); });
+    }
+
+    // How the last archive read ended, if one has.
+    std::optional<ArchiveEnd> lastEnd() const {
+        return ends.isEmpty() ? std::nullopt : std::optional(ends.last());
     }
 
     // Advances time until the engine has nothing to do and nothing pending; false if it still

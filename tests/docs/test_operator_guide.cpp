@@ -179,6 +179,7 @@ void TestOperatorGuide::quotesEveryMessage_data() {
     MESSAGE(ReadAllCommand::LinkLostText);
     MESSAGE(ReadAllCommand::MainDataMissingText);
     MESSAGE(ReadAllCommand::ArchiveCutShortText);
+    MESSAGE(ReadAllCommand::ArchiveRecordsLostText);
     MESSAGE(ReadAllCommand::PartialFileText);
     MESSAGE(WorkbookFailedText);
     MESSAGE(ReportFailedText);

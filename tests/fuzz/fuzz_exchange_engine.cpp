@@ -42,7 +42,7 @@ public:
 
     void command(int state) {
         if (exchangeOfState(state)->archive)
-            archive.StopRequested = false; // the progress window is made afresh for a read
+            stopRequested = false; // the progress window is made afresh for a read
         engine.setNextState(state);
     }
     void deliver(const QByteArray &chunk, int status) {
@@ -67,7 +67,7 @@ public:
         m_attached = true;
     }
     void stopRequest() {
-        archive.StopRequested = true;
+        stopRequested = true;
         engine.wake();
     }
 
@@ -100,8 +100,8 @@ public:
 
     VirtualClock clock;
     ConsoleLog log;
-    ArchiveState archive;
-    ExchangeEngine engine{clock, log, archive, *this};
+    bool stopRequested = false; // the progress window's button
+    ExchangeEngine engine{clock, log, *this, [this] { return stopRequested; }};
     FuzzTransport transport;
     Verdict verdict = Verdict::ByCount;
 
@@ -169,7 +169,7 @@ private:
     // to follow while it stands.
     void onBlockHandedOver(int state) {
         FUZZ_CHECK(m_verdictPending && m_lastVerdict == ArchiveBlock::MoreFollow);
-        FUZZ_CHECK(!archive.StopRequested);
+        FUZZ_CHECK(!stopRequested);
         FUZZ_CHECK(engine.ReadState == state);
         m_verdictPending = false;
     }
@@ -180,11 +180,10 @@ private:
         FUZZ_CHECK(engine.ReadState == ExchangeEngine::StateIdle);
         switch (how) {
         case ArchiveEnd::Aborted:
-            FUZZ_CHECK(m_lastVerdict == ArchiveBlock::MoreFollow && archive.StopRequested &&
-                       archive.ArchiveAborted);
+            FUZZ_CHECK(m_lastVerdict == ArchiveBlock::MoreFollow && stopRequested);
             break;
         case ArchiveEnd::Complete:
-            FUZZ_CHECK(m_lastVerdict == ArchiveBlock::Complete && archive.ArchiveDone);
+            FUZZ_CHECK(m_lastVerdict == ArchiveBlock::Complete);
             break;
         case ArchiveEnd::Failed:
             FUZZ_CHECK(m_lastVerdict == ArchiveBlock::Failed);

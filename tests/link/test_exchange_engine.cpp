@@ -219,7 +219,6 @@ void TestExchangeEngine::disconnectionMidExchangeKeepsPendingCommand() {
 
 void TestExchangeEngine::idleAndCollectingTicksAllocateNothing() {
     EngineRig rig;
-    rig.archive.WaitModal = true; // the flags are looked at, the window is not up
     long before = allocations;
     for (int i = 0; i < 1000; ++i)
         rig.engine.Timer1Timer();

@@ -34,7 +34,7 @@ ReadResult readArchive(EngineRig &rig, SimulatedAnalyser &analyser, AnalyserComm
     const int state = command == AnalyserCommand::EventArchive ? 31 : 32;
     const int requestsBefore = analyser.requestCount(command);
     const qsizetype answersBefore = rig.answers.archiveAnswers.size();
-    rig.archive.ArchiveDone = false;
+    const qsizetype endsBefore = rig.ends.size();
     rig.engine.setNextState(state);
     rig.runUntilIdle();
     ReadResult result;
@@ -43,7 +43,7 @@ ReadResult readArchive(EngineRig &rig, SimulatedAnalyser &analyser, AnalyserComm
             result.blockSizes.append(recordsOf(command, answer));
     }
     result.requests = analyser.requestCount(command) - requestsBefore;
-    result.done = rig.archive.ArchiveDone;
+    result.done = rig.ends.mid(endsBefore) == QList<ArchiveEnd>{ArchiveEnd::Complete};
     return result;
 }
 
@@ -296,7 +296,7 @@ void TestSimulatedAnalyser::linkLossAfterBlocks() {
     QCOMPARE(analyser.requestCount(AnalyserCommand::EventArchive), 2);
     QCOMPARE(rig.answers.archiveAnswers.size(), 1);
     QVERIFY(!rig.engine.isTicking());
-    QVERIFY(!rig.archive.ArchiveDone);
+    QVERIFY(rig.ends.isEmpty());
 
     // A dropped link stays dropped.
     QSignalSpy chunks(&analyser, &Transport::chunkReceived);

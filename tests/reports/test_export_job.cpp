@@ -48,7 +48,7 @@ void TestExportJob::reportsArriveOnTheOwnersThreadInOrder() {
         record(QStringLiteral("finished %1 [%2]").arg(ok).arg(message));
     });
     QSignalSpy finished(&job, &ExportJob::finished);
-    QVERIFY(job.ExportToXLSX(snapshotOf(tables), QStringLiteral("order"), target));
+    QVERIFY(job.ExportToXLSX(snapshotOf(tables), target));
     QVERIFY(job.isRunning());
     QVERIFY(finished.wait(60000));
     QVERIFY(!job.isRunning());
@@ -72,7 +72,7 @@ void TestExportJob::eventLoopRunsWhileTheWorkerWrites() {
     QTimer timer;
     connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(1);
-    QVERIFY(job.ExportToXLSX(snapshotOf(tables), {}, m_dir.filePath(QStringLiteral("big.xlsx"))));
+    QVERIFY(job.ExportToXLSX(snapshotOf(tables), m_dir.filePath(QStringLiteral("big.xlsx"))));
     QVERIFY(finished.wait(120000));
     QVERIFY2(ticks > 0, "the event loop stood still during the export");
     QCOMPARE(finished.first().at(0).toBool(), true);
@@ -89,7 +89,7 @@ void TestExportJob::tablesChangedAfterTheSnapshotDoNotReachTheFile() {
     const QString target = m_dir.filePath(QStringLiteral("snapshot.xlsx"));
     ExportJob job;
     QSignalSpy finished(&job, &ExportJob::finished);
-    QVERIFY(job.ExportToXLSX(snapshotOf(tables), {}, target));
+    QVERIFY(job.ExportToXLSX(snapshotOf(tables), target));
     // The live tables go on changing on this thread while the worker writes.
     for (int r = StringGrid::FirstDataRow; r < tables.AlarmTable.rows(); ++r)
         tables.AlarmTable.setCell(EventColumn::Type, r, QStringLiteral("changed"));
@@ -104,11 +104,11 @@ void TestExportJob::oneExportAtATime() {
     fillArchives(tables, 5000, 0);
     ExportJob job;
     QSignalSpy finished(&job, &ExportJob::finished);
-    QVERIFY(job.ExportToXLSX(snapshotOf(tables), {}, m_dir.filePath(QStringLiteral("1.xlsx"))));
-    QVERIFY(!job.ExportToXLSX(snapshotOf(tables), {}, m_dir.filePath(QStringLiteral("2.xlsx"))));
+    QVERIFY(job.ExportToXLSX(snapshotOf(tables), m_dir.filePath(QStringLiteral("1.xlsx"))));
+    QVERIFY(!job.ExportToXLSX(snapshotOf(tables), m_dir.filePath(QStringLiteral("2.xlsx"))));
     QVERIFY(finished.wait(60000));
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("2.xlsx"))));
-    QVERIFY(job.ExportToXLSX(snapshotOf(tables), {}, m_dir.filePath(QStringLiteral("3.xlsx"))));
+    QVERIFY(job.ExportToXLSX(snapshotOf(tables), m_dir.filePath(QStringLiteral("3.xlsx"))));
     QVERIFY(finished.wait(60000));
     QCOMPARE(finished.size(), 2);
 }
@@ -119,7 +119,7 @@ void TestExportJob::failureEndsWithTheMessageBoxText() {
     ExportJob job;
     QSignalSpy finished(&job, &ExportJob::finished);
     QSignalSpy console(&job, &ExportJob::consoleLine);
-    QVERIFY(job.ExportToXLSX(snapshotOf(tables), {}, target));
+    QVERIFY(job.ExportToXLSX(snapshotOf(tables), target));
     QVERIFY(finished.wait(60000));
     const QString reason =
         QStringLiteral("Не удалось записать файл «%1»: No such file or directory").arg(target);
@@ -140,7 +140,7 @@ void TestExportJob::destroyedWhileRunning() {
     {
         ExportJob job;
         connect(&job, &ExportJob::pbFindDevicesChanged, [&delivered] { ++delivered; });
-        QVERIFY(job.ExportToXLSX(snapshotOf(tables), {}, target));
+        QVERIFY(job.ExportToXLSX(snapshotOf(tables), target));
     }
     QCoreApplication::processEvents();
     QCOMPARE(delivered, 0);

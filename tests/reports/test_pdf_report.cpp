@@ -478,7 +478,7 @@ void TestPdfReport::reportOnAWorkerThread() {
     ExportJob job;
     QSignalSpy finished(&job, &ExportJob::finished);
     QSignalSpy label1(&job, &ExportJob::label1Changed);
-    QVERIFY(job.ExportToPDF(snapshotOf(tables), pdf, pdf + QStringLiteral(".unused")));
+    QVERIFY(job.ExportToPDF(snapshotOf(tables), pdf));
     QVERIFY(finished.wait(60000));
     QCOMPARE(finished.first().at(0).toBool(), true);
     QCOMPARE(label1.first().at(0).toString(), QStringLiteral("Экспорт в PDF завершен!"));

@@ -1,7 +1,6 @@
 // The event command's pictures: the progress window needs a real display (xvfb-run) for the
 // whole-screen grabs.
 
-#include "app/archive_commands.h"
 #include "app/windows/tform1.h"
 #include "app/windows/twait.h"
 #include "app_fixture.h"
@@ -24,9 +23,6 @@ void saveArchiveCommandScreenshots(const QString &folder) {
     form.move(100, 60);
     form.show();
     TWait wait(session.wait, &form);
-    ArchiveCommands commands(
-        session, wait, prompts, [&] { return form.CbDevices->currentText(); }, &form);
-    form.setArchiveCommands(&commands);
 
     form.Bluet1Click();
     clock.advance(3000);

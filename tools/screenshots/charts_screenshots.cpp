@@ -5,6 +5,7 @@
 #include "app/charts/measurement_charts_window.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
+#include "commands/archive_read_command.h"
 #include "screenshot_sets.h"
 
 #include "app/charts/channel_chart.h"
@@ -44,7 +45,7 @@ void saveChartsScreenshots(const QString &folder) {
     form.Button3Click();
     app.clock.advance(3000);
     QString error;
-    app.session.startArchiveRead(ArchiveKind::Measurements, QString(), &error);
+    ArchiveReadCommand(app.session).readArchive(ArchiveKind::Measurements, QString(), &error);
     app.clock.advance(120000);
     app.session.wait.close();
     form.PageControl1->setCurrentWidget(form.TabSheet3);

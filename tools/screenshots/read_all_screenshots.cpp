@@ -22,9 +22,7 @@ void saveReadAllScreenshots(const QString &folder) {
     form.move(100, 60);
     form.show();
     TWait wait(app.session.wait, &form);
-    ReadAllLauncher launcher(
-        app.session, app.prompts, [&] { return form.CbDevices->currentText(); }, &form);
-    form.setReadAllLauncher(&launcher);
+    const ReadAllLauncher &launcher = form.readAll();
     form.Bluet1Click();
     app.clock.advance(3000);
     form.Button1Click();

@@ -9,6 +9,7 @@
 #include "app/windows/tversion.h"
 #include "app/windows/twait.h"
 #include "app_fixture.h"
+#include "commands/archive_read_command.h"
 #include "screenshot_sets.h"
 
 #include <QApplication>
@@ -68,11 +69,12 @@ void saveWindowScreenshots(const QString &outputFolder) {
     form.Button3Click();
     clock.advance(3000);
     QString error;
-    session.startArchiveRead(ArchiveKind::Events, app.settingsDir.filePath(QStringLiteral("e.csv")),
-                             &error);
+    ArchiveReadCommand archiveRead(session);
+    archiveRead.readArchive(ArchiveKind::Events, app.settingsDir.filePath(QStringLiteral("e.csv")),
+                            &error);
     clock.advance(30000);
-    session.startArchiveRead(ArchiveKind::Measurements,
-                             app.settingsDir.filePath(QStringLiteral("m.csv")), &error);
+    archiveRead.readArchive(ArchiveKind::Measurements,
+                            app.settingsDir.filePath(QStringLiteral("m.csv")), &error);
     clock.advance(30000);
     session.wait.close();
 

@@ -1,8 +1,6 @@
 #include "app/windows/tform1.h"
 
-#include "app/archive_commands.h"
 #include "app/charts/measurement_charts_window.h"
-#include "app/read_all_launcher.h"
 #include "app/settings_file.h"
 #include "app/style_manager.h"
 #include "app/user_prompts.h"
@@ -68,7 +66,11 @@ TForm1::TForm1(Session &session, Link &link, StyleManager &styles, UserPrompts &
     , m_session(session)
     , m_link(link)
     , m_styles(styles)
-    , m_prompts(prompts) {
+    , m_prompts(prompts)
+    , m_archiveCommands(
+          session, prompts, [this] { return CbDevices->currentText(); }, this)
+    , m_readAll(
+          session, prompts, [this] { return CbDevices->currentText(); }, this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Газоанализатор ЗУВ-ЖЛ"));
     setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
@@ -260,42 +262,34 @@ void TForm1::mirrorLink() {
 }
 
 void TForm1::Bluet1Click() {
-    m_link.Bluet1Click();
+    m_link.search();
 }
 
 void TForm1::CbDevicesChange() {
-    m_link.CbDevicesChange(CbDevices->currentText());
+    m_link.chooseDevice(CbDevices->currentText());
 }
 
 void TForm1::Button1Click() {
-    m_link.Button1Click();
-}
-
-void TForm1::setArchiveCommands(ArchiveCommands *commands) {
-    m_archiveCommands = commands;
+    if (m_link.Connected)
+        m_link.disconnectFromDevice();
+    else
+        m_link.connectTo(CbDevices->currentText());
 }
 
 void TForm1::Button2Click() {
-    if (m_archiveCommands)
-        m_archiveCommands->Button2Click();
+    m_archiveCommands.readArchive(ArchiveKind::Events);
 }
 
 void TForm1::Button3Click() {
-    m_session.Button3Click();
+    m_session.readMainData();
 }
 
 void TForm1::Button4Click() {
-    if (m_archiveCommands)
-        m_archiveCommands->Button4Click();
-}
-
-void TForm1::setReadAllLauncher(ReadAllLauncher *launcher) {
-    m_readAll = launcher;
+    m_archiveCommands.readArchive(ArchiveKind::Measurements);
 }
 
 void TForm1::Button5Click() {
-    if (m_readAll)
-        m_readAll->Button5Click();
+    m_readAll.readAll();
 }
 
 void TForm1::ButtonChartsClick() {
@@ -380,7 +374,7 @@ void TForm1::N1Click() {
 // for. The window system's close request is refused until the command is over: the read-all
 // command has written its file, an archive command's progress window is closed.
 void TForm1::closeEvent(QCloseEvent *event) {
-    if (m_session.wait.isVisible() || (m_readAll && m_readAll->command().isRunning())) {
+    if (m_session.wait.isVisible() || m_readAll.command().isRunning()) {
         event->ignore();
         m_session.log.append(CloseRefusedText);
         return;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/archive_commands.h"
+#include "app/read_all_launcher.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
-class ArchiveCommands;
 class DocumentViewer;
 class GridView;
 class Link;
@@ -14,7 +16,6 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class ReadAllLauncher;
 class Session;
 class StyleManager;
 class TConsole;
@@ -23,7 +24,9 @@ class UserPrompts;
 
 // The main window: the device box and the connect button, the progress bar, the three pages
 // with the four tables, the reading buttons and the main menu. The tables are the session's;
-// the buttons, the device box and the progress bar mirror the link and the session.
+// the buttons, the device box and the progress bar mirror the link and the session. Its handlers
+// hand each command to the link, the session or the desktop halves of the archive commands and
+// the read-all command, which the window makes with itself.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -42,10 +45,8 @@ public:
     // The windows the start-up creates after this one, for the menu entries that show them.
     void setVersionWindow(Tversion *window);
     void setConsoleWindow(TConsole *window);
-    // The archive commands behind Button2 and Button4, made with the progress window.
-    void setArchiveCommands(ArchiveCommands *commands);
     // The read-all command behind Button5.
-    void setReadAllLauncher(ReadAllLauncher *launcher);
+    const ReadAllLauncher &readAll() const { return m_readAll; }
     // The program the documents are handed to; xdg-open unless another is set.
     void setDocumentViewer(DocumentViewer *viewer);
 
@@ -122,8 +123,8 @@ private:
     UserPrompts &m_prompts;
     QPointer<Tversion> m_version;
     QPointer<TConsole> m_console;
-    QPointer<ArchiveCommands> m_archiveCommands;
-    QPointer<ReadAllLauncher> m_readAll;
+    ArchiveCommands m_archiveCommands;
+    ReadAllLauncher m_readAll;
     QPointer<DocumentViewer> m_documentViewer;
     QPointer<MeasurementChartsWindow> m_charts;
 };

@@ -61,16 +61,6 @@ TWait::TWait(WaitModel &model, QWidget *mainWindow)
     FormCreate();
 }
 
-void TWait::showModalCentred() {
-    FormCreate();
-    centreOnMainWindow();
-    m_enteringModal = true;
-    m_model.show();
-    m_enteringModal = false;
-    if (m_model.isVisible())
-        exec();
-}
-
 // Label1 spans the whole client width with its text centred, whatever its design place was.
 void TWait::FormCreate() {
     Label1->setGeometry(0, Label1->y(), ClientWidth, Label1->height());
@@ -79,7 +69,6 @@ void TWait::FormCreate() {
 
 void TWait::Button1Click() {
     m_model.Button1Click();
-    emit button1Clicked();
 }
 
 void TWait::mirrorModel() {
@@ -92,13 +81,15 @@ void TWait::mirrorModel() {
     fitUiFont({Button1}, ControlPixels);
 }
 
-// Shown without a modal loop (the read-all command keeps the main window disabled itself).
 void TWait::modelShown() {
-    if (m_enteringModal || isVisible())
+    if (isVisible())
         return;
     FormCreate();
     centreOnMainWindow();
-    show();
+    if (m_model.isModal())
+        exec();
+    else
+        show();
 }
 
 void TWait::modelClosed() {

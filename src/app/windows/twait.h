@@ -8,9 +8,12 @@ class QPushButton;
 class WaitModel;
 
 // The progress window of the archive reads (Wait). It mirrors the session's WaitModel: its texts,
-// and whether it is up. Its button is the operator's stop or close request; the window never
-// closes itself: the exchange engine closes it through the model on its next idle tick. So the
-// title bar has no buttons, and Esc and the window manager's close do nothing while it is up.
+// and whether it is up, centred on the main window, modal or not. Shown modally, it returns to
+// the model's caller only once the model has closed; the message loop keeps running meanwhile,
+// so the engine, the radio and the decoders work. Its button is the operator's stop or close
+// request; the window never closes itself: the exchange engine closes it through the model on its
+// next idle tick. So the title bar has no buttons, and Esc and the window manager's close do
+// nothing while it is up.
 class TWait : public QDialog {
     Q_OBJECT
 public:
@@ -18,14 +21,6 @@ public:
     static constexpr int ClientHeight = 176;
 
     TWait(WaitModel &model, QWidget *mainWindow);
-
-    // Shows the window centred on the main window and modal; returns once the model closed it.
-    // The message loop keeps running meanwhile, so the engine, the radio and the decoders work.
-    void showModalCentred();
-
-signals:
-    // The operator pressed Button1 and the model has taken the request.
-    void button1Clicked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -44,5 +39,4 @@ private:
     QLabel *Label2;
     QLineEdit *Edit1;
     QPushButton *Button1;
-    bool m_enteringModal = false;
 };

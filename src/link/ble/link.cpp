@@ -41,7 +41,7 @@ bool Link::isConnecting() const {
     return Connected && m_step != Step::None && m_step != Step::Done;
 }
 
-void Link::Bluet1Click() {
+void Link::search() {
     emit busyStarted();
     // Cleared first: a layer may report the end of the scan within the call.
     m_deviceNames.clear();
@@ -68,8 +68,8 @@ void Link::DevicesDiscovered(const QList<LeDevice> &devices) {
     m_adapterProblem.clear();
 }
 
-void Link::CbDevicesChange(const QString &text) {
-    m_deviceText = text;
+void Link::chooseDevice(const QString &name) {
+    m_deviceText = name;
     m_button1Enabled = true;
     emit stateChanged();
 }
@@ -81,15 +81,15 @@ void Link::GetCurrentDevice() {
     }
 }
 
-void Link::Button1Click() {
-    if (Connected) {
-        disconnectSequence();
-        return;
-    }
+bool Link::connectTo(const QString &name) {
+    if (Connected)
+        return false;
+    if (name != m_deviceText)
+        chooseDevice(name);
     GetCurrentDevice();
     if (!CurrentDevice) {
         m_log.append(QStringLiteral("Не найдены устройства "));
-        return;
+        return false;
     }
     // Set before asking the device: a layer may answer within the call, and a failed connect
     // must be able to clear it again. The connect button waits until the attempt has ended.
@@ -100,6 +100,7 @@ void Link::Button1Click() {
     emit busyStarted();
     emit stateChanged();
     m_layer.discoverServices(*CurrentDevice);
+    return true;
 }
 
 void Link::ServicesDiscovered(const QList<LeService> &services) {
@@ -189,7 +190,9 @@ void Link::finishConnect() {
     emit busyEnded();
 }
 
-void Link::disconnectSequence() {
+void Link::disconnectFromDevice() {
+    if (!Connected)
+        return;
     const bool wasConnecting = isConnecting();
     m_connectTimer->stop();
     m_step = Step::None;

@@ -33,16 +33,24 @@ public:
     Link(LeDeviceLayer &layer, ConsoleLog &log, Clock &clock, QObject *parent = nullptr);
     ~Link() override;
 
-    // The search command.
-    void Bluet1Click();
+    // Searches for analysers for ScanTimeMs (the window's Bluet1Click).
+    void search();
+    // The device box's text changed, typed or chosen from the list (the window's
+    // CbDevicesChange): the name to connect to.
+    void chooseDevice(const QString &name);
+    // Chooses the device of that name, as the device box would, and connects to it (the window's
+    // Button1Click while not connected). CurrentDevice is the last device of that name in the
+    // last scan, or stays the one chosen before when there is none; with neither, the console
+    // says so and false is returned. False, doing nothing, while connected.
+    bool connectTo(const QString &name);
+    // Disconnects, or ends a connect under way (the window's Button1Click while connected); the
+    // tables are then cleared (disconnected()).
+    void disconnectFromDevice();
+
     // End of a scan, with the devices found in scan order.
     void DevicesDiscovered(const QList<LeDevice> &devices);
-    // The device box's selection or text changed.
-    void CbDevicesChange(const QString &text);
-    // Chooses CurrentDevice from the device box's text among all devices of the last scan.
+    // Chooses CurrentDevice by the device box's text among all devices of the last scan.
     void GetCurrentDevice();
-    // Connect or disconnect, by Connected.
-    void Button1Click();
     // The chosen device's services, with their characteristics.
     void ServicesDiscovered(const QList<LeService> &services);
 
@@ -94,7 +102,6 @@ private:
     void onAdapterProblem(const QString &text);
     // Back to not connected after a failure: exchange stopped, tables untouched, connect enabled.
     void dropToNotConnected();
-    void disconnectSequence();
     void setButtons(bool button1, bool commands, bool bluet1);
 
     LeDeviceLayer &m_layer;
