@@ -16,6 +16,8 @@ echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_WERROR=ON -DZUV_BUILD_BENCH=ON \
     >/dev/null
 cmake --build build -j"$jobs"
+# The screenshot tool is built too (not run: it needs a display), so that it keeps compiling.
+cmake --build build -j"$jobs" --target zuv_screenshots
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
