@@ -1,0 +1,88 @@
+#pragma once
+
+#include "history/download.h"
+#include "history/history_url.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The history of every download, in one database (an SQLite file or a PostgreSQL server) shared
+// by every program that opens it. An object holds one database connection and is used on the
+// thread that opened it only (Qt SQL's rule); the desktop program opens its own on its history
+// thread. Every method reports failure as false or nullopt with the reason in words in *error
+// (never a password).
+class HistoryStore {
+public:
+    // Connects. The schema is neither created nor checked here.
+    static std::unique_ptr<HistoryStore> open(const HistoryUrl &url, QString *error);
+    virtual ~HistoryStore();
+
+    // Creates the schema in an empty database or migrates an older one. A schema newer than
+    // the program's is refused and left untouched. Safe when several programs do it at once.
+    bool init(QString *error);
+
+    // What one store added.
+    struct StoreReport {
+        QString device;     // the analyser's identifier text, or its Bluetooth address
+        bool identified;    // false: stored under the Bluetooth address only
+        bool alreadyStored; // the same download was stored before: nothing added
+        int newEvents = 0;
+        int newMeasurements = 0;
+        // Records the analyser overwrote between this download and the previous one of the
+        // same analyser, when the two share nothing and the record numbers show a jump.
+        std::optional<int> overwrittenEvents;
+        std::optional<int> overwrittenMeasurements;
+    };
+    // Stores the download in one transaction (creating the schema first when the database is
+    // empty): nothing of it is kept when it fails. A download without main data is stored under
+    // its Bluetooth address; one with main data joins the address's earlier downloads to the
+    // analyser.
+    std::optional<StoreReport> store(const Download &download, QString *error);
+
+    struct DeviceSummary {
+        QString identifier; // or the Bluetooth address for one never identified
+        bool identified;
+        QString type;          // the device table's text
+        QString bluetoothName; // of the last download
+        QDateTime lastDownloadUtc;
+        int downloads = 0;
+        qint64 events = 0;
+        qint64 measurements = 0;
+    };
+    std::optional<QList<DeviceSummary>> devices(QString *error);
+
+    struct DownloadSummary {
+        qint64 id = 0;
+        QDateTime hostTimeUtc;
+        int utcOffsetSeconds = 0;
+        QString programVersion;
+        Download::Command command;
+        Download::Outcome outcome;
+        QString bluetoothName;
+        QString bluetoothAddress;
+        int events = 0; // records the download held
+        int measurements = 0;
+        int newEvents = 0; // of which the history did not hold before
+        int newMeasurements = 0;
+        QString gapText; // "about N records overwritten ..." or empty
+    };
+    std::optional<QList<DownloadSummary>> downloads(const QString &device, QString *error);
+
+    // The stored records of an analyser, in the analyser's order, each as its bytes; from/to
+    // select by the record's own date (both inclusive); a record whose date bytes are not a date
+    // is given only without either bound. Returning false from the visitor stops the walk.
+    using RecordVisitor = std::function<bool(QByteArrayView record)>;
+    bool forEachRecord(ArchiveKind kind, const QString &device, std::optional<QDate> from,
+                       std::optional<QDate> to, const RecordVisitor &visit, QString *error);
+
+private:
+    struct Backend;
+    explicit HistoryStore(std::unique_ptr<Backend> backend);
+    std::unique_ptr<Backend> m_backend;
+};
