@@ -40,6 +40,8 @@ struct HistoryStore::Backend {
     virtual QString bytesType() const = 0;
     virtual QString dateType() const = 0;
     virtual QString timestampType() const = 0;
+    // The hidden column that tells a table's rows apart (the records table has no key column).
+    virtual QString rowIdentifier() const = 0;
 
     // Starts a transaction that writes: SQLite takes the write lock at once (waiting for
     // another writer up to its busy timeout); PostgreSQL bounds its lock waits.
@@ -59,8 +61,6 @@ struct HistoryStore::Backend {
     virtual bool insertRows(const BulkRows &rows, QString *error) = 0;
     // Whether the failure is a wait for another program's lock that ran out.
     virtual bool isBusy(const QSqlError &sqlError) const = 0;
-    // Refreshes the planner's figures of a staging table just filled.
-    virtual bool analyse(const QString &table, QString *error) = 0;
 
     bool commit(QString *error);
     void rollback();

@@ -65,6 +65,7 @@ struct PostgresqlBackend final : HistoryStore::Backend {
     }
     QString bytesType() const override { return QStringLiteral("BYTEA"); }
     QString dateType() const override { return QStringLiteral("DATE"); }
+    QString rowIdentifier() const override { return QStringLiteral("ctid"); }
     QString timestampType() const override { return QStringLiteral("TIMESTAMPTZ"); }
 
     bool beginWrite(QString *error) override { return exec(QStringLiteral("BEGIN"), {}, error); }
@@ -146,9 +147,6 @@ struct PostgresqlBackend final : HistoryStore::Backend {
     bool isBusy(const QSqlError &sqlError) const override {
         // lock_not_available: lock_timeout ran out
         return sqlError.nativeErrorCode() == u"55P03";
-    }
-    bool analyse(const QString &table, QString *error) override {
-        return exec(QStringLiteral("ANALYZE %1").arg(table), {}, error);
     }
 };
 
