@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 // Rows for one bulk insertion, row after row, each with a value for every column in order.
@@ -59,6 +60,12 @@ struct HistoryStore::Backend {
     virtual QString temporaryTable(const QString &name, const QString &columns) const = 0;
     // Inserts the rows within the current transaction.
     virtual bool insertRows(const BulkRows &rows, QString *error) = 0;
+    // Runs a query whose rows hold one value, bytes, and hands them to the visitor in order
+    // until it returns false; memory stays bounded however many rows there are. Outside a
+    // transaction only.
+    using BytesVisitor = std::function<bool(const QByteArray &bytes)>;
+    virtual bool walkRows(const QString &sql, const QVariantList &values, const BytesVisitor &visit,
+                          QString *error);
     // Whether the failure is a wait for another program's lock that ran out.
     virtual bool isBusy(const QSqlError &sqlError) const = 0;
 

@@ -631,18 +631,5 @@ bool HistoryStore::forEachRecord(ArchiveKind kind, const QString &device, std::o
         values << *to;
     }
     sql += QStringLiteral(" ORDER BY position");
-    QSqlQuery q = m_backend->query();
-    if (!m_backend->exec(q, sql, values, error))
-        return false;
-    while (q.next()) {
-        const QByteArray bytes = q.value(0).toByteArray();
-        if (!visit(bytes))
-            break;
-    }
-    if (q.lastError().isValid()) {
-        if (error)
-            *error = m_backend->describe(q.lastError());
-        return false;
-    }
-    return true;
+    return m_backend->walkRows(sql, values, visit, error);
 }
