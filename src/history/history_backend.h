@@ -55,9 +55,10 @@ struct HistoryStore::Backend {
     virtual bool lockDevice(qint64 deviceId, QString *error) = 0;
     // Whether the history's version table exists.
     virtual std::optional<bool> hasSchema(QString *error) = 0;
-    // The SQL that creates a temporary table for this connection (kept across transactions,
-    // emptied at each use).
+    // The SQL that creates a temporary table for this connection (kept across transactions),
+    // and the SQL that empties it for the next use, giving its space back.
     virtual QString temporaryTable(const QString &name, const QString &columns) const = 0;
+    virtual QString emptyTable(const QString &name) const = 0;
     // Inserts the rows within the current transaction.
     virtual bool insertRows(const BulkRows &rows, QString *error) = 0;
     // Runs a query whose rows hold one value, bytes, and hands them to the visitor in order

@@ -241,7 +241,7 @@ private:
                                                                     "ordinal INTEGER")
                                                          .arg(m_backend.bytesType())),
                             {}, error) ||
-            !m_backend.exec(QStringLiteral("DELETE FROM staged_records"), {}, error))
+            !m_backend.exec(m_backend.emptyTable(QStringLiteral("staged_records")), {}, error))
             return false;
         BulkRows rows{QStringLiteral("staged_records"),
                       {QStringLiteral("seq"), QStringLiteral("bytes"), QStringLiteral("ordinal")},

@@ -93,6 +93,10 @@ struct PostgresqlBackend final : HistoryStore::Backend {
     QString temporaryTable(const QString &name, const QString &columns) const override {
         return QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns);
     }
+    QString emptyTable(const QString &name) const override {
+        // DELETE would leave the rows dead in a table that no vacuum visits.
+        return QStringLiteral("TRUNCATE %1").arg(name);
+    }
     bool insertRows(const BulkRows &rows, QString *error) override {
         const QByteArray copy = QStringLiteral("COPY %1 (%2) FROM STDIN")
                                     .arg(rows.table, rows.columns.join(u','))

@@ -43,6 +43,9 @@ struct SqliteBackend final : HistoryStore::Backend {
     QString temporaryTable(const QString &name, const QString &columns) const override {
         return QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns);
     }
+    QString emptyTable(const QString &name) const override {
+        return QStringLiteral("DELETE FROM %1").arg(name); // SQLite frees the pages
+    }
     // One statement prepared once and run per row on SQLite's own handle: Qt's driver costs
     // several times SQLite's work per row.
     bool insertRows(const BulkRows &rows, QString *error) override {
