@@ -237,11 +237,11 @@ bool benchFleet(TestHistories &histories, const QString &backend, int analysers,
     std::printf(" measurements of one analyser: %lld in %.3f s\n", qlonglong(measurements),
                 measurementSeconds);
     const auto [month, monthSeconds] =
-        timedWalk(*store, ArchiveKind::Measurements, device, QDate(2024, 3, 1), QDate(2024, 3, 31));
+        timedWalk(*store, ArchiveKind::Measurements, device, QDate(2025, 8, 1), QDate(2025, 8, 31));
     std::printf(" measurements of one analyser in one month: %lld in %.3f s\n", qlonglong(month),
                 monthSeconds);
     return check(events == 65535 + qint64(weeks - 1) * 35 &&
-                     measurements == 20000 + qint64(weeks - 1) * 42,
+                     measurements == 20000 + qint64(weeks - 1) * 42 && month > 0,
                  "the fleet's records are each stored once");
 }
 

@@ -12,6 +12,11 @@
 #include <functional>
 #include <memory>
 
+// A text as a value to bind: Qt's drivers bind a null QString as NULL, where a text is meant.
+inline QString boundText(const QString &value) {
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 // Rows for one bulk insertion, row after row, each with a value for every column in order.
 struct BulkRows {
     QString table;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "decode/archive_kind.h"
 #include "history/history_backend.h"
+
+#include <array>
 
 // The version of the schema this program writes; kept in the table history_schema.
 constexpr int HistorySchemaVersion = 1;
@@ -8,6 +11,12 @@ constexpr int HistorySchemaVersion = 1;
 // Record kinds as the records table keeps them.
 constexpr int EventKind = 1;
 constexpr int MeasurementKind = 2;
+
+constexpr std::array<ArchiveKind, 2> ArchiveKinds{ArchiveKind::Events, ArchiveKind::Measurements};
+
+inline int kindCode(ArchiveKind kind) {
+    return kind == ArchiveKind::Events ? EventKind : MeasurementKind;
+}
 
 // Within a write transaction: creates the schema when the database has none, migrates an
 // older one, and refuses a newer one (leaving it untouched).

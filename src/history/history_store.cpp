@@ -5,19 +5,13 @@
 #include "history/history_schema.h"
 #include "history/main_data_facts.h"
 #include "history/raw_answers.h"
-#include "history/record_placement.h"
+#include "history/store_steps.h"
 
 #include <QCryptographicHash>
 
 #include <array>
 
 namespace {
-
-constexpr std::array<ArchiveKind, 2> kKinds{ArchiveKind::Events, ArchiveKind::Measurements};
-
-int kindCode(ArchiveKind kind) {
-    return kind == ArchiveKind::Events ? EventKind : MeasurementKind;
-}
 
 // How commands and outcomes are written in the downloads table.
 constexpr std::array<const char *, 4> kCommandCodes = {"main", "events", "measurements", "all"};
@@ -30,11 +24,6 @@ Enum enumOfCode(const std::array<const char *, N> &codes, const QString &code, E
         if (code == QLatin1StringView(codes[i]))
             return Enum(i);
     return otherwise;
-}
-
-// Texts as bound values: Qt's drivers bind a null QString as NULL, and these columns hold text.
-QString text(const QString &value) {
-    return value.isNull() ? QStringLiteral("") : value;
 }
 
 QVariant optionalValue(const std::optional<int> &value) {
@@ -53,253 +42,6 @@ QDateTime utcTime(const QVariant &value) {
 QString localTimeText(const QDateTime &utc, int offsetSeconds) {
     return utc.toOffsetFromUtc(offsetSeconds).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
-
-// A transaction that rolls back unless it was committed.
-class WriteTransaction {
-public:
-    explicit WriteTransaction(HistoryStore::Backend &backend)
-        : m_backend(backend) {}
-    ~WriteTransaction() {
-        if (m_open)
-            m_backend.rollback();
-    }
-    bool begin(QString *error) {
-        m_open = m_backend.beginWrite(error);
-        return m_open;
-    }
-    bool commit(QString *error) {
-        m_open = false;
-        return m_backend.commit(error);
-    }
-
-private:
-    HistoryStore::Backend &m_backend;
-    bool m_open = false;
-};
-
-// Where a download's records stand among an analyser's stored records of one kind.
-struct RecordPlan {
-    int matched = 0;             // records the history holds already
-    QList<qsizetype> newRecords; // indexes of the others, in order
-    QList<qint64> newPositions;  // and their positions
-};
-
-// The store of one download, within its transaction.
-class DownloadStore {
-public:
-    explicit DownloadStore(HistoryStore::Backend &backend)
-        : m_backend(backend) {}
-
-    // The device row of this identifier, created when missing, locked for the transaction.
-    std::optional<qint64> lockDevice(const QString &identifier, const AnalyserFacts *facts,
-                                     QString *error) {
-        if (!m_backend.exec(QStringLiteral("INSERT INTO devices (identifier, identified) "
-                                           "VALUES (?, ?) ON CONFLICT (identifier) DO NOTHING"),
-                            {identifier, facts ? 1 : 0}, error))
-            return std::nullopt;
-        const std::optional<qint64> id = deviceId(identifier, error);
-        if (!id || !m_backend.lockDevice(*id, error))
-            return std::nullopt;
-        if (facts &&
-            !m_backend.exec(QStringLiteral("UPDATE devices SET type_code = ?, type_text = ? "
-                                           "WHERE id = ?"),
-                            {facts->typeCode, text(facts->typeText), *id}, error))
-            return std::nullopt;
-        return id;
-    }
-
-    std::optional<qint64> deviceId(const QString &identifier, QString *error) {
-        QSqlQuery q = m_backend.query();
-        if (!m_backend.exec(q, QStringLiteral("SELECT id FROM devices WHERE identifier = ?"),
-                            {identifier}, error))
-            return std::nullopt;
-        if (!q.next()) {
-            if (error)
-                *error =
-                    QStringLiteral("Газоанализатор «%1» не записан в базу истории").arg(identifier);
-            return std::nullopt;
-        }
-        return q.value(0).toLongLong();
-    }
-
-    // Moves the downloads of a Bluetooth address that were stored without main data to the
-    // analyser now known to answer at that address, merging their records into its own.
-    bool joinAddress(const QString &address, qint64 analyser, QString *error) {
-        QSqlQuery q = m_backend.query();
-        if (!m_backend.exec(q,
-                            QStringLiteral("SELECT id FROM devices WHERE identifier = ? AND "
-                                           "identified = 0"),
-                            {address}, error))
-            return false;
-        if (!q.next())
-            return true;
-        const qint64 addressDevice = q.value(0).toLongLong();
-        q.finish();
-        if (!m_backend.lockDevice(addressDevice, error))
-            return false;
-        for (const ArchiveKind kind : kKinds) {
-            QList<QByteArray> bytes;
-            QList<qint64> firstDownloads;
-            QSqlQuery records = m_backend.query();
-            if (!m_backend.exec(records,
-                                QStringLiteral("SELECT bytes, first_download_id FROM records "
-                                               "WHERE device_id = ? AND kind = ? ORDER BY "
-                                               "position"),
-                                {addressDevice, kindCode(kind)}, error))
-                return false;
-            while (records.next()) {
-                bytes.append(records.value(0).toByteArray());
-                firstDownloads.append(records.value(1).toLongLong());
-            }
-            records.finish();
-            const QList<IdentifiedRecord> identified = identifiedRecords(bytes);
-            const std::optional<RecordPlan> plan = planRecords(analyser, kind, identified, error);
-            if (!plan || !insertRecords(analyser, kind, identified, *plan, firstDownloads, error))
-                return false;
-        }
-        return m_backend.exec(QStringLiteral("DELETE FROM records WHERE device_id = ?"),
-                              {addressDevice}, error) &&
-               m_backend.exec(QStringLiteral("UPDATE downloads SET device_id = ? WHERE "
-                                             "device_id = ?"),
-                              {analyser, addressDevice}, error) &&
-               m_backend.exec(QStringLiteral("DELETE FROM devices WHERE id = ?"), {addressDevice},
-                              error);
-    }
-
-    // Matches the records against the analyser's stored ones and places the new ones.
-    std::optional<RecordPlan> planRecords(qint64 device, ArchiveKind kind,
-                                          const QList<IdentifiedRecord> &records, QString *error) {
-        if (records.isEmpty())
-            return RecordPlan{};
-        bool failed = false;
-        const StoredPositions stored = storedPositions(device, kind, failed, error);
-        // Before the analyser's first records of this kind there is nothing to match.
-        const bool anyStored = stored.last().has_value();
-        if (failed || (anyStored && !stage(records, error)))
-            return std::nullopt;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            QList<std::optional<qint64>> matched(records.size());
-            RecordPlan plan;
-            if (anyStored) {
-                // CROSS JOIN: SQLite then walks the staged records and looks each up in the
-                // records' key (without figures of the tables it may choose the other way).
-                QSqlQuery q = m_backend.query();
-                if (!m_backend.exec(q,
-                                    QStringLiteral("SELECT s.seq, r.position FROM staged_records "
-                                                   "s CROSS JOIN records r WHERE r.device_id = "
-                                                   "? AND r.kind = ? AND r.bytes = s.bytes AND "
-                                                   "r.ordinal = s.ordinal"),
-                                    {device, kindCode(kind)}, error))
-                    return std::nullopt;
-                while (q.next()) {
-                    matched[q.value(0).toLongLong()] = q.value(1).toLongLong();
-                    ++plan.matched;
-                }
-            }
-            const std::optional<QList<qint64>> positions = placeNewRecords(matched, stored);
-            if (failed)
-                return std::nullopt;
-            if (positions) {
-                for (qsizetype i = 0; i < matched.size(); ++i)
-                    if (!matched[i])
-                        plan.newRecords.append(i);
-                plan.newPositions = *positions;
-                return plan;
-            }
-            if (attempt == 0 && !renumber(device, kind, error))
-                return std::nullopt;
-        }
-        if (error)
-            *error = QStringLiteral("Записи выгрузки не поместились между записями истории");
-        return std::nullopt;
-    }
-
-    // firstDownloads: one download for all the records, or one per record.
-    bool insertRecords(qint64 device, ArchiveKind kind, const QList<IdentifiedRecord> &records,
-                       const RecordPlan &plan, const QList<qint64> &firstDownloads,
-                       QString *error) {
-        BulkRows rows{QStringLiteral("records"),
-                      {QStringLiteral("device_id"), QStringLiteral("kind"), QStringLiteral("bytes"),
-                       QStringLiteral("ordinal"), QStringLiteral("position"),
-                       QStringLiteral("record_date"), QStringLiteral("first_download_id")},
-                      {}};
-        rows.values.reserve(plan.newRecords.size() * rows.columns.size());
-        for (qsizetype k = 0; k < plan.newRecords.size(); ++k) {
-            const qsizetype i = plan.newRecords[k];
-            const std::optional<QDate> date = recordDate(kind, records[i].bytes);
-            rows.values << device << kindCode(kind) << records[i].bytes << records[i].ordinal
-                        << plan.newPositions[k] << (date ? QVariant(*date) : QVariant())
-                        << firstDownloads[firstDownloads.size() == 1 ? 0 : i];
-        }
-        return rows.values.isEmpty() || m_backend.insertRows(rows, error);
-    }
-
-private:
-    bool stage(const QList<IdentifiedRecord> &records, QString *error) {
-        if (!m_backend.exec(m_backend.temporaryTable(QStringLiteral("staged_records"),
-                                                     QStringLiteral("seq INTEGER, bytes %1, "
-                                                                    "ordinal INTEGER")
-                                                         .arg(m_backend.bytesType())),
-                            {}, error) ||
-            !m_backend.exec(m_backend.emptyTable(QStringLiteral("staged_records")), {}, error))
-            return false;
-        BulkRows rows{QStringLiteral("staged_records"),
-                      {QStringLiteral("seq"), QStringLiteral("bytes"), QStringLiteral("ordinal")},
-                      {}};
-        rows.values.reserve(records.size() * 3);
-        for (qsizetype i = 0; i < records.size(); ++i)
-            rows.values << qint64(i) << records[i].bytes << records[i].ordinal;
-        return m_backend.insertRows(rows, error);
-    }
-
-    StoredPositions storedPositions(qint64 device, ArchiveKind kind, bool &failed, QString *error) {
-        auto lookUp = [this, device, kind, &failed, error](const QString &sql,
-                                                           std::optional<qint64> position) {
-            QVariantList values{device, kindCode(kind)};
-            if (position)
-                values << *position;
-            QSqlQuery q = m_backend.query();
-            if (!m_backend.exec(q, sql, values, error)) {
-                failed = true;
-                return std::optional<qint64>();
-            }
-            if (!q.next() || q.value(0).isNull())
-                return std::optional<qint64>();
-            return std::optional(q.value(0).toLongLong());
-        };
-        return {
-            [lookUp](qint64 p) {
-                return lookUp(QStringLiteral("SELECT max(position) FROM records WHERE "
-                                             "device_id = ? AND kind = ? AND position < ?"),
-                              p);
-            },
-            [lookUp](qint64 p) {
-                return lookUp(QStringLiteral("SELECT min(position) FROM records WHERE "
-                                             "device_id = ? AND kind = ? AND position > ?"),
-                              p);
-            },
-            [lookUp] {
-                return lookUp(QStringLiteral("SELECT max(position) FROM records WHERE "
-                                             "device_id = ? AND kind = ?"),
-                              std::nullopt);
-            },
-        };
-    }
-
-    // Gives the analyser's records of this kind positions PositionStep apart, in their order.
-    bool renumber(qint64 device, ArchiveKind kind, QString *error) {
-        return m_backend.exec(
-            QStringLiteral("UPDATE records SET position = ranked.rank * %1 FROM (SELECT %2 AS "
-                           "row, row_number() OVER (ORDER BY position) AS rank FROM records "
-                           "WHERE device_id = ? AND kind = ?) AS ranked WHERE records.%2 = "
-                           "ranked.row")
-                .arg(PositionStep)
-                .arg(m_backend.rowIdentifier()),
-            {device, kindCode(kind)}, error);
-    }
-
-    HistoryStore::Backend &m_backend;
-};
 
 } // namespace
 
@@ -328,9 +70,9 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
     const QString notStored = QStringLiteral("Выгрузка не сохранена в историю: ");
     const std::array<const QList<QByteArray> *, 2> archives{&download.events,
                                                             &download.measurements};
-    for (std::size_t k = 0; k < kKinds.size(); ++k)
+    for (std::size_t k = 0; k < ArchiveKinds.size(); ++k)
         for (const QByteArray &record : *archives[k])
-            if (const std::optional<QString> fault = recordFault(kKinds[k], record)) {
+            if (const std::optional<QString> fault = recordFault(ArchiveKinds[k], record)) {
                 if (error)
                     *error = notStored + *fault;
                 return std::nullopt;
@@ -360,9 +102,9 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
     WriteTransaction transaction(*m_backend);
     if (!transaction.begin(&reason) || !prepareSchema(*m_backend, &reason))
         return failed(&reason);
-    DownloadStore downloadStore(*m_backend);
+    StoreSteps steps(*m_backend);
     const std::optional<qint64> device =
-        downloadStore.lockDevice(report.device, facts ? &*facts : nullptr, &reason);
+        steps.lockDevice(report.device, facts ? &*facts : nullptr, &reason);
     if (!device)
         return failed(&reason);
 
@@ -383,7 +125,7 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
         }
     }
     if (facts && !download.bluetoothAddress.isEmpty() &&
-        !downloadStore.joinAddress(download.bluetoothAddress, *device, &reason))
+        !steps.joinAddress(download.bluetoothAddress, *device, &reason))
         return failed(&reason);
 
     // The previous download of the analyser, for the records overwritten since.
@@ -410,9 +152,9 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
     std::array<std::optional<int>, 2> first;
     std::array<std::optional<int>, 2> last;
     std::array<std::optional<int>, 2> overwritten;
-    for (std::size_t k = 0; k < kKinds.size(); ++k) {
+    for (std::size_t k = 0; k < ArchiveKinds.size(); ++k) {
         const std::optional<RecordPlan> plan =
-            downloadStore.planRecords(*device, kKinds[k], records[k], &reason);
+            steps.planRecords(*device, ArchiveKinds[k], records[k], &reason);
         if (!plan)
             return failed(&reason);
         plans[k] = *plan;
@@ -452,11 +194,11 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
                  fingerprint,
                  hostTime,
                  download.utcOffsetSeconds,
-                 text(download.programVersion),
+                 boundText(download.programVersion),
                  QString::fromLatin1(kCommandCodes[int(download.command)]),
                  QString::fromLatin1(kOutcomeCodes[int(download.outcome)]),
-                 text(download.bluetoothName),
-                 text(download.bluetoothAddress),
+                 boundText(download.bluetoothName),
+                 boundText(download.bluetoothAddress),
                  facts ? QVariant(download.mainDataAnswer) : QVariant(),
                  qint64(download.events.size()),
                  qint64(download.measurements.size()),
@@ -514,9 +256,9 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
     if (!answers.values.isEmpty() && !m_backend->insertRows(answers, &reason))
         return failed(&reason);
 
-    for (std::size_t k = 0; k < kKinds.size(); ++k)
-        if (!downloadStore.insertRecords(*device, kKinds[k], records[k], plans[k], {downloadId},
-                                         &reason))
+    for (std::size_t k = 0; k < ArchiveKinds.size(); ++k)
+        if (!steps.insertRecords(*device, ArchiveKinds[k], records[k], plans[k], {downloadId},
+                                 &reason))
             return failed(&reason);
     if (!m_backend->exec(QStringLiteral("UPDATE devices SET events = (SELECT count(*) FROM "
                                         "records WHERE device_id = ? AND kind = ?), "
@@ -619,7 +361,7 @@ bool HistoryStore::forEachRecord(ArchiveKind kind, const QString &device, std::o
     const std::optional<bool> present = checkSchema(*m_backend, error);
     if (!present)
         return false;
-    DownloadStore lookUp(*m_backend);
+    StoreSteps lookUp(*m_backend);
     const std::optional<qint64> deviceId = *present ? lookUp.deviceId(device, error) : std::nullopt;
     if (!*present && error)
         *error = QStringLiteral("Газоанализатор «%1» не записан в базу истории").arg(device);

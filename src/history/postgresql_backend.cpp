@@ -243,7 +243,7 @@ std::unique_ptr<HistoryStore::Backend> HistoryStore::Backend::openPostgresql(con
         return nullptr;
     }
     const QVariant handle = backend->db.driver()->handle();
-    // Qt 6 names the type by its structure tag, Qt 5 by the typedef.
+    // libpq's connection; the type is known by its structure's name or by the typedef.
     if (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0)
         backend->connection = *static_cast<PGconn *const *>(handle.data());
     if (!backend->connection) {
