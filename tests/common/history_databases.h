@@ -5,10 +5,12 @@
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 // Fresh, empty histories for the tests and the benchmark: an SQLite file in a temporary
 // folder, or a database of its own on the throw-away PostgreSQL cluster whose socket folder
@@ -38,12 +40,15 @@ public:
     }
 
     // Runs one statement outside the store, on a connection of its own; the first row's first
-    // value through *value.
-    static bool exec(const QString &urlText, const QString &sql, QVariant *value = nullptr) {
+    // value through *value. With holdMs, the connection is kept that long after the statement
+    // (its transaction open), *ran released as soon as the statement has run.
+    static bool exec(const QString &urlText, const QString &sql, QVariant *value = nullptr,
+                     int holdMs = 0, QSemaphore *ran = nullptr) {
         const std::optional<HistoryUrl> url = HistoryUrl::parse(urlText, nullptr);
         if (!url)
             return false;
-        const QString connection = QStringLiteral("zuv_test_raw");
+        const QString connection =
+            QStringLiteral("zuv_test_raw_%1").arg(quintptr(QThread::currentThreadId()));
         bool done = false;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(url->backend == HistoryUrl::Backend::Sqlite
@@ -65,8 +70,13 @@ public:
                     qWarning() << sql << q.lastError().text();
                 if (done && value)
                     *value = q.next() ? q.value(0) : QVariant();
+                if (ran)
+                    ran->release();
+                QThread::msleep(holdMs);
             } else {
                 qWarning() << db.lastError().text();
+                if (ran)
+                    ran->release();
             }
         }
         QSqlDatabase::removeDatabase(connection);

@@ -3,8 +3,12 @@
 #include "history_samples.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QSemaphore>
+
 #include <QTest>
+#include <thread>
 
 using namespace history_samples;
 
@@ -432,6 +436,42 @@ private slots:
         QVERIFY(TestHistories::exec(url, QStringLiteral("SELECT version FROM history_schema"),
                                     &version));
         QCOMPARE(version.toInt(), 99);
+    }
+
+    // A store waits for another one holding the analyser, and after 10 s fails in words.
+    void aStoreWaitsForAnotherThenFails_data() {
+        QTest::addColumn<int>("heldMs");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("released after 1.5 s") << 1500 << true;
+        QTest::newRow("held for 12 s") << 12000 << false;
+    }
+    void aStoreWaitsForAnotherThenFails() {
+        QFETCH_GLOBAL(QString, backend);
+        QFETCH(int, heldMs);
+        QFETCH(bool, stored);
+        const QString url = newUrl();
+        const auto store = open(url);
+        QVERIFY(store);
+        this->stored(*store, download(kAnalyser, 1, 10, 0, -1, day(0)));
+        const QString hold =
+            backend == u"sqlite"
+                ? QStringLiteral("BEGIN IMMEDIATE")
+                : QStringLiteral("BEGIN; SELECT id FROM devices WHERE identifier = '%1' FOR UPDATE")
+                      .arg(kDevice);
+        QSemaphore held;
+        std::thread holder([&] { TestHistories::exec(url, hold, nullptr, heldMs, &held); });
+        held.acquire();
+        QElapsedTimer waited;
+        waited.start();
+        QString error;
+        const bool done =
+            store->store(download(kAnalyser, 5, 20, 0, -1, day(1)), &error).has_value();
+        holder.join();
+        QCOMPARE(done, stored);
+        QVERIFY(waited.elapsed() >= std::min(heldMs, 10000) - 100);
+        if (!stored)
+            QCOMPARE(error, QStringLiteral("Выгрузка не сохранена в историю: База истории занята "
+                                           "другой записью дольше 10 с"));
     }
 
     // Two programs storing overlapping downloads of one analyser at the same moment end with
