@@ -1,6 +1,7 @@
 #include "app/settings_file.h"
 
 #include "app/style_manager.h"
+#include "link/exchange_engine.h"
 
 #include <QDir>
 #include <QSettings>
@@ -10,6 +11,18 @@
 namespace {
 
 const QString themeKey = QStringLiteral("Settings/Theme");
+const QString fastReadKey = QStringLiteral("Settings/FastRead");
+const QString fastReadSettleKey = QStringLiteral("Settings/FastReadSettleMs");
+
+bool writeValue(const QString &key, const QVariant &value) {
+    QSettings settings(SettingsFile::filePath(), QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    qWarning("The settings file %s could not be written", qPrintable(SettingsFile::filePath()));
+    return false;
+}
 
 } // namespace
 
@@ -38,13 +51,25 @@ QString readTheme() {
 }
 
 bool writeTheme(const QString &theme) {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    settings.setValue(themeKey, theme);
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
-        return true;
-    qWarning("The settings file %s could not be written", qPrintable(filePath()));
-    return false;
+    return writeValue(themeKey, theme);
+}
+
+bool readFastRead() {
+    const QSettings settings(filePath(), QSettings::IniFormat);
+    return settings.status() == QSettings::NoError &&
+           settings.value(fastReadKey).toString() == QStringLiteral("true");
+}
+
+bool writeFastRead(bool on) {
+    return writeValue(fastReadKey, on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+int readFastReadSettleMs() {
+    const QSettings settings(filePath(), QSettings::IniFormat);
+    bool ok = false;
+    const int ms = settings.value(fastReadSettleKey).toString().toInt(&ok);
+    return ok && ms >= 0 && ms <= ExchangeEngine::QuietTimeMs ? ms
+                                                              : ExchangeEngine::DefaultSettleMs;
 }
 
 } // namespace SettingsFile

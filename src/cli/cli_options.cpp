@@ -2,10 +2,16 @@
 
 #include "commands/program_version.h"
 
+#include <QLocale>
+
+#include <algorithm>
+
 namespace {
 
 constexpr int maxArchiveRecords = 65535;
 constexpr int maxChannels = 5;
+constexpr int maxNotificationsPerInterval = 16;
+constexpr int maxAnswerTimeMs = 1000;
 
 std::optional<int> parseCount(const QString &text, int max) {
     bool ok = false;
@@ -13,6 +19,18 @@ std::optional<int> parseCount(const QString &text, int max) {
     if (!ok || value < 0 || value > max || text.startsWith(u'+'))
         return std::nullopt;
     return value;
+}
+
+// A time in milliseconds with at most three decimals ("7.5"), as microseconds in [minUs, maxUs].
+std::optional<int> parseMicroseconds(const QString &text, int minUs, int maxUs) {
+    bool ok = false;
+    const double ms = QLocale::c().toDouble(text, &ok);
+    if (!ok || text.startsWith(u'+'))
+        return std::nullopt;
+    const double us = ms * 1000;
+    if (us < minUs || us > maxUs || us != double(qint64(us)))
+        return std::nullopt;
+    return int(us);
 }
 
 // What the parser takes for an option rather than a value: a lone "-" is a value.
@@ -30,6 +48,12 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
     bool replay = false;
     bool device = false;
 
+    // The link's timing, at its defaults until an option changes one of them.
+    const auto simLink = [&options]() -> LinkTiming & {
+        if (!options.simLink)
+            options.simLink.emplace();
+        return *options.simLink;
+    };
     const auto fail = [&result](const QString &message) {
         result.error = message;
         return result;
@@ -112,6 +136,43 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
             (arg == u"--sim-events"         ? options.simEvents
              : arg == u"--sim-measurements" ? options.simMeasurements
                                             : options.simChannels) = *count;
+        } else if (arg == u"--fast") {
+            options.fast = true;
+        } else if (arg == u"--fast-settle") {
+            const auto text = value();
+            const auto ms = text ? parseCount(*text, ExchangeEngine::QuietTimeMs) : std::nullopt;
+            if (!ms)
+                return fail(QStringLiteral("после --fast-settle нужно число миллисекунд от 0 до %1")
+                                .arg(ExchangeEngine::QuietTimeMs));
+            options.fastSettleMs = *ms;
+        } else if (arg == u"--sim-interval") {
+            const auto text = value();
+            const auto us = text ? parseMicroseconds(*text, LinkTiming::ShortestIntervalUs,
+                                                     LinkTiming::LongestIntervalUs)
+                                 : std::nullopt;
+            if (!us)
+                return fail(QStringLiteral("после --sim-interval нужно время в мс от 7.5 до 50"));
+            simLink().connectionIntervalUs = *us;
+        } else if (arg == u"--sim-per-interval") {
+            const auto text = value();
+            const auto count = text ? parseCount(*text, maxNotificationsPerInterval) : std::nullopt;
+            if (!count || *count == 0)
+                return fail(QStringLiteral("после --sim-per-interval нужно число от 1 до %1")
+                                .arg(maxNotificationsPerInterval));
+            simLink().notificationsPerInterval = *count;
+        } else if (arg == u"--sim-payload") {
+            const auto text = value();
+            const auto bytes = text ? parseCount(*text, 1000) : std::nullopt;
+            if (!bytes || !std::ranges::count(LinkTiming::AttPayloads, *bytes))
+                return fail(QStringLiteral("после --sim-payload нужно 20, 182 или 244"));
+            simLink().attPayload = *bytes;
+        } else if (arg == u"--sim-answer-ms") {
+            const auto text = value();
+            const auto ms = text ? parseCount(*text, maxAnswerTimeMs) : std::nullopt;
+            if (!ms)
+                return fail(QStringLiteral("после --sim-answer-ms нужно число от 0 до %1")
+                                .arg(maxAnswerTimeMs));
+            simLink().answerTimeMs = *ms;
         } else if (isOption(arg)) {
             return fail(QStringLiteral("неизвестный параметр %1").arg(arg));
         } else if (command) {
@@ -150,12 +211,15 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
                          : replay ? CliOptions::Source::Replay
                                   : CliOptions::Source::Device;
     }
-    if (!simulate && (options.simEvents || options.simMeasurements || options.simChannels))
+    if (!simulate &&
+        (options.simEvents || options.simMeasurements || options.simChannels || options.simLink))
         return fail(QStringLiteral("параметры --sim-… действуют только вместе с --simulate"));
     if (!options.csvFile.isEmpty() && (options.command == CliOptions::Command::Main ||
                                        options.command == CliOptions::Command::Scan ||
                                        options.command == CliOptions::Command::All))
         return fail(QStringLiteral("--csv относится только к командам events и measurements"));
+    if (options.command == CliOptions::Command::Scan && options.fast)
+        return fail(QStringLiteral("--fast относится к чтению, а не к поиску"));
     if (!options.recordFile.isEmpty() && options.command == CliOptions::Command::Scan)
         return fail(QStringLiteral("--record записывает обмен при чтении, а не поиск"));
     const bool all = options.command == CliOptions::Command::All;
@@ -174,12 +238,12 @@ QString cliSynopsis() {
     return QStringLiteral(
         "Использование:\n"
         "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) main [--record ФАЙЛ] [--tsv]\n"
-        "             [--log]\n"
+        "             [--log] [--fast]\n"
         "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) (events | measurements)\n"
-        "             [--csv ФАЙЛ] [--record ФАЙЛ] [--tsv] [--log]\n"
+        "             [--csv ФАЙЛ] [--record ФАЙЛ] [--tsv] [--log] [--fast]\n"
         "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) all (--xlsx ФАЙЛ | --pdf ФАЙЛ)\n"
         "             [--fio ТЕКСТ] [--position ТЕКСТ] [--department ТЕКСТ] [--name ТЕКСТ]\n"
-        "             [--record ФАЙЛ] [--tsv] [--log]\n"
+        "             [--record ФАЙЛ] [--tsv] [--log] [--fast]\n"
         "  zuvgaz-cli [--simulate] scan [--log]\n");
 }
 
@@ -225,9 +289,21 @@ QString cliUsage() {
                "                  (без --tsv: столбцы, выровненные пробелами)\n"
                "  --log           копировать каждую строку консоли (запросы, принятые байты)\n"
                "                  в стандартный поток ошибок\n"
+               "  --fast          быстрое чтение: ответ прибора принимается, как только пришли\n"
+               "                  все объявленные в нём байты (и ещё 20 мс на запоздалые байты),\n"
+               "                  а не после 300 мс тишины; при любой неожиданности чтение\n"
+               "                  до конца идёт обычным порядком и консоль говорит об этом\n"
+               "  --fast-settle MS  ожидание запоздалых байтов при --fast (0–300 мс, 20)\n"
                "  --sim-events N        событий в архиве имитатора (0–65535)\n"
                "  --sim-measurements N  записей в архиве измерений имитатора (0–65535)\n"
                "  --sim-channels N      каналов измерения имитатора (0–5)\n"
+               "  --sim-interval MS     интервал соединения Bluetooth имитатора (7.5–50 мс);\n"
+               "                        с ним или с тремя следующими имитатор отвечает в темпе\n"
+               "                        связи Bluetooth LE (по умолчанию 15 мс, 4 уведомления\n"
+               "                        за интервал, 20 байт, ответ через 5 мс)\n"
+               "  --sim-per-interval N  уведомлений за интервал соединения (1–16)\n"
+               "  --sim-payload N       байт в уведомлении: 20, 182 или 244\n"
+               "  --sim-answer-ms MS    время, за которое прибор готовит ответ (0–1000 мс)\n"
                "  -h, --help      эта справка\n"
                "  --version       версия программы\n"
                "\n"
@@ -258,6 +334,7 @@ QString cliUsage() {
                "  zuvgaz-cli --device ZUV-0815 events --csv события.csv\n"
                "  zuvgaz-cli --simulate main\n"
                "  zuvgaz-cli --simulate --sim-events 47 events --csv события.csv\n"
+               "  zuvgaz-cli --device ZUV-0815 events --fast --log 2> обмен.log\n"
                "  zuvgaz-cli --replay запись.replay measurements --tsv > измерения.tsv\n"
                "  zuvgaz-cli --simulate all --pdf отчёт.pdf --fio \"Иванов И. И.\"\n"
                "  LC_ALL=C.UTF-8 zuvgaz-cli --replay запись.replay main --log 2> обмен.log\n");

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "commands/read_all_command.h"
+#include "link/exchange_engine.h"
+#include "link/standins/link_timing.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,12 @@ struct CliOptions {
     std::optional<int> simEvents;
     std::optional<int> simMeasurements;
     std::optional<int> simChannels;
+    // The simulated analyser's link (--sim-interval, --sim-per-interval, --sim-payload,
+    // --sim-answer-ms): set when any of them is given, the others then at their defaults.
+    std::optional<LinkTiming> simLink;
+    // --fast: answers end as soon as their announced bytes are in; --fast-settle MS.
+    bool fast = false;
+    int fastSettleMs = ExchangeEngine::DefaultSettleMs;
 };
 
 struct CliParseResult {

@@ -99,6 +99,7 @@ int runCli(const CliOptions &options) {
     }
 
     Session session(*source->clock);
+    session.engine.setFastRead(options.fast, options.fastSettleMs);
     if (options.log) {
         QObject::connect(&session.log, &ConsoleLog::lineAppended, &session,
                          [](const QString &line) { writeTo(stderr, line + u'\n'); });

@@ -224,8 +224,10 @@ void ExchangeEngine::judgeFastAnswer(bool emptyChunk) {
     }
 }
 
+// Half a gap more than the longest, so that a trailing notification one gap late is caught
+// whatever the jitter of its delivery.
 int ExchangeEngine::settleMs() const {
-    return std::max(m_settleSettingMs, m_longestGapMs);
+    return std::min(std::max(m_settleSettingMs, m_longestGapMs + m_longestGapMs / 2), QuietTimeMs);
 }
 
 // The rest of the read ends its answers by the quiet-time rule. An answer that was settling

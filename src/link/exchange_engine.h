@@ -74,9 +74,9 @@ public:
     void setLocale(const QLocale &locale) { m_locale = locale; }
 
     // Fast read for the reads that start from now on (a read under way keeps its mode), with
-    // this settle time (0..QuietTimeMs). The settle time used is never shorter than the longest
-    // gap seen between two notifications of one answer in the read, so that a trailing
-    // notification one connection interval behind the last is still caught.
+    // this settle time (0..QuietTimeMs). The settle time used is never shorter than one and a
+    // half times the longest gap seen between two notifications of one answer in the read, so
+    // that a trailing notification one connection interval behind the last is still caught.
     void setFastRead(bool on, int settleMs = DefaultSettleMs);
     bool isFastReadOn() const { return m_fastReadOn; }
     // The read under way ends its answers by their announced length (false once it fell back).

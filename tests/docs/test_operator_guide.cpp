@@ -8,6 +8,7 @@
 #include "docs/embedded_documents.h"
 #include "docs/open_pdf.h"
 #include "link/ble/qt_le_device_layer.h"
+#include "link/exchange_engine.h"
 #include "program_output.h"
 #include "reports/pdf_report.h"
 #include "reports/xlsx_export.h"
@@ -194,6 +195,15 @@ void TestOperatorGuide::quotesEveryMessage_data() {
     MESSAGE(MeasurementChartsWindow::SaveFailedText);
     MESSAGE(MeasurementChartsWindow::ReplaceQuestionText);
     MESSAGE(ExchangeRecordings::NotRecordedNotice);
+    MESSAGE(ExchangeEngine::FastReadText);
+    MESSAGE(ExchangeEngine::FastReadFallbackText);
+    MESSAGE(ExchangeEngine::MoreBytesThanAnnouncedText);
+    MESSAGE(ExchangeEngine::CountTooLargeText);
+    MESSAGE(ExchangeEngine::RecordPastBlockText);
+    MESSAGE(ExchangeEngine::ErrorStatusText);
+    MESSAGE(ExchangeEngine::EmptyNotificationText);
+    MESSAGE(ExchangeEngine::StrayNotificationText);
+    MESSAGE(ExchangeEngine::AnswerNotWholeText);
 #undef MESSAGE
 }
 

@@ -218,7 +218,7 @@ void TestFastRead::settleTimeCoversTheLongestGapBetweenNotifications() {
     const QByteArray full = eventBlock(20);
     const QList<Answer> clean{chunked(full, 20, 50), chunked(eventBlock(1), 20, 50)};
     const Read fast = readWith(true, StateEventArchive, clean);
-    QCOMPARE(fast.writeTimes[1] - fast.writeTimes[0], 20 + 10 * 50 + 50);
+    QCOMPARE(fast.writeTimes[1] - fast.writeTimes[0], 20 + 10 * 50 + 75);
 
     Answer trailing = chunked(full, 20, 50);
     trailing.append({QByteArray("\x5A", 1), 0, 50});

@@ -112,9 +112,16 @@ void TForm1::buildMenu() {
     N2 = menuAction(this, "N2", QStringLiteral("Консоль"));
     N2->setVisible(false);
     N1 = menuAction(this, "N1", QStringLiteral("О программе"));
+    NSettings = new QMenu(QStringLiteral("Настройки"), this);
+    NSettings->setObjectName(QStringLiteral("NSettings"));
+    NSettings->menuAction()->setObjectName(QStringLiteral("NSettings"));
+    NFastRead = menuAction(this, "NFastRead", QStringLiteral("Быстрое чтение архивов"));
+    NFastRead->setCheckable(true);
+    NSettings->addAction(NFastRead);
 
     MainMenu1->addAction(Bluet1);
     MainMenu1->addAction(N3);
+    MainMenu1->addMenu(NSettings);
     MainMenu1->addMenu(N5);
     MainMenu1->addAction(N2);
     MainMenu1->addAction(N1);
@@ -128,6 +135,7 @@ void TForm1::buildMenu() {
     connect(N43, &QAction::triggered, this, &TForm1::N43Click);
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
+    connect(NFastRead, &QAction::triggered, this, &TForm1::NFastReadClick);
 }
 
 void TForm1::buildWindow() {
@@ -230,6 +238,15 @@ void TForm1::FormCreate() {
     Theme = SettingsFile::readTheme();
     m_styles.setStyle(Theme == StyleManager::darkName() ? StyleManager::darkName()
                                                         : StyleManager::lightName());
+
+    const bool fastRead = SettingsFile::readFastRead();
+    NFastRead->setChecked(fastRead);
+    m_session.engine.setFastRead(fastRead, SettingsFile::readFastReadSettleMs());
+}
+
+void TForm1::NFastReadClick(bool checked) {
+    m_session.engine.setFastRead(checked, SettingsFile::readFastReadSettleMs());
+    SettingsFile::writeFastRead(checked);
 }
 
 void TForm1::mirrorLink() {

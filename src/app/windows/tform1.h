@@ -67,6 +67,8 @@ public:
     void N43Click();
     void N2Click();
     void N1Click();
+    // The fast read entry was checked or unchecked: stored, and used from the next read on.
+    void NFastReadClick(bool checked);
     // Opens the embedded document pdfName in the desktop's PDF viewer, or says why it cannot.
     void OpenPDF(const QString &pdfName);
     // A notice the operator should see without being stopped, in the status bar, which is
@@ -102,6 +104,9 @@ public:
     QAction *N43 = nullptr; // the program's own operator guide, below a separator
     QAction *N2 = nullptr;
     QAction *N1 = nullptr;
+    // "Настройки": the fast archive read, checkable, kept in the settings file.
+    QMenu *NSettings = nullptr;
+    QAction *NFastRead = nullptr;
 
 signals:
     // The window was closed and the theme saved: the program ends.
