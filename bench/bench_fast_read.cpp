@@ -82,8 +82,9 @@ Read readArchive(const Model &model, const Archive &archive, bool fast) {
     for (int r = 0; r < grid.rows(); ++r)
         read.rows.append(grid.row(r));
     read.complete = read.complete && grid.rows() == archive.records + 1;
-    read.fallbacks = int(
-        session.log.lines().filter(ExchangeEngine::FastReadFallbackText.section(u':', 0, 0)).size());
+    read.fallbacks = int(session.log.lines()
+                             .filter(ExchangeEngine::FastReadFallbackText.section(u':', 0, 0))
+                             .size());
     return read;
 }
 
@@ -108,14 +109,16 @@ int main(int argc, char *argv[]) {
 
     bool ok = true;
     std::printf("Modelled link time of one archive read (virtual clock)\n");
-    std::printf("| Link model | Archive | Normal | Fast | Fast / normal |\n|---|---|---|---|---|\n");
+    std::printf(
+        "| Link model | Archive | Normal | Fast | Fast / normal |\n|---|---|---|---|---|\n");
     for (std::size_t m = 0; m < models().size(); ++m) {
         const Model &model = models()[m];
         for (const Archive &archive : archives) {
             const Read normal = readArchive(model, archive, false);
             const Read fast = readArchive(model, archive, true);
             std::printf("| %s | %s | %s | %s | %.2f |\n", model.name, archive.name,
-                        qPrintable(duration(normal.modelledMs)), qPrintable(duration(fast.modelledMs)),
+                        qPrintable(duration(normal.modelledMs)),
+                        qPrintable(duration(fast.modelledMs)),
                         double(fast.modelledMs) / double(normal.modelledMs));
             std::fflush(stdout);
             if (!normal.complete || !fast.complete || fast.rows != normal.rows) {
@@ -130,8 +133,7 @@ int main(int argc, char *argv[]) {
                 std::printf("  FAST SLOWER THAN NORMAL\n");
                 ok = false;
             }
-            if (!quick && m == goalModel && archive.records == 65535 &&
-                fast.modelledMs > goalMs) {
+            if (!quick && m == goalModel && archive.records == 65535 && fast.modelledMs > goalMs) {
                 std::printf("  FULL EVENT ARCHIVE OVER FIVE MINUTES\n");
                 ok = false;
             }

@@ -292,11 +292,26 @@ void TestCli::help() {
     for (const QString &option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
         const Run run = runCli({option});
         QCOMPARE(run.exitCode, 0);
-        for (const char *word : {"main", "events", "measurements", "--simulate", "--replay",
-                                 "--csv", "--tsv", "--log", "--sim-events", "--sim-measurements",
-                                 "--sim-channels", "--fast", "--fast-settle", "--sim-interval",
-                                 "--sim-per-interval", "--sim-payload", "--sim-answer-ms",
-                                 "--version", "Код завершения", "Примеры"})
+        for (const char *word : {"main",
+                                 "events",
+                                 "measurements",
+                                 "--simulate",
+                                 "--replay",
+                                 "--csv",
+                                 "--tsv",
+                                 "--log",
+                                 "--sim-events",
+                                 "--sim-measurements",
+                                 "--sim-channels",
+                                 "--fast",
+                                 "--fast-settle",
+                                 "--sim-interval",
+                                 "--sim-per-interval",
+                                 "--sim-payload",
+                                 "--sim-answer-ms",
+                                 "--version",
+                                 "Код завершения",
+                                 "Примеры"})
             QVERIFY2(run.out.contains(QString::fromUtf8(word)), word);
     }
 }
@@ -550,8 +565,7 @@ void TestCli::fastReadGivesTheSameOutput_data() {
     QTest::newRow("replayed main data")
         << QStringList{"--replay", dataFile(QStringLiteral("cli_main.replay")), "main"} << false;
     QTest::newRow("replayed events")
-        << QStringList{"--replay", dataFile(QStringLiteral("cli_events.replay")), "events"}
-        << true;
+        << QStringList{"--replay", dataFile(QStringLiteral("cli_events.replay")), "events"} << true;
     QTest::newRow("replayed measurements")
         << QStringList{"--replay", dataFile(QStringLiteral("cli_measurements.replay")),
                        "measurements"}
@@ -559,9 +573,9 @@ void TestCli::fastReadGivesTheSameOutput_data() {
     // In real time, over a quick link model: 42 events in three blocks of 244-byte
     // notifications.
     QTest::newRow("simulated events over a link model")
-        << QStringList{"--simulate",     "--sim-events",  "42",      "--sim-interval", "7.5",
-                       "--sim-payload",  "244",           "--sim-per-interval",        "6",
-                       "--sim-answer-ms", "2",            "events"}
+        << QStringList{"--simulate", "--sim-events",    "42",  "--sim-interval",
+                       "7.5",        "--sim-payload",   "244", "--sim-per-interval",
+                       "6",          "--sim-answer-ms", "2",   "events"}
         << true;
 }
 

@@ -149,14 +149,14 @@ private:
         FUZZ_CHECK(answer.size() <= ExchangeEngine::RxBufferSize);
         FUZZ_CHECK(answer == m_sinceWrite);
         const qint64 now = clock.elapsedMs();
-        const bool quietRule = m_lastChunkAt
-                                   ? now - *m_lastChunkAt >= ExchangeEngine::QuietTimeMs
-                                   : now - m_outstanding->writtenAt >= windowMs;
+        const bool quietRule = m_lastChunkAt ? now - *m_lastChunkAt >= ExchangeEngine::QuietTimeMs
+                                             : now - m_outstanding->writtenAt >= windowMs;
         if (!quietRule) {
             FUZZ_CHECK(m_fast && !m_fellBack && m_lastChunkAt);
             FUZZ_CHECK(now - *m_lastChunkAt >= m_settleMs);
-            FUZZ_CHECK(answerExtent(*commandOfFrame(ExchangeEngine::requestFrame(state)), answer)
-                           .status == AnswerExtent::Status::Complete);
+            FUZZ_CHECK(
+                answerExtent(*commandOfFrame(ExchangeEngine::requestFrame(state)), answer).status ==
+                AnswerExtent::Status::Complete);
         }
         m_outstanding.reset();
     }
