@@ -10,6 +10,21 @@
 namespace {
 
 const QString themeKey = QStringLiteral("Settings/Theme");
+const QString historyEnabledKey = QStringLiteral("History/Enabled");
+const QString historyDatabaseKey = QStringLiteral("History/Database");
+
+bool writeValue(const QString &key, const QVariant &value) {
+    QSettings settings(SettingsFile::filePath(), QSettings::IniFormat);
+    if (value.isNull())
+        settings.remove(key);
+    else
+        settings.setValue(key, value);
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    qWarning("The settings file %s could not be written", qPrintable(SettingsFile::filePath()));
+    return false;
+}
 
 } // namespace
 
@@ -38,13 +53,27 @@ QString readTheme() {
 }
 
 bool writeTheme(const QString &theme) {
-    QSettings settings(filePath(), QSettings::IniFormat);
-    settings.setValue(themeKey, theme);
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
-        return true;
-    qWarning("The settings file %s could not be written", qPrintable(filePath()));
-    return false;
+    return writeValue(themeKey, theme);
+}
+
+bool readHistoryEnabled() {
+    const QSettings settings(filePath(), QSettings::IniFormat);
+    return settings.value(historyEnabledKey, true).toBool();
+}
+
+bool writeHistoryEnabled(bool enabled) {
+    return writeValue(historyEnabledKey, enabled);
+}
+
+QString readHistoryDatabase() {
+    const QSettings settings(filePath(), QSettings::IniFormat);
+    return settings.value(historyDatabaseKey).toString();
+}
+
+bool writeHistoryDatabase(const QString &urlWithoutPassword) {
+    return writeValue(historyDatabaseKey, urlWithoutPassword.isEmpty()
+                                              ? QVariant()
+                                              : QVariant(urlWithoutPassword));
 }
 
 } // namespace SettingsFile

@@ -6,12 +6,14 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class DesktopHistory;
 class DocumentViewer;
 class GridView;
 class Link;
 class MeasurementChartsWindow;
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -49,6 +51,10 @@ public:
     const ReadAllLauncher &readAll() const { return m_readAll; }
     // The program the documents are handed to; xdg-open unless another is set.
     void setDocumentViewer(DocumentViewer *viewer);
+    // The history the commands' downloads go to, switched on or off and pointed at its
+    // database as the settings file keeps them; the menu "История" sets it. Without one the
+    // menu's entries are disabled.
+    void setHistory(DesktopHistory *history);
 
     void Bluet1Click();
     void CbDevicesChange();
@@ -67,11 +73,18 @@ public:
     void N43Click();
     void N2Click();
     void N1Click();
+    // The history on or off, kept in the settings file.
+    void NHistoryOnClick(bool checked);
+    // The history's database window; the choice is kept in the settings file without its
+    // password.
+    void NHistoryDatabaseClick();
     // Opens the embedded document pdfName in the desktop's PDF viewer, or says why it cannot.
     void OpenPDF(const QString &pdfName);
     // A notice the operator should see without being stopped, in the status bar, which is
     // shown only while it holds one, with details as its tooltip; an empty text takes it away.
     void showNotice(const QString &text, const QString &details = {});
+    // The history's notice, beside the other one in the status bar, in the same way.
+    void showHistoryNotice(const QString &text, const QString &details = {});
 
     // The theme name read from the settings file at creation.
     QString Theme;
@@ -102,6 +115,10 @@ public:
     QAction *N43 = nullptr; // the program's own operator guide, below a separator
     QAction *N2 = nullptr;
     QAction *N1 = nullptr;
+    QMenu *NHistory = nullptr;
+    QAction *NHistoryOn = nullptr;       // checkable
+    QAction *NHistoryDatabase = nullptr; // opens the database window
+    QLabel *HistoryNotice = nullptr;     // in the status bar
 
 signals:
     // The window was closed and the theme saved: the program ends.
@@ -116,6 +133,7 @@ private:
     void FormCreate();
     void FormClose();
     void mirrorLink();
+    void showStatusBarWhileNoticed();
 
     Session &m_session;
     Link &m_link;
@@ -127,4 +145,5 @@ private:
     ReadAllLauncher m_readAll;
     QPointer<DocumentViewer> m_documentViewer;
     QPointer<MeasurementChartsWindow> m_charts;
+    QPointer<DesktopHistory> m_history;
 };

@@ -1,0 +1,129 @@
+#include "app/desktop_history.h"
+
+#include "app/history_worker.h"
+#include "commands/download_capture.h"
+#include "commands/history_messages.h"
+#include "commands/session.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QThread>
+
+const QString DesktopHistory::NotStoredText =
+    QStringLiteral("Загрузка не сохранена в историю: %1. Она записана в файл %2");
+const QString DesktopHistory::LostText = QStringLiteral(
+    "Загрузка не сохранена в историю: %1. Записать её в файл тоже не удалось: %2");
+
+DesktopHistory::DesktopHistory(Session &session, const QString &defaultDatabase,
+                               const QString &unsavedFolder, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_defaultDatabase(defaultDatabase)
+    , m_unsavedFolder(unsavedFolder)
+    , m_thread(std::make_unique<QThread>())
+    , m_worker(std::make_unique<HistoryWorker>(defaultDatabase, unsavedFolder)) {
+    m_thread->setObjectName(QStringLiteral("history"));
+    m_worker->moveToThread(m_thread.get());
+    connect(this, &DesktopHistory::storeRequested, m_worker.get(), &HistoryWorker::store);
+    connect(m_worker.get(), &HistoryWorker::stored, this, &DesktopHistory::stored);
+    connect(m_worker.get(), &HistoryWorker::notStored, this, &DesktopHistory::notStored);
+    connect(&session, &Session::mainDataAnswered, this, &DesktopHistory::mainDataAnswered);
+    m_thread->start();
+}
+
+DesktopHistory::~DesktopHistory() {
+    if (m_capture) {
+        m_capture->end();
+        m_capture->endConnection();
+        m_capture.reset();
+    }
+    QMetaObject::invokeMethod(m_worker.get(), &HistoryWorker::finish, Qt::QueuedConnection);
+    if (m_thread->wait(QDeadlineTimer(QuitWaitMs)))
+        return;
+    // A store that does not end (a server that stopped answering) is left to end with the
+    // process, which rolls it back; what is not known to be stored is kept as recordings.
+    m_worker->giveUp();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    keepPendingAsRecordings();
+    (void)m_worker.release();
+    (void)m_thread.release();
+}
+
+QString DesktopHistory::defaultDatabasePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/zuvgaz/history.sqlite");
+}
+
+void DesktopHistory::setEnabled(bool enabled) {
+    if (enabled == isEnabled())
+        return;
+    if (!enabled) {
+        m_capture.reset();
+        return;
+    }
+    m_capture = std::make_unique<DownloadCapture>(m_session);
+    connect(m_capture.get(), &DownloadCapture::downloadReady, this, &DesktopHistory::handOver);
+}
+
+void DesktopHistory::setDatabase(const QString &url) {
+    m_database = url;
+}
+
+void DesktopHistory::commandStarted(Download::Command command) {
+    m_command = command;
+    if (m_capture)
+        m_capture->begin(command);
+}
+
+void DesktopHistory::commandEnded(std::optional<Download::Outcome> outcome) {
+    m_command.reset();
+    if (m_capture)
+        m_capture->end(outcome);
+}
+
+void DesktopHistory::mainDataAnswered() {
+    if (m_command == Download::Command::MainData)
+        commandEnded();
+}
+
+void DesktopHistory::handOver(const Download &download) {
+    const quint64 ticket = m_nextTicket++;
+    m_pending.insert(ticket, download);
+    emit storeRequested(ticket,
+                        m_database.isEmpty() ? QStringLiteral("sqlite:") + m_defaultDatabase
+                                             : m_database,
+                        download);
+}
+
+void DesktopHistory::stored(quint64 ticket, const HistoryStore::StoreReport &report) {
+    m_session.log.append(HistoryMessages::storedLine(report));
+    settle(ticket);
+}
+
+void DesktopHistory::notStored(quint64 ticket, const QString &reason, const QString &recording,
+                               const QString &recordingError) {
+    const QString line = recording.isEmpty() ? LostText.arg(reason, recordingError)
+                                             : NotStoredText.arg(reason, recording);
+    m_session.log.append(line);
+    emit noticeChanged(line, line);
+    settle(ticket);
+}
+
+void DesktopHistory::settle(quint64 ticket) {
+    m_pending.remove(ticket);
+    if (m_pending.isEmpty())
+        emit settled();
+}
+
+void DesktopHistory::keepPendingAsRecordings() {
+    for (const Download &download : std::as_const(m_pending)) {
+        QString error;
+        const QString recording = UnsavedDownload::write(download, m_unsavedFolder, &error);
+        m_session.log.append(
+            recording.isEmpty()
+                ? LostText.arg(QStringLiteral("программа закрыта до конца сохранения"), error)
+                : NotStoredText.arg(QStringLiteral("программа закрыта до конца сохранения"),
+                                    recording));
+    }
+    m_pending.clear();
+}
