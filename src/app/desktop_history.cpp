@@ -9,10 +9,14 @@
 #include <QStandardPaths>
 #include <QThread>
 
-const QString DesktopHistory::NotStoredText =
-    QStringLiteral("Загрузка не сохранена в историю: %1. Она записана в файл %2");
-const QString DesktopHistory::LostText = QStringLiteral(
-    "Загрузка не сохранена в историю: %1. Записать её в файл тоже не удалось: %2");
+const QString DesktopHistory::NotStoredLine =
+    QStringLiteral("История: загрузка не сохранена: %1. Она записана в файл %2");
+const QString DesktopHistory::NotStoredNotice =
+    QStringLiteral("Загрузка не сохранена в историю, она записана в файл %1");
+const QString DesktopHistory::LostLine =
+    QStringLiteral("История: загрузка не сохранена: %1. Записать её в файл не удалось: %2");
+const QString DesktopHistory::LostNotice =
+    QStringLiteral("Загрузка не сохранена в историю и не записана в файл: %1");
 
 DesktopHistory::DesktopHistory(Session &session, const QString &defaultDatabase,
                                const QString &unsavedFolder, QObject *parent)
@@ -27,7 +31,6 @@ DesktopHistory::DesktopHistory(Session &session, const QString &defaultDatabase,
     connect(this, &DesktopHistory::storeRequested, m_worker.get(), &HistoryWorker::store);
     connect(m_worker.get(), &HistoryWorker::stored, this, &DesktopHistory::stored);
     connect(m_worker.get(), &HistoryWorker::notStored, this, &DesktopHistory::notStored);
-    connect(&session, &Session::mainDataAnswered, this, &DesktopHistory::mainDataAnswered);
     m_thread->start();
 }
 
@@ -63,6 +66,21 @@ void DesktopHistory::setEnabled(bool enabled) {
     }
     m_capture = std::make_unique<DownloadCapture>(m_session);
     connect(m_capture.get(), &DownloadCapture::downloadReady, this, &DesktopHistory::handOver);
+    // Connected after the capture's own, so that it has taken the exchange's last report (how
+    // the archive ended) when the command is ended here.
+    connect(&m_session, &Session::mainDataAnswered, m_capture.get(), [this] {
+        if (m_command == Download::Command::MainData)
+            commandEnded();
+    });
+    connect(&m_session, &Session::archiveEnded, m_capture.get(), [this] {
+        if (m_command == Download::Command::EventArchive ||
+            m_command == Download::Command::MeasurementArchive)
+            commandEnded();
+    });
+    connect(&m_session, &Session::connectionEnded, m_capture.get(), [this] {
+        if (m_command != Download::Command::ReadAll)
+            commandEnded();
+    });
 }
 
 void DesktopHistory::setDatabase(const QString &url) {
@@ -81,18 +99,12 @@ void DesktopHistory::commandEnded(std::optional<Download::Outcome> outcome) {
         m_capture->end(outcome);
 }
 
-void DesktopHistory::mainDataAnswered() {
-    if (m_command == Download::Command::MainData)
-        commandEnded();
-}
-
 void DesktopHistory::handOver(const Download &download) {
     const quint64 ticket = m_nextTicket++;
     m_pending.insert(ticket, download);
-    emit storeRequested(ticket,
-                        m_database.isEmpty() ? QStringLiteral("sqlite:") + m_defaultDatabase
-                                             : m_database,
-                        download);
+    emit storeRequested(
+        ticket, m_database.isEmpty() ? QStringLiteral("sqlite:") + m_defaultDatabase : m_database,
+        download);
 }
 
 void DesktopHistory::stored(quint64 ticket, const HistoryStore::StoreReport &report) {
@@ -102,10 +114,12 @@ void DesktopHistory::stored(quint64 ticket, const HistoryStore::StoreReport &rep
 
 void DesktopHistory::notStored(quint64 ticket, const QString &reason, const QString &recording,
                                const QString &recordingError) {
-    const QString line = recording.isEmpty() ? LostText.arg(reason, recordingError)
-                                             : NotStoredText.arg(reason, recording);
+    const QString line = recording.isEmpty() ? LostLine.arg(reason, recordingError)
+                                             : NotStoredLine.arg(reason, recording);
     m_session.log.append(line);
-    emit noticeChanged(line, line);
+    emit noticeChanged(recording.isEmpty() ? LostNotice.arg(recordingError)
+                                           : NotStoredNotice.arg(recording),
+                       line);
     settle(ticket);
 }
 
@@ -116,14 +130,12 @@ void DesktopHistory::settle(quint64 ticket) {
 }
 
 void DesktopHistory::keepPendingAsRecordings() {
+    const QString reason = QStringLiteral("программа закрыта до конца сохранения");
     for (const Download &download : std::as_const(m_pending)) {
         QString error;
         const QString recording = UnsavedDownload::write(download, m_unsavedFolder, &error);
-        m_session.log.append(
-            recording.isEmpty()
-                ? LostText.arg(QStringLiteral("программа закрыта до конца сохранения"), error)
-                : NotStoredText.arg(QStringLiteral("программа закрыта до конца сохранения"),
-                                    recording));
+        m_session.log.append(recording.isEmpty() ? LostLine.arg(reason, error)
+                                                 : NotStoredLine.arg(reason, recording));
     }
     m_pending.clear();
 }

@@ -25,10 +25,14 @@ class Session;
 class DesktopHistory : public QObject {
     Q_OBJECT
 public:
-    // A download that could not be stored: %1 why, %2 the recording it is kept in.
-    static const QString NotStoredText;
-    // ... nor kept: %1 why it was not stored, %2 why the recording could not be written.
-    static const QString LostText;
+    // A download that could not be stored, in the console: %1 why, %2 the recording it is
+    // kept in; and in the notice: %1 the recording.
+    static const QString NotStoredLine;
+    static const QString NotStoredNotice;
+    // ... nor kept: %1 why it was not stored, %2 why the recording could not be written; the
+    // notice's %1 is the latter.
+    static const QString LostLine;
+    static const QString LostNotice;
     // How long the end of the program waits for the stores under way before it keeps what is
     // left as recordings.
     static constexpr int QuitWaitMs = 10000;
@@ -52,9 +56,9 @@ public:
     const QString &database() const { return m_database; }
 
     // The main window's commands, so that each download holds one command's exchange: a
-    // command begins, and (for the archive and read-all commands) it is over; the main-data
-    // command is over when its answer has come. outcome: what the session cannot know (an
-    // export that failed).
+    // command begins; the read-all command is over (outcome: what the session cannot know, an
+    // export that failed). The main-data and archive commands are over when the session
+    // reports their answer or the archive's end, or the end of the connection.
     void commandStarted(Download::Command command);
     void commandEnded(std::optional<Download::Outcome> outcome = std::nullopt);
 
@@ -72,7 +76,6 @@ signals:
 
 private:
     void handOver(const Download &download);
-    void mainDataAnswered();
     void stored(quint64 ticket, const HistoryStore::StoreReport &report);
     void notStored(quint64 ticket, const QString &reason, const QString &recording,
                    const QString &recordingError);

@@ -71,9 +71,8 @@ QString readHistoryDatabase() {
 }
 
 bool writeHistoryDatabase(const QString &urlWithoutPassword) {
-    return writeValue(historyDatabaseKey, urlWithoutPassword.isEmpty()
-                                              ? QVariant()
-                                              : QVariant(urlWithoutPassword));
+    return writeValue(historyDatabaseKey,
+                      urlWithoutPassword.isEmpty() ? QVariant() : QVariant(urlWithoutPassword));
 }
 
 } // namespace SettingsFile

@@ -35,9 +35,9 @@ QByteArray recordingText(const Download &download) {
                  hostTime.toString(Qt::ISODate), download.programVersion),
         QStringLiteral("# Сохранить в историю: zuvgaz-cli --history <база> history import "
                        "<этот файл>")};
-    const bool mainDataAmongAnswers =
-        std::any_of(download.answers.cbegin(), download.answers.cend(),
-                    [](const Download::Answer &a) { return a.command == AnalyserCommand::MainData; });
+    const bool mainDataAmongAnswers = std::any_of(
+        download.answers.cbegin(), download.answers.cend(),
+        [](const Download::Answer &a) { return a.command == AnalyserCommand::MainData; });
     if (!download.mainDataAnswer.isEmpty() && !mainDataAmongAnswers)
         lines << ReplayScript::lineFor(AnalyserCommand::MainData, download.mainDataAnswer);
     for (const Download::Answer &answer : download.answers)
@@ -61,19 +61,19 @@ QString write(const Download &download, const QString &folder, QString *error) {
     }
     const QString device =
         download.bluetoothName.isEmpty() ? QStringLiteral("-") : download.bluetoothName;
-    const QString stem =
-        fileNameSafe(device) + u'_' +
-        download.hostTimeUtc.toOffsetFromUtc(download.utcOffsetSeconds)
-            .toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
+    const QString stem = fileNameSafe(device) + u'_' +
+                         download.hostTimeUtc.toOffsetFromUtc(download.utcOffsetSeconds)
+                             .toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
     const QByteArray text = recordingText(download);
     // A new file each time, never one that is there already; a file not written whole goes.
     QFile file;
     for (int copy = 1; !file.isOpen(); ++copy) {
-        file.setFileName(QDir(folder).filePath(
-            stem + (copy == 1 ? QString() : QStringLiteral("-%1").arg(copy)) +
-            QStringLiteral(".replay")));
+        file.setFileName(
+            QDir(folder).filePath(stem + (copy == 1 ? QString() : QStringLiteral("-%1").arg(copy)) +
+                                  QStringLiteral(".replay")));
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !file.exists()) {
-            *error = QStringLiteral("файл %1 не создан: %2").arg(file.fileName(), file.errorString());
+            *error =
+                QStringLiteral("файл %1 не создан: %2").arg(file.fileName(), file.errorString());
             return {};
         }
     }

@@ -61,7 +61,7 @@ public:
     QStringList choiceSuffixes;
     int detailsAsked = 0;
     std::optional<OperatorDetails> details; // nullopt: the details window is cancelled
-    QStringList databasesShown;                // the choice shown by each database window
+    QStringList databasesShown;             // the choice shown by each database window
     QString defaultDatabase;
     std::optional<QString> database; // the database window's answer; nullopt: cancelled
 };

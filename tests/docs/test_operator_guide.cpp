@@ -1,9 +1,12 @@
 #include "app/charts/measurement_charts_window.h"
+#include "app/desktop_history.h"
 #include "app/exchange_recordings.h"
+#include "app/windows/history_database_dialog.h"
 #include "app/windows/tform1.h"
 #include "app/windows/tpassword_form.h"
 #include "app_fixture.h"
 #include "commands/csv_file.h"
+#include "commands/history_messages.h"
 #include "commands/read_all_command.h"
 #include "docs/embedded_documents.h"
 #include "docs/open_pdf.h"
@@ -194,6 +197,14 @@ void TestOperatorGuide::quotesEveryMessage_data() {
     MESSAGE(MeasurementChartsWindow::SaveFailedText);
     MESSAGE(MeasurementChartsWindow::ReplaceQuestionText);
     MESSAGE(ExchangeRecordings::NotRecordedNotice);
+    MESSAGE(DesktopHistory::NotStoredNotice);
+    MESSAGE(DesktopHistory::NotStoredLine);
+    MESSAGE(DesktopHistory::LostNotice);
+    MESSAGE(DesktopHistory::LostLine);
+    MESSAGE(HistoryDatabaseDialog::InvalidChoiceText);
+    MESSAGE(HistoryDatabaseDialog::NoFileText);
+    MESSAGE(HistoryMessages::StoredText);
+    MESSAGE(HistoryMessages::UnidentifiedText);
 #undef MESSAGE
 }
 

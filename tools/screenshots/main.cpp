@@ -1,6 +1,7 @@
 // Pictures of the program's windows for a look by eye (a tool, not a test). Run under a display:
 //   xvfb-run -s "-screen 0 1280x800x24" zuv_screenshots <folder> [set]
-// where set is one of windows, archive-command, read-all, charts (all of them when left out).
+// where set is one of windows, archive-command, read-all, charts, history (all of them when left
+// out).
 
 #include "screenshot_sets.h"
 
@@ -12,9 +13,11 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     const QString set = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QStringList sets{QStringLiteral("windows"), QStringLiteral("archive-command"),
-                           QStringLiteral("read-all"), QStringLiteral("charts")};
+                           QStringLiteral("read-all"), QStringLiteral("charts"),
+                           QStringLiteral("history")};
     if (argc < 2 || argc > 3 || !(set.isEmpty() || sets.contains(set))) {
-        std::fprintf(stderr, "usage: %s <folder> [windows|archive-command|read-all|charts]\n",
+        std::fprintf(stderr,
+                     "usage: %s <folder> [windows|archive-command|read-all|charts|history]\n",
                      argv[0]);
         return 2;
     }
@@ -27,5 +30,7 @@ int main(int argc, char **argv) {
         saveReadAllScreenshots(folder);
     if (set.isEmpty() || set == u"charts")
         saveChartsScreenshots(folder);
+    if (set.isEmpty() || set == u"history")
+        saveHistoryScreenshots(folder);
     return 0;
 }

@@ -120,8 +120,7 @@ void TForm1::buildMenu() {
     NHistory->menuAction()->setObjectName(QStringLiteral("NHistory"));
     NHistoryOn = menuAction(this, "NHistoryOn", QStringLiteral("Сохранять загрузки в историю"));
     NHistoryOn->setCheckable(true);
-    NHistoryDatabase =
-        menuAction(this, "NHistoryDatabase", QStringLiteral("База данных истории…"));
+    NHistoryDatabase = menuAction(this, "NHistoryDatabase", QStringLiteral("База данных истории…"));
     NHistory->addActions({NHistoryOn, NHistoryDatabase});
     for (QAction *entry : NHistory->actions())
         entry->setEnabled(false);
@@ -296,18 +295,15 @@ void TForm1::Button1Click() {
         m_link.connectTo(CbDevices->currentText());
 }
 
-// Each reading command tells the history when it begins and ends, so that a download holds one
-// command's exchange; the history only listens to the session.
+// Each reading command tells the history that it begins, so that a download holds one
+// command's exchange; the history follows the session for its end and only listens.
 void TForm1::Button2Click() {
     if (m_history)
         m_history->commandStarted(Download::Command::EventArchive);
     m_archiveCommands.readArchive(ArchiveKind::Events);
-    if (m_history)
-        m_history->commandEnded();
 }
 
 void TForm1::Button3Click() {
-    // Over when the answer has come: the history follows the session's report of it.
     if (m_history)
         m_history->commandStarted(Download::Command::MainData);
     m_session.readMainData();
@@ -317,8 +313,6 @@ void TForm1::Button4Click() {
     if (m_history)
         m_history->commandStarted(Download::Command::MeasurementArchive);
     m_archiveCommands.readArchive(ArchiveKind::Measurements);
-    if (m_history)
-        m_history->commandEnded();
 }
 
 void TForm1::Button5Click() {
