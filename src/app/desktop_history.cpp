@@ -2,21 +2,20 @@
 
 #include "app/history_worker.h"
 #include "commands/download_capture.h"
-#include "commands/history_messages.h"
+#include "commands/history_texts.h"
 #include "commands/session.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QThread>
 
-const QString DesktopHistory::NotStoredLine =
-    QStringLiteral("История: загрузка не сохранена: %1. Она записана в файл %2");
 const QString DesktopHistory::NotStoredNotice =
     QStringLiteral("Загрузка не сохранена в историю, она записана в файл %1");
-const QString DesktopHistory::LostLine =
-    QStringLiteral("История: загрузка не сохранена: %1. Записать её в файл не удалось: %2");
+const QString DesktopHistory::KeptInFileText = QStringLiteral(". Она записана в файл %1");
 const QString DesktopHistory::LostNotice =
     QStringLiteral("Загрузка не сохранена в историю и не записана в файл: %1");
+const QString DesktopHistory::FileFailedText =
+    QStringLiteral(". Записать её в файл не удалось: %1");
 
 DesktopHistory::DesktopHistory(Session &session, const QString &defaultDatabase,
                                const QString &unsavedFolder, QObject *parent)
@@ -108,14 +107,15 @@ void DesktopHistory::handOver(const Download &download) {
 }
 
 void DesktopHistory::stored(quint64 ticket, const HistoryStore::StoreReport &report) {
-    m_session.log.append(HistoryMessages::storedLine(report));
+    m_session.log.append(storedDownloadText(report));
     settle(ticket);
 }
 
 void DesktopHistory::notStored(quint64 ticket, const QString &reason, const QString &recording,
                                const QString &recordingError) {
-    const QString line = recording.isEmpty() ? LostLine.arg(reason, recordingError)
-                                             : NotStoredLine.arg(reason, recording);
+    const QString line =
+        storeFailedText(reason) + (recording.isEmpty() ? FileFailedText.arg(recordingError)
+                                                       : KeptInFileText.arg(recording));
     m_session.log.append(line);
     emit noticeChanged(recording.isEmpty() ? LostNotice.arg(recordingError)
                                            : NotStoredNotice.arg(recording),
@@ -134,8 +134,9 @@ void DesktopHistory::keepPendingAsRecordings() {
     for (const Download &download : std::as_const(m_pending)) {
         QString error;
         const QString recording = UnsavedDownload::write(download, m_unsavedFolder, &error);
-        m_session.log.append(recording.isEmpty() ? LostLine.arg(reason, error)
-                                                 : NotStoredLine.arg(reason, recording));
+        m_session.log.append(storeFailedText(reason) +
+                             (recording.isEmpty() ? FileFailedText.arg(error)
+                                                  : KeptInFileText.arg(recording)));
     }
     m_pending.clear();
 }

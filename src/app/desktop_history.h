@@ -25,14 +25,14 @@ class Session;
 class DesktopHistory : public QObject {
     Q_OBJECT
 public:
-    // A download that could not be stored, in the console: %1 why, %2 the recording it is
-    // kept in; and in the notice: %1 the recording.
-    static const QString NotStoredLine;
+    // A download that could not be stored: the notice, %1 the recording it is kept in; and
+    // what the console line (commands' storeFailedText) adds, %1 the same.
     static const QString NotStoredNotice;
-    // ... nor kept: %1 why it was not stored, %2 why the recording could not be written; the
-    // notice's %1 is the latter.
-    static const QString LostLine;
+    static const QString KeptInFileText;
+    // ... nor kept: the notice and what the console line adds, %1 why the recording could not
+    // be written.
     static const QString LostNotice;
+    static const QString FileFailedText;
     // How long the end of the program waits for the stores under way before it keeps what is
     // left as recordings.
     static constexpr int QuitWaitMs = 10000;

@@ -4,7 +4,7 @@
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
 #include "commands/archive_read_command.h"
-#include "commands/history_messages.h"
+#include "commands/history_texts.h"
 #include "decode/table_layouts.h"
 #include "history/history_store.h"
 #include "link/standins/replay_script.h"
@@ -24,8 +24,8 @@
 
 namespace {
 
-const QString storedPrefix = HistoryMessages::StoredText.section(u'%', 0, 0);
-const QString notStoredPrefix = DesktopHistory::NotStoredLine.section(u'%', 0, 0);
+const QString storedPrefix = QStringLiteral("История: сохранен");
+const QString notStoredPrefix = storeFailedText(QString());
 
 QStringList historyLines(const ConsoleLog &log) {
     return log.lines().filter(QRegularExpression(QStringLiteral("^История: ")));
@@ -182,9 +182,7 @@ void TestDesktopHistory::storesEachCommandOnceItsAnalyserIsKnown() {
                         : address);
     QCOMPARE(devices->first().downloads, downloads);
     QCOMPARE(devices->first().events, 23);
-    if (!identified)
-        QVERIFY2(lines.first().contains(HistoryMessages::UnidentifiedText.arg(address)),
-                 qPrintable(lines.first()));
+    QCOMPARE(lines.first().contains(address), !identified);
 }
 
 void TestDesktopHistory::switchedOffStoresNothing() {

@@ -6,7 +6,6 @@
 #include "app/windows/tpassword_form.h"
 #include "app_fixture.h"
 #include "commands/csv_file.h"
-#include "commands/history_messages.h"
 #include "commands/read_all_command.h"
 #include "docs/embedded_documents.h"
 #include "docs/open_pdf.h"
@@ -198,13 +197,9 @@ void TestOperatorGuide::quotesEveryMessage_data() {
     MESSAGE(MeasurementChartsWindow::ReplaceQuestionText);
     MESSAGE(ExchangeRecordings::NotRecordedNotice);
     MESSAGE(DesktopHistory::NotStoredNotice);
-    MESSAGE(DesktopHistory::NotStoredLine);
     MESSAGE(DesktopHistory::LostNotice);
-    MESSAGE(DesktopHistory::LostLine);
     MESSAGE(HistoryDatabaseDialog::InvalidChoiceText);
     MESSAGE(HistoryDatabaseDialog::NoFileText);
-    MESSAGE(HistoryMessages::StoredText);
-    MESSAGE(HistoryMessages::UnidentifiedText);
 #undef MESSAGE
 }
 
