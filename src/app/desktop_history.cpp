@@ -24,7 +24,7 @@ DesktopHistory::DesktopHistory(Session &session, const QString &defaultDatabase,
     , m_defaultDatabase(defaultDatabase)
     , m_unsavedFolder(unsavedFolder)
     , m_thread(std::make_unique<QThread>())
-    , m_worker(std::make_unique<HistoryWorker>(defaultDatabase, unsavedFolder)) {
+    , m_worker(std::make_unique<HistoryWorker>(unsavedFolder)) {
     m_thread->setObjectName(QStringLiteral("history"));
     m_worker->moveToThread(m_thread.get());
     connect(this, &DesktopHistory::storeRequested, m_worker.get(), &HistoryWorker::store);
@@ -114,8 +114,8 @@ void DesktopHistory::stored(quint64 ticket, const HistoryStore::StoreReport &rep
 void DesktopHistory::notStored(quint64 ticket, const QString &reason, const QString &recording,
                                const QString &recordingError) {
     const QString line =
-        storeFailedText(reason) + (recording.isEmpty() ? FileFailedText.arg(recordingError)
-                                                       : KeptInFileText.arg(recording));
+        storeFailedText(reason) +
+        (recording.isEmpty() ? FileFailedText.arg(recordingError) : KeptInFileText.arg(recording));
     m_session.log.append(line);
     emit noticeChanged(recording.isEmpty() ? LostNotice.arg(recordingError)
                                            : NotStoredNotice.arg(recording),
@@ -134,9 +134,9 @@ void DesktopHistory::keepPendingAsRecordings() {
     for (const Download &download : std::as_const(m_pending)) {
         QString error;
         const QString recording = UnsavedDownload::write(download, m_unsavedFolder, &error);
-        m_session.log.append(storeFailedText(reason) +
-                             (recording.isEmpty() ? FileFailedText.arg(error)
-                                                  : KeptInFileText.arg(recording)));
+        m_session.log.append(storeFailedText(reason) + (recording.isEmpty()
+                                                            ? FileFailedText.arg(error)
+                                                            : KeptInFileText.arg(recording)));
     }
     m_pending.clear();
 }

@@ -2,14 +2,10 @@
 
 #include "app/unsaved_download.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QThread>
 
-HistoryWorker::HistoryWorker(const QString &defaultDatabase, const QString &unsavedFolder,
-                             QObject *parent)
+HistoryWorker::HistoryWorker(const QString &unsavedFolder, QObject *parent)
     : QObject(parent)
-    , m_defaultDatabase(defaultDatabase)
     , m_unsavedFolder(unsavedFolder) {}
 
 HistoryWorker::~HistoryWorker() = default;
@@ -44,15 +40,6 @@ bool HistoryWorker::open(const QString &url, QString *error) {
     const std::optional<HistoryUrl> parsed = HistoryUrl::parse(url, error);
     if (!parsed)
         return false;
-    if (parsed->backend == HistoryUrl::Backend::Sqlite &&
-        QFileInfo(parsed->sqlitePath).absoluteFilePath() ==
-            QFileInfo(m_defaultDatabase).absoluteFilePath()) {
-        const QString folder = QFileInfo(parsed->sqlitePath).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            *error = QStringLiteral("папку %1 нельзя создать").arg(folder);
-            return false;
-        }
-    }
     m_store = HistoryStore::open(*parsed, error);
     m_storeUrl = url;
     return m_store != nullptr;

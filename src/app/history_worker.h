@@ -13,13 +13,10 @@
 // own connection there (Qt SQL allows a connection on the thread that opened it only), keeps it
 // for the next download into the same database and opens it again after a failure. A download
 // that cannot be stored is kept as a recording in the folder of unsaved downloads.
-// The folder of the default file is made when missing; that of another file is not, so that a
-// history on a drive that is not mounted is never started afresh on the disk beneath.
 class HistoryWorker : public QObject {
     Q_OBJECT
 public:
-    HistoryWorker(const QString &defaultDatabase, const QString &unsavedFolder,
-                  QObject *parent = nullptr);
+    explicit HistoryWorker(const QString &unsavedFolder, QObject *parent = nullptr);
     ~HistoryWorker() override;
 
     // Runs on the worker's thread, through a queued call: stores the download into the database
@@ -42,7 +39,6 @@ signals:
 private:
     bool open(const QString &url, QString *error);
 
-    QString m_defaultDatabase;
     QString m_unsavedFolder;
     std::unique_ptr<HistoryStore> m_store;
     QString m_storeUrl; // the database m_store is connected to

@@ -231,7 +231,8 @@ void TestDesktopHistory::failedStoreKeepsTheDownloadAndTheRead_data() {
     QTest::addColumn<QByteArray>("fileContents");
     QTest::newRow("a file that is not a database")
         << "sqlite:%1/notes.sqlite" << QByteArray("Не база данных.\n").repeated(300);
-    QTest::newRow("a folder that is not there") << "sqlite:%1/gone/history.sqlite" << QByteArray();
+    QTest::newRow("a folder that cannot be made")
+        << "sqlite:%1/notes.sqlite/history.sqlite" << QByteArray("Заметки.\n");
     QTest::newRow("a server that is not there, with a password")
         << "postgresql://operator:s3cret-pw@127.0.0.1:1/zuv" << QByteArray();
 }
@@ -268,7 +269,6 @@ void TestDesktopHistory::failedStoreKeepsTheDownloadAndTheRead() {
     QCOMPARE(csvLines.size(), 33);
     if (!fileContents.isEmpty())
         QCOMPARE(fileBytes(desk.dataPath(QStringLiteral("notes.sqlite"))), fileContents);
-    QVERIFY(!QFile::exists(desk.dataPath(QStringLiteral("gone"))));
 
     const QStringList lines = historyLines(desk.session.log);
     QCOMPARE(lines.size(), 2);
