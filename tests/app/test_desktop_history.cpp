@@ -283,12 +283,19 @@ void TestDesktopHistory::failedStoreKeepsTheDownloadAndTheRead() {
                  qPrintable(line));
     }
     QVERIFY(desk.form.statusBar()->isVisible());
-    QVERIFY(desk.form.HistoryNotice->isVisible());
-    const QString notice = desk.form.HistoryNotice->text();
+    const QString notice = desk.form.statusBar()->currentMessage();
     QVERIFY2(notice.startsWith(DesktopHistory::NotStoredNotice.section(u'%', 0, 0)),
              qPrintable(notice));
-    QCOMPARE(desk.form.HistoryNotice->toolTip(), lines.last());
+    QCOMPARE(desk.form.statusBar()->toolTip(), lines.last());
     QVERIFY(notice.contains(desk.unsavedFolder()));
+    // The notice of an unrecorded session stands beside it and goes alone.
+    desk.form.showNotice(QStringLiteral("Сеанс связи не записывается: диск заполнен"),
+                         QStringLiteral("Запись обмена в файл … прервана"));
+    QVERIFY(desk.form.statusBar()->currentMessage().contains(notice));
+    QVERIFY(desk.form.statusBar()->currentMessage().contains(QStringLiteral("диск заполнен")));
+    desk.form.showNotice({}, {});
+    QCOMPARE(desk.form.statusBar()->currentMessage(), notice);
+    QCOMPARE(desk.form.statusBar()->toolTip(), lines.last());
 
     for (const QString &text : lines + QStringList{notice, fileBytes(SettingsFile::filePath())})
         QVERIFY2(!text.contains(QStringLiteral("s3cret")), qPrintable(text));

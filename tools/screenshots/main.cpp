@@ -3,6 +3,7 @@
 // where set is one of windows, archive-command, read-all, charts, history (all of them when left
 // out).
 
+#include "app/qt_translations.h"
 #include "screenshot_sets.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 
 int main(int argc, char **argv) {
     QApplication application(argc, argv);
+    // Qt's own texts (the dialogs' buttons) in Russian, as the program shows them.
+    installQtTranslations();
     const QString set = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QStringList sets{QStringLiteral("windows"), QStringLiteral("archive-command"),
                            QStringLiteral("read-all"), QStringLiteral("charts"),

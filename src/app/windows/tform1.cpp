@@ -19,7 +19,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -213,10 +212,6 @@ void TForm1::buildWindow() {
     PageControl1->addTab(TabSheet3, QStringLiteral("Архив измерений "));
 
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    HistoryNotice = new QLabel(statusBar());
-    HistoryNotice->setObjectName(QStringLiteral("HistoryNotice"));
-    HistoryNotice->hide();
-    statusBar()->addPermanentWidget(HistoryNotice, 1);
     statusBar()->hide();
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -377,25 +372,33 @@ void TForm1::OpenPDF(const QString &pdfName) {
 }
 
 void TForm1::showNotice(const QString &text, const QString &details) {
-    QStatusBar *bar = statusBar();
-    bar->setToolTip(details);
-    if (text.isEmpty())
-        bar->clearMessage();
-    else
-        bar->showMessage(text);
-    showStatusBarWhileNoticed();
+    m_notices[0] = {text, details};
+    showNotices();
 }
 
 void TForm1::showHistoryNotice(const QString &text, const QString &details) {
-    HistoryNotice->setText(text);
-    HistoryNotice->setToolTip(details);
-    HistoryNotice->setVisible(!text.isEmpty());
-    showStatusBarWhileNoticed();
+    m_notices[1] = {text, details};
+    showNotices();
 }
 
-void TForm1::showStatusBarWhileNoticed() {
-    statusBar()->setVisible(!statusBar()->currentMessage().isEmpty() ||
-                            !HistoryNotice->text().isEmpty());
+void TForm1::showNotices() {
+    QStringList texts;
+    QStringList details;
+    for (const Notice &notice : m_notices) {
+        if (notice.text.isEmpty())
+            continue;
+        texts << notice.text;
+        details << notice.details;
+    }
+    QStatusBar *bar = statusBar();
+    bar->setToolTip(details.join(u'\n'));
+    if (texts.isEmpty()) {
+        bar->clearMessage();
+        bar->hide();
+        return;
+    }
+    bar->showMessage(texts.join(QStringLiteral(" · ")));
+    bar->show();
 }
 
 void TForm1::setHistory(DesktopHistory *history) {

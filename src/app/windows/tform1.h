@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
+
 class DesktopHistory;
 class DocumentViewer;
 class GridView;
@@ -13,7 +15,6 @@ class Link;
 class MeasurementChartsWindow;
 class QAction;
 class QComboBox;
-class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -83,7 +84,7 @@ public:
     // A notice the operator should see without being stopped, in the status bar, which is
     // shown only while it holds one, with details as its tooltip; an empty text takes it away.
     void showNotice(const QString &text, const QString &details = {});
-    // The history's notice, beside the other one in the status bar, in the same way.
+    // The history's notice, in the status bar after the other one, in the same way.
     void showHistoryNotice(const QString &text, const QString &details = {});
 
     // The theme name read from the settings file at creation.
@@ -118,7 +119,6 @@ public:
     QMenu *NHistory = nullptr;
     QAction *NHistoryOn = nullptr;       // checkable
     QAction *NHistoryDatabase = nullptr; // opens the database window
-    QLabel *HistoryNotice = nullptr;     // in the status bar
 
 signals:
     // The window was closed and the theme saved: the program ends.
@@ -133,7 +133,7 @@ private:
     void FormCreate();
     void FormClose();
     void mirrorLink();
-    void showStatusBarWhileNoticed();
+    void showNotices();
 
     Session &m_session;
     Link &m_link;
@@ -146,4 +146,10 @@ private:
     QPointer<DocumentViewer> m_documentViewer;
     QPointer<MeasurementChartsWindow> m_charts;
     QPointer<DesktopHistory> m_history;
+    // The status bar's notices: the recording's, then the history's.
+    struct Notice {
+        QString text;
+        QString details;
+    };
+    std::array<Notice, 2> m_notices;
 };
