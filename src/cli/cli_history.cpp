@@ -15,15 +15,6 @@
 
 namespace {
 
-// The history's connection; nullptr with the reason, naming the history, in *error.
-std::unique_ptr<HistoryStore> openStore(const HistoryUrl &url, QString *error) {
-    QString reason;
-    std::unique_ptr<HistoryStore> store = HistoryStore::open(url, &reason);
-    if (!store)
-        *error = QStringLiteral("история %1 недоступна: %2").arg(url.displayText, reason);
-    return store;
-}
-
 // A table of the history's own, header row first.
 void printTable(const QString &name, const QStringList &header,
                 const std::vector<QStringList> &rows, bool tsv) {
@@ -157,7 +148,7 @@ int runHistoryCommand(const CliOptions &options) {
     if (options.historyCommand == H::Import)
         return importRecordings(options);
     QString error;
-    const std::unique_ptr<HistoryStore> store = openStore(*options.history, &error);
+    const std::unique_ptr<HistoryStore> store = HistoryStore::open(*options.history, &error);
     if (!store) {
         printError(error);
         return ExitFailed;
@@ -195,7 +186,7 @@ bool storeDownloads(const HistoryUrl &url, const QList<Download> &downloads) {
     if (known.isEmpty())
         return known.size() == downloads.size();
     QString error;
-    const std::unique_ptr<HistoryStore> store = openStore(url, &error);
+    const std::unique_ptr<HistoryStore> store = HistoryStore::open(url, &error);
     if (!store) {
         printError(storeFailedText(error));
         return false;

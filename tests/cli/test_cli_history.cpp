@@ -95,6 +95,13 @@ QStringList analyserLines(const std::vector<EventRecord> &events,
     return lines;
 }
 
+QStringList readLines(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 // The rows of a TSV table (the "[Name]" line and the header included), each split into cells.
 QList<QStringList> tsvRows(const QString &out) {
     QList<QStringList> rows;
@@ -114,6 +121,7 @@ private slots:
     void datesSelectRecords_data();
     void datesSelectRecords();
     void importStoresWhatTheReplayStores();
+    void importOfAnEventsRecording();
     void mainDataMissingStoresNothing();
     void simulatedAnalyserWithoutAFile();
     void storeThatFailsKeepsTheRead();
@@ -168,7 +176,7 @@ void TestCliHistory::storesOnceAndPrintsAsTheReadingCommands() {
     const Run plain = runCli(read, locale);
     QCOMPARE(plain.exitCode, 0);
     const Run stored = runCli(read + QStringList{QStringLiteral("--history"), url}, locale);
-    QCOMPARE(stored.exitCode, 0);
+    QVERIFY2(stored.exitCode == 0, qPrintable(stored.err));
     QCOMPARE(stored.out, plain.out);
     const QString kind = command == u"events" ? QStringLiteral("событий: %1, измерений: 0")
                                               : QStringLiteral("событий: 0, измерений: %1");
@@ -287,13 +295,15 @@ void TestCliHistory::importStoresWhatTheReplayStores() {
         const Run run = runCli({QStringLiteral("--replay"), file, QStringLiteral("all"),
                                 QStringLiteral("--history"), replayed});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.err.contains(QStringLiteral("История: сохранено")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("История: сохранены 72 новые записи")) ||
+                     run.err.contains(QStringLiteral("История: сохранено 8 новых записей")),
+                 qPrintable(run.err));
     }
     const Run import = runCli({QStringLiteral("--history"), imported, QStringLiteral("history"),
                                QStringLiteral("import"), replay, other});
     QCOMPARE(import.exitCode, 0);
     QCOMPARE(import.out, QString());
-    QCOMPARE(import.err.count(QStringLiteral("История: сохранено")), 2);
+    QCOMPARE(import.err.count(QStringLiteral("История: сохран")), 2);
 
     // Everything but when each download was made.
     const auto stored = [](const QString &url) {
@@ -324,6 +334,35 @@ void TestCliHistory::importStoresWhatTheReplayStores() {
     const QStringList fromReplay = stored(replayed);
     QCOMPARE(fromReplay.size(), 2 * (1 + 2 + 2));
     QCOMPARE(stored(imported), fromReplay);
+}
+
+// A recording of an events read has no measurement answers: its import, as a replay with
+// `all`, ends with the analyser silent, which the history keeps with the events.
+void TestCliHistory::importOfAnEventsRecording() {
+    const QString url = history(QStringLiteral("events-only.sqlite"));
+    const QString recording = path(QStringLiteral("events-only.replay"));
+    const Run recorded =
+        runCli({QStringLiteral("--replay"),
+                writeReplay(QStringLiteral("source.replay"), analyserLines(datedEvents(25), {})),
+                QStringLiteral("events"), QStringLiteral("--history"),
+                history(QStringLiteral("recorded.sqlite")), QStringLiteral("--record"), recording});
+    QCOMPARE(recorded.exitCode, 0);
+    QVERIFY(!readLines(recording).filter(QStringLiteral("JregisterCMD")).isEmpty());
+    QVERIFY(readLines(recording).filter(QStringLiteral("MdataCMD")).isEmpty());
+
+    const Run import = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                               QStringLiteral("import"), recording});
+    QCOMPARE(import.exitCode, 1);
+    QVERIFY2(import.err.contains(QStringLiteral("История: сохранено 25 новых записей (событий: "
+                                                "25, измерений: 0)")),
+             qPrintable(import.err));
+    const Run downloads = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                                  QStringLiteral("downloads"), QStringLiteral("--device"),
+                                  onlyDevice(url), QStringLiteral("--tsv")});
+    const QList<QStringList> rows = tsvRows(downloads.out);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[2][2], QStringLiteral("Все данные"));
+    QCOMPARE(rows[2][3], QStringLiteral("Прибор перестал отвечать"));
 }
 
 // Without the main data the analyser is not known: the read goes on and prints as without a
@@ -377,10 +416,14 @@ void TestCliHistory::storeThatFailsKeepsTheRead() {
         writeReplay(QStringLiteral("fails.replay"), analyserLines(datedEvents(12), {}));
     const QString secret = QStringLiteral("pa55-w0rd");
     const QString pg = QStringLiteral("postgresql://zuv:%1@127.0.0.1:1/zuv").arg(secret);
-    const QString readOnlyDir = path(QStringLiteral("no/such/folder/h.sqlite"));
+    // A folder that cannot be made: a file stands in its place.
+    QFile blocker(path(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString unreachable = path(QStringLiteral("blocker/h.sqlite"));
     const QStringList read{QStringLiteral("--replay"), replay, QStringLiteral("events")};
     const Run plain = runCli(read);
-    for (const QString &url : {pg, QStringLiteral("sqlite:") + readOnlyDir}) {
+    for (const QString &url : {pg, QStringLiteral("sqlite:") + unreachable}) {
         const Run run = runCli(read + QStringList{QStringLiteral("--history"), url});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, plain.out);
