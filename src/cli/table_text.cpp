@@ -23,11 +23,13 @@ qsizetype characterCount(const QString &text) {
 
 QString tableAsTsv(const StringGrid &grid) {
     QString text = titleLine(grid);
-    for (int r = 0; r < grid.rows(); ++r) {
-        text += grid.row(r).join(u'\t');
-        text += u'\n';
-    }
+    for (int r = 0; r < grid.rows(); ++r)
+        text += tsvRow(grid.row(r));
     return text;
+}
+
+QString tsvRow(const QStringList &cells) {
+    return cells.join(u'\t') + u'\n';
 }
 
 QString tableAligned(const StringGrid &grid) {

@@ -450,8 +450,9 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
                  download.programVersion,
                  QString::fromLatin1(kCommandCodes[int(download.command)]),
                  QString::fromLatin1(kOutcomeCodes[int(download.outcome)]),
-                 download.bluetoothName,
-                 download.bluetoothAddress,
+                 download.bluetoothName.isNull() ? QStringLiteral("") : download.bluetoothName,
+                 download.bluetoothAddress.isNull() ? QStringLiteral("")
+                                                    : download.bluetoothAddress,
                  facts ? QVariant(download.mainDataAnswer) : QVariant(),
                  qint64(download.events.size()),
                  qint64(download.measurements.size()),
