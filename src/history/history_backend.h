@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 // Rows for one bulk insertion, row after row, each with a value for every column in order.
@@ -40,6 +41,8 @@ struct HistoryStore::Backend {
     virtual QString bytesType() const = 0;
     virtual QString dateType() const = 0;
     virtual QString timestampType() const = 0;
+    // The hidden column that tells a table's rows apart (the records table has no key column).
+    virtual QString rowIdentifier() const = 0;
 
     // Starts a transaction that writes: SQLite takes the write lock at once (waiting for
     // another writer up to its busy timeout); PostgreSQL bounds its lock waits.
@@ -57,10 +60,14 @@ struct HistoryStore::Backend {
     virtual QString temporaryTable(const QString &name, const QString &columns) const = 0;
     // Inserts the rows within the current transaction.
     virtual bool insertRows(const BulkRows &rows, QString *error) = 0;
+    // Runs a query whose rows hold one value, bytes, and hands them to the visitor in order
+    // until it returns false; memory stays bounded however many rows there are. Outside a
+    // transaction only.
+    using BytesVisitor = std::function<bool(const QByteArray &bytes)>;
+    virtual bool walkRows(const QString &sql, const QVariantList &values, const BytesVisitor &visit,
+                          QString *error);
     // Whether the failure is a wait for another program's lock that ran out.
     virtual bool isBusy(const QSqlError &sqlError) const = 0;
-    // Refreshes the planner's figures of a staging table just filled.
-    virtual bool analyse(const QString &table, QString *error) = 0;
 
     bool commit(QString *error);
     void rollback();

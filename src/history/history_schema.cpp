@@ -66,11 +66,15 @@ const char *const kSchema[] = {
     " state INTEGER NOT NULL," // 0: switched on
     " PRIMARY KEY (download_id, channel))",
 
+    // The two tables of many rows per download have no foreign keys: checked row by row, they
+    // cost more than the rows themselves. Only the store writes them, in its download's
+    // transaction.
+    //
     // Every answer exactly as it arrived: its notifications' sizes and statuses ("20 20 7",
     // "0!1" for an error-status notification without bytes), their bytes concatenated, and
     // the SHA-256 of those bytes.
     "CREATE TABLE raw_answers ("
-    " download_id BIGINT NOT NULL REFERENCES downloads (id),"
+    " download_id BIGINT NOT NULL,"
     " sequence INTEGER NOT NULL,"
     " command TEXT NOT NULL,"
     " notifications TEXT NOT NULL,"
@@ -78,20 +82,20 @@ const char *const kSchema[] = {
     " sha256 %BYTES% NOT NULL,"
     " PRIMARY KEY (download_id, sequence))",
 
-    // Each archive record once: its bytes with the ordinal of their occurrence, at a position
-    // in the analyser's order (wide steps, so that records of later downloads fit between).
+    // Each archive record once: its bytes with the ordinal of their occurrence (the record's
+    // key), at a position in the analyser's order (wide steps, so that records of later
+    // downloads fit between).
     "CREATE TABLE records ("
-    " id %KEY%,"
-    " device_id BIGINT NOT NULL REFERENCES devices (id),"
+    " device_id BIGINT NOT NULL,"
     " kind INTEGER NOT NULL,"
     " bytes %BYTES% NOT NULL,"
     " ordinal INTEGER NOT NULL,"
     " position BIGINT NOT NULL,"
     " record_date %DATE%," // NULL when the date bytes are not a date
-    " first_download_id BIGINT NOT NULL REFERENCES downloads (id))",
+    " first_download_id BIGINT NOT NULL)",
     "CREATE UNIQUE INDEX records_identity ON records (device_id, kind, bytes, ordinal)",
     "CREATE INDEX records_order ON records (device_id, kind, position)",
-    "CREATE INDEX records_by_date ON records (device_id, kind, record_date, position)",
+    "CREATE INDEX records_by_date ON records (device_id, kind, record_date)",
 };
 
 QString statement(const HistoryStore::Backend &backend, const char *text) {

@@ -166,27 +166,32 @@ public:
                                           const QList<IdentifiedRecord> &records, QString *error) {
         if (records.isEmpty())
             return RecordPlan{};
-        if (!stage(records, error))
+        bool failed = false;
+        const StoredPositions stored = storedPositions(device, kind, failed, error);
+        // Before the analyser's first records of this kind there is nothing to match.
+        const bool anyStored = stored.last().has_value();
+        if (failed || (anyStored && !stage(records, error)))
             return std::nullopt;
         for (int attempt = 0; attempt < 2; ++attempt) {
             QList<std::optional<qint64>> matched(records.size());
             RecordPlan plan;
-            QSqlQuery q = m_backend.query();
-            if (!m_backend.exec(q,
-                                QStringLiteral("SELECT s.seq, r.position FROM staged_records s "
-                                               "JOIN records r ON r.bytes = s.bytes AND "
-                                               "r.ordinal = s.ordinal WHERE r.device_id = ? AND "
-                                               "r.kind = ?"),
-                                {device, kindCode(kind)}, error))
-                return std::nullopt;
-            while (q.next()) {
-                matched[q.value(0).toLongLong()] = q.value(1).toLongLong();
-                ++plan.matched;
+            if (anyStored) {
+                // CROSS JOIN: SQLite then walks the staged records and looks each up in the
+                // records' key (without figures of the tables it may choose the other way).
+                QSqlQuery q = m_backend.query();
+                if (!m_backend.exec(q,
+                                    QStringLiteral("SELECT s.seq, r.position FROM staged_records "
+                                                   "s CROSS JOIN records r WHERE r.device_id = "
+                                                   "? AND r.kind = ? AND r.bytes = s.bytes AND "
+                                                   "r.ordinal = s.ordinal"),
+                                    {device, kindCode(kind)}, error))
+                    return std::nullopt;
+                while (q.next()) {
+                    matched[q.value(0).toLongLong()] = q.value(1).toLongLong();
+                    ++plan.matched;
+                }
             }
-            q.finish();
-            bool failed = false;
-            const std::optional<QList<qint64>> positions =
-                placeNewRecords(matched, storedPositions(device, kind, failed, error));
+            const std::optional<QList<qint64>> positions = placeNewRecords(matched, stored);
             if (failed)
                 return std::nullopt;
             if (positions) {
@@ -239,8 +244,7 @@ private:
         rows.values.reserve(records.size() * 3);
         for (qsizetype i = 0; i < records.size(); ++i)
             rows.values << qint64(i) << records[i].bytes << records[i].ordinal;
-        return m_backend.insertRows(rows, error) &&
-               m_backend.analyse(QStringLiteral("staged_records"), error);
+        return m_backend.insertRows(rows, error);
     }
 
     StoredPositions storedPositions(qint64 device, ArchiveKind kind, bool &failed, QString *error) {
@@ -280,10 +284,12 @@ private:
     // Gives the analyser's records of this kind positions PositionStep apart, in their order.
     bool renumber(qint64 device, ArchiveKind kind, QString *error) {
         return m_backend.exec(
-            QStringLiteral("UPDATE records SET position = ranked.rank * %1 FROM (SELECT id, "
-                           "row_number() OVER (ORDER BY position) AS rank FROM records WHERE "
-                           "device_id = ? AND kind = ?) AS ranked WHERE records.id = ranked.id")
-                .arg(PositionStep),
+            QStringLiteral("UPDATE records SET position = ranked.rank * %1 FROM (SELECT %2 AS "
+                           "row, row_number() OVER (ORDER BY position) AS rank FROM records "
+                           "WHERE device_id = ? AND kind = ?) AS ranked WHERE records.%2 = "
+                           "ranked.row")
+                .arg(PositionStep)
+                .arg(m_backend.rowIdentifier()),
             {device, kindCode(kind)}, error);
     }
 
@@ -626,18 +632,5 @@ bool HistoryStore::forEachRecord(ArchiveKind kind, const QString &device, std::o
         values << *to;
     }
     sql += QStringLiteral(" ORDER BY position");
-    QSqlQuery q = m_backend->query();
-    if (!m_backend->exec(q, sql, values, error))
-        return false;
-    while (q.next()) {
-        const QByteArray bytes = q.value(0).toByteArray();
-        if (!visit(bytes))
-            break;
-    }
-    if (q.lastError().isValid()) {
-        if (error)
-            *error = m_backend->describe(q.lastError());
-        return false;
-    }
-    return true;
+    return m_backend->walkRows(sql, values, visit, error);
 }

@@ -65,6 +65,7 @@ struct PostgresqlBackend final : HistoryStore::Backend {
     }
     QString bytesType() const override { return QStringLiteral("BYTEA"); }
     QString dateType() const override { return QStringLiteral("DATE"); }
+    QString rowIdentifier() const override { return QStringLiteral("ctid"); }
     QString timestampType() const override { return QStringLiteral("TIMESTAMPTZ"); }
 
     bool beginWrite(QString *error) override { return exec(QStringLiteral("BEGIN"), {}, error); }
@@ -135,6 +136,52 @@ struct PostgresqlBackend final : HistoryStore::Backend {
             *error = failure(QStringLiteral("Ошибка базы истории"), reason);
         return done;
     }
+    // A cursor on libpq's connection, fetched a page of binary rows at a time: Qt's driver
+    // makes a result of every row it fetches forward-only, and a whole result of many rows
+    // would hold them all in memory. A cursor's plan also favours the index that gives the
+    // order, where a plain query's may sort the whole set before the first row.
+    bool walkRows(const QString &sql, const QVariantList &values, const BytesVisitor &visit,
+                  QString *error) override {
+        QString numbered;
+        int parameter = 0;
+        for (const QChar c : sql)
+            numbered += c == u'?' ? QStringLiteral("$%1").arg(++parameter) : QString(c);
+        QList<QByteArray> texts;
+        for (const QVariant &value : values) {
+            QByteArray text;
+            appendCopyValue(text, value);
+            texts.append(text);
+        }
+        QList<const char *> pointers;
+        for (const QByteArray &text : texts)
+            pointers.append(text.constData());
+        const QByteArray declare = "DECLARE zuv_walk NO SCROLL CURSOR FOR " + numbered.toUtf8();
+        bool ok = command(PQexec(connection, "BEGIN"), PGRES_COMMAND_OK, error) &&
+                  command(PQexecParams(connection, declare.constData(), int(pointers.size()),
+                                       nullptr, pointers.constData(), nullptr, nullptr, 1),
+                          PGRES_COMMAND_OK, error);
+        for (bool more = ok; more;) {
+            PGresult *page = PQexecParams(connection, "FETCH 10000 FROM zuv_walk", 0, nullptr,
+                                          nullptr, nullptr, nullptr, 1);
+            ok = PQresultStatus(page) == PGRES_TUPLES_OK;
+            more = ok && PQntuples(page) > 0;
+            for (int row = 0; more && row < PQntuples(page); ++row)
+                more = visit(QByteArray(PQgetvalue(page, row, 0), PQgetlength(page, row, 0)));
+            if (!command(page, PGRES_TUPLES_OK, error))
+                break;
+        }
+        PQclear(PQexec(connection, ok ? "COMMIT" : "ROLLBACK"));
+        return ok;
+    }
+    // Clears the result; false, with the server's reason, when it is not of the status wanted.
+    bool command(PGresult *result, ExecStatusType wanted, QString *error) {
+        const bool ok = PQresultStatus(result) == wanted;
+        if (!ok && error)
+            *error = failure(QStringLiteral("Ошибка базы истории"),
+                             QString::fromUtf8(PQresultErrorMessage(result)));
+        PQclear(result);
+        return ok;
+    }
     bool copyFailed(QString *error) {
         if (error)
             *error = failure(QStringLiteral("Ошибка базы истории"),
@@ -146,9 +193,6 @@ struct PostgresqlBackend final : HistoryStore::Backend {
     bool isBusy(const QSqlError &sqlError) const override {
         // lock_not_available: lock_timeout ran out
         return sqlError.nativeErrorCode() == u"55P03";
-    }
-    bool analyse(const QString &table, QString *error) override {
-        return exec(QStringLiteral("ANALYZE %1").arg(table), {}, error);
     }
 };
 

@@ -4,7 +4,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
+
 #include <QThread>
+#include <sqlite3.h>
 
 namespace {
 
@@ -12,11 +15,14 @@ namespace {
 // write lock (waiting up to the busy timeout) and readers go on beside them (write-ahead log).
 // synchronous=FULL: each committed store is on the disk before the store reports success.
 struct SqliteBackend final : HistoryStore::Backend {
+    sqlite3 *connection = nullptr;
+
     QString keyType() const override { return QStringLiteral("INTEGER PRIMARY KEY"); }
     QString bytesType() const override { return QStringLiteral("BLOB"); }
     QString dateType() const override {
         return QStringLiteral("TEXT"); // ISO 8601, so that text order is date order
     }
+    QString rowIdentifier() const override { return QStringLiteral("rowid"); }
     QString timestampType() const override { return QStringLiteral("TEXT"); }
 
     bool beginWrite(QString *error) override {
@@ -37,34 +43,73 @@ struct SqliteBackend final : HistoryStore::Backend {
     QString temporaryTable(const QString &name, const QString &columns) const override {
         return QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns);
     }
+    // One statement prepared once and run per row on SQLite's own handle: Qt's driver costs
+    // several times SQLite's work per row.
     bool insertRows(const BulkRows &rows, QString *error) override {
         QStringList marks;
         for (qsizetype i = 0; i < rows.columns.size(); ++i)
             marks << QStringLiteral("?");
-        QSqlQuery q = query();
-        if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(rows.table, rows.columns.join(u','), marks.join(u',')))) {
-            if (error)
-                *error = describe(q.lastError());
-            return false;
-        }
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(rows.table, rows.columns.join(u','), marks.join(u','))
+                                   .toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement, nullptr) !=
+            SQLITE_OK)
+            return nativeFailure(statement, error);
         const qsizetype width = rows.columns.size();
         for (qsizetype row = 0; row < rows.rowCount(); ++row) {
             for (qsizetype i = 0; i < width; ++i)
-                q.bindValue(int(i), rows.values[row * width + i]);
-            if (!q.exec()) {
-                if (error)
-                    *error = describe(q.lastError());
-                return false;
-            }
+                bind(statement, int(i + 1), rows.values[row * width + i]);
+            if (sqlite3_step(statement) != SQLITE_DONE)
+                return nativeFailure(statement, error);
+            sqlite3_reset(statement);
         }
+        sqlite3_finalize(statement);
         return true;
+    }
+    // The values as Qt's driver binds them, so that both compare alike.
+    static void bind(sqlite3_stmt *statement, int at, const QVariant &value) {
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(statement, at);
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            sqlite3_bind_blob64(statement, at, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                SQLITE_TRANSIENT);
+            return;
+        }
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(statement, at, value.toLongLong());
+            return;
+        case QMetaType::QDateTime:
+            bindText(statement, at, value.toDateTime().toString(Qt::ISODateWithMs));
+            return;
+        default:
+            bindText(statement, at, value.toString());
+        }
+    }
+    static void bindText(sqlite3_stmt *statement, int at, const QString &text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text64(statement, at, utf8.constData(), sqlite3_uint64(utf8.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    bool nativeFailure(sqlite3_stmt *statement, QString *error) {
+        const int code = sqlite3_errcode(connection);
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(connection));
+        sqlite3_finalize(statement);
+        if (error)
+            *error = code == SQLITE_BUSY || code == SQLITE_LOCKED
+                         ? QStringLiteral("База истории занята другой записью дольше %1 с")
+                               .arg(LockWaitSeconds)
+                         : failure(QStringLiteral("Ошибка базы истории"), reason);
+        return false;
     }
     bool isBusy(const QSqlError &sqlError) const override {
         // SQLITE_BUSY and SQLITE_LOCKED
         return sqlError.nativeErrorCode() == u"5" || sqlError.nativeErrorCode() == u"6";
     }
-    bool analyse(const QString &, QString *) override { return true; }
 };
 
 QAtomicInteger<quint64> connectionCount;
@@ -111,6 +156,14 @@ std::unique_ptr<HistoryStore::Backend> HistoryStore::Backend::openSqlite(const H
             *error =
                 backend->failure(QStringLiteral("Не открыть базу истории %1").arg(url.displayText),
                                  backend->db.lastError().text());
+        return nullptr;
+    }
+    const QVariant handle = backend->db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        backend->connection = *static_cast<sqlite3 *const *>(handle.data());
+    if (!backend->connection) {
+        if (error)
+            *error = QStringLiteral("Драйвер SQLite для Qt не дал соединения SQLite");
         return nullptr;
     }
     if (!useWriteAheadLog(*backend, error))

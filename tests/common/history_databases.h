@@ -4,11 +4,11 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTest>
 
 // Fresh, empty histories for the tests and the benchmark: an SQLite file in a temporary
 // folder, or a database of its own on the throw-away PostgreSQL cluster whose socket folder

@@ -2,6 +2,7 @@
 #include "history_databases.h"
 #include "history_samples.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QTest>
 
@@ -139,6 +140,59 @@ private slots:
         QCOMPARE(downloads->at(0).events, 50);
         QCOMPARE(downloads->at(0).newMeasurements, 20);
         QCOMPARE(downloads->at(1).newEvents, 0);
+    }
+
+    // Each answer is kept with its notifications' sizes, its bytes and their SHA-256, so that a
+    // stored download shows what the analyser sent; the main data's channels in typed columns.
+    void downloadIsKeptAsRead() {
+        const QString url = newUrl();
+        const auto store = open(url);
+        QVERIFY(store);
+        Download d = download(kAnalyser, 1, 45, 0, -1, day(0));
+        d.answers.append({AnalyserCommand::EventArchive, {{QByteArray(), 3}}});
+        d.answers.append({AnalyserCommand::MeasurementArchive, {}});
+        stored(*store, d);
+        QCOMPARE(TestHistories::count(url, QStringLiteral("raw_answers")), d.answers.size());
+        auto value = [&url](const QString &sql) {
+            QVariant v;
+            return TestHistories::exec(url, sql, &v) ? v : QVariant(QStringLiteral("failed"));
+        };
+        const QByteArray block =
+            d.answers[1].notifications[0].bytes + d.answers[1].notifications[1].bytes +
+            d.answers[1].notifications[2].bytes + d.answers[1].notifications[3].bytes +
+            d.answers[1].notifications[4].bytes + d.answers[1].notifications[5].bytes +
+            d.answers[1].notifications[6].bytes + d.answers[1].notifications[7].bytes +
+            d.answers[1].notifications[8].bytes + d.answers[1].notifications[9].bytes +
+            d.answers[1].notifications[10].bytes;
+        QCOMPARE(block.size(), ArchiveFirstRecordAt + 20 * EventRecordSize);
+        const QString second = QStringLiteral(" FROM raw_answers WHERE sequence = 2");
+        QCOMPARE(value(QStringLiteral("SELECT command") + second).toString(),
+                 QStringLiteral("KrecordCMD"));
+        QCOMPARE(value(QStringLiteral("SELECT notifications") + second).toString(),
+                 QStringLiteral("20 20 20 20 20 20 20 20 20 20 8"));
+        QCOMPARE(value(QStringLiteral("SELECT bytes") + second).toByteArray(), block);
+        QCOMPARE(value(QStringLiteral("SELECT sha256") + second).toByteArray(),
+                 QCryptographicHash::hash(block, QCryptographicHash::Sha256));
+        const qsizetype n = d.answers.size();
+        QCOMPARE(value(QStringLiteral("SELECT notifications FROM raw_answers WHERE sequence = %1")
+                           .arg(n - 1))
+                     .toString(),
+                 QStringLiteral("0!3"));
+        QCOMPARE(
+            value(
+                QStringLiteral("SELECT notifications FROM raw_answers WHERE sequence = %1").arg(n))
+                .toString(),
+            QString());
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM channels WHERE gas_code = 19 AND "
+                                      "range_word = 200 AND resolution_code = 1 AND "
+                                      "lower_threshold = 20 AND upper_threshold = 60 AND stel IS "
+                                      "NULL AND twa = 10 AND days_to_calibration = 90 AND "
+                                      "sensor_identifier = '00000001' AND state = 0"))
+                     .toInt(),
+                 1);
+        QCOMPARE(TestHistories::count(url, QStringLiteral("channels")), 2);
+        QCOMPARE(value(QStringLiteral("SELECT main_data FROM downloads")).toByteArray(),
+                 d.mainDataAnswer);
     }
 
     // Identical bytes k times within a download are k records; another download holding them
