@@ -290,9 +290,10 @@ void TestCli::help() {
     for (const QString &option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
         const Run run = runCli({option});
         QCOMPARE(run.exitCode, 0);
-        for (const char *word : {"main", "events", "measurements", "--simulate", "--replay",
-                                 "--csv", "--tsv", "--log", "--sim-events", "--sim-measurements",
-                                 "--sim-channels", "--version", "Код завершения", "Примеры"})
+        for (const char *word :
+             {"main", "events", "measurements", "--simulate", "--replay", "--csv", "--tsv", "--log",
+              "--sim-events", "--sim-measurements", "--sim-channels", "--version", "Код завершения",
+              "Примеры", "--history", "ZUV_HISTORY", "history import", "--from"})
             QVERIFY2(run.out.contains(QString::fromUtf8(word)), word);
     }
 }

@@ -1,4 +1,5 @@
 #include "cli_process.h"
+#include "history_databases.h"
 #include "link/standins/analyser_answers.h"
 #include "link/standins/replay_script.h"
 #include "link/standins/simulated_analyser.h"
@@ -125,6 +126,7 @@ private slots:
     void mainDataMissingStoresNothing();
     void simulatedAnalyserWithoutAFile();
     void storeThatFailsKeepsTheRead();
+    void postgresqlKeepsWhatSqliteKeeps();
     void usageErrors_data();
     void usageErrors();
 
@@ -145,7 +147,35 @@ private:
         const QList<QStringList> rows = tsvRows(run.out);
         return rows.size() == 3 ? rows[2][0] : QString();
     }
+    // What a history holds, but for when each download was made: each device's line, its
+    // events and measurements, its downloads.
+    QStringList storedText(const QString &url) {
+        QStringList texts;
+        const Run devices = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                                    QStringLiteral("devices"), QStringLiteral("--tsv")});
+        for (QStringList row : tsvRows(devices.out).mid(2)) {
+            const QString device = row[0];
+            row.removeAt(3); // the last download's time
+            texts.append(row.join(u'\t'));
+            for (const char *kind : {"events", "measurements"}) {
+                texts.append(runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                                     QString::fromLatin1(kind), QStringLiteral("--device"), device,
+                                     QStringLiteral("--tsv")})
+                                 .out);
+            }
+            const Run downloads =
+                runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                        QStringLiteral("downloads"), QStringLiteral("--device"), device,
+                        QStringLiteral("--tsv")});
+            for (QStringList download : tsvRows(downloads.out).mid(1)) {
+                download.removeAt(1); // its time
+                texts.append(download.join(u'\t'));
+            }
+        }
+        return texts;
+    }
     QTemporaryDir m_dir;
+    TestHistories m_histories;
 };
 
 void TestCliHistory::storesOnceAndPrintsAsTheReadingCommands_data() {
@@ -305,35 +335,9 @@ void TestCliHistory::importStoresWhatTheReplayStores() {
     QCOMPARE(import.out, QString());
     QCOMPARE(import.err.count(QStringLiteral("История: сохран")), 2);
 
-    // Everything but when each download was made.
-    const auto stored = [](const QString &url) {
-        QStringList texts;
-        const Run devices = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
-                                    QStringLiteral("devices"), QStringLiteral("--tsv")});
-        for (QStringList row : tsvRows(devices.out).mid(2)) {
-            const QString device = row[0];
-            row.removeAt(3); // the last download's time
-            texts.append(row.join(u'\t'));
-            for (const char *kind : {"events", "measurements"}) {
-                texts.append(runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
-                                     QString::fromLatin1(kind), QStringLiteral("--device"), device,
-                                     QStringLiteral("--tsv")})
-                                 .out);
-            }
-            const Run downloads =
-                runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
-                        QStringLiteral("downloads"), QStringLiteral("--device"), device,
-                        QStringLiteral("--tsv")});
-            for (QStringList download : tsvRows(downloads.out).mid(1)) {
-                download.removeAt(1); // its time
-                texts.append(download.join(u'\t'));
-            }
-        }
-        return texts;
-    };
-    const QStringList fromReplay = stored(replayed);
+    const QStringList fromReplay = storedText(replayed);
     QCOMPARE(fromReplay.size(), 2 * (1 + 2 + 2));
-    QCOMPARE(stored(imported), fromReplay);
+    QCOMPARE(storedText(imported), fromReplay);
 }
 
 // A recording of an events read has no measurement answers: its import, as a replay with
@@ -437,6 +441,40 @@ void TestCliHistory::storeThatFailsKeepsTheRead() {
         QVERIFY(!devices.err.isEmpty());
         QVERIFY2(!devices.err.contains(secret), qPrintable(devices.err));
     }
+}
+
+// The same reads stored on a PostgreSQL server and in an SQLite file are the same history; a
+// password in the address never shows, also when the server refuses the database.
+void TestCliHistory::postgresqlKeepsWhatSqliteKeeps() {
+    const QString server = m_histories.newUrl(QStringLiteral("postgresql"));
+    QVERIFY(!server.isEmpty());
+    const QString file = history(QStringLiteral("beside-the-server.sqlite"));
+    const QString first = writeReplay(QStringLiteral("pg-first.replay"),
+                                      analyserLines(datedEvents(47), datedMeasurements(25)));
+    const QString second =
+        writeReplay(QStringLiteral("pg-second.replay"),
+                    analyserLines(datedEvents(30, 40), datedMeasurements(12, 20)));
+    for (const QString &url : {server, file}) {
+        for (const QString &replay : {first, second, first}) {
+            const Run run = runCli({QStringLiteral("--replay"), replay, QStringLiteral("all"),
+                                    QStringLiteral("--history"), url});
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        }
+    }
+    const QStringList kept = storedText(file);
+    QCOMPARE(kept.size(),
+             1 + 2 + 1 + 3); // the device, its records, the downloads with their header
+    QCOMPARE(storedText(server), kept);
+
+    const QString secret = QStringLiteral("s3cr3t-pw");
+    const QString refused = QStringLiteral("postgresql://postgres:%1@/no_such_database?host=%2")
+                                .arg(secret, qEnvironmentVariable("ZUV_TEST_PG_DIR"));
+    const Run run = runCli({QStringLiteral("--replay"), first, QStringLiteral("events"),
+                            QStringLiteral("--history"), refused, QStringLiteral("--log")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("История: загрузка не сохранена")),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(secret) && !run.out.contains(secret), qPrintable(run.err));
 }
 
 void TestCliHistory::usageErrors_data() {
