@@ -3,6 +3,7 @@
 #include "app/windows/history_database_dialog.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
+#include "cli_process.h"
 #include "commands/archive_read_command.h"
 #include "commands/history_texts.h"
 #include "decode/table_layouts.h"
@@ -68,9 +69,14 @@ struct Desk : AppFixture {
         clock.advance(3000);
     }
     // The archive command of the page, with its CSV file, to its end.
-    void readEvents() {
-        prompts.answer = dataPath(QStringLiteral("events.csv"));
-        form.Button2Click();
+    void readEvents() { readArchive(ArchiveKind::Events); }
+    void readArchive(ArchiveKind kind) {
+        prompts.answer = dataPath(kind == ArchiveKind::Events ? QStringLiteral("events.csv")
+                                                              : QStringLiteral("measurements.csv"));
+        if (kind == ArchiveKind::Events)
+            form.Button2Click();
+        else
+            form.Button4Click();
         for (int tick = 0; tick < 100000 && !session.archive.ArchiveDone; ++tick)
             clock.advance(ExchangeEngine::TickMs);
         QVERIFY(session.archive.ArchiveDone);
@@ -110,6 +116,7 @@ private slots:
     void pendingStoresFinishWhenTheProgramEnds();
     void failedStoreKeepsTheDownloadAndTheRead_data();
     void failedStoreKeepsTheDownloadAndTheRead();
+    void unsavedDownloadsAreStoredLater();
     void settingsKeepTheChoiceWithoutPassword();
     void databaseWindowMakesTheUrl_data();
     void databaseWindowMakesTheUrl();
@@ -327,6 +334,48 @@ void TestDesktopHistory::failedStoreKeepsTheDownloadAndTheRead() {
         clock.advance(ExchangeEngine::TickMs);
     QCOMPARE(tableRows(replayed.tables.AlarmTable), tableRows(desk.session.tables.AlarmTable));
     QCOMPARE(tableRows(replayed.tables.OsnPribor), tableRows(desk.session.tables.OsnPribor));
+}
+
+// The recordings of downloads that could not be stored give the history they would have given,
+// through the command the notice names.
+void TestDesktopHistory::unsavedDownloadsAreStoredLater() {
+    SimulatedAnalyserConfig config;
+    config.events = 31;
+    config.measurements = 12;
+    Desk desk(config);
+    desk.prompts.database =
+        QStringLiteral("sqlite:") + desk.dataPath(QStringLiteral("gone.sqlite/h"));
+    QFile blocker(desk.dataPath(QStringLiteral("gone.sqlite")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder would be
+    desk.form.NHistoryDatabase->trigger();
+    desk.connectAnalyser();
+    desk.readArchive(ArchiveKind::Measurements);
+    desk.readMainData();
+    desk.readEvents();
+    QVERIFY(desk.settled());
+    QStringList recordings;
+    for (const QFileInfo &file : QDir(desk.unsavedFolder()).entryInfoList(QDir::Files))
+        recordings << file.filePath();
+    QCOMPARE(recordings.size(), 3);
+
+    const QString later = desk.dataPath(QStringLiteral("later.sqlite"));
+    const CliRun run =
+        runCliProcess(QStringList{QStringLiteral("--history"), QStringLiteral("sqlite:") + later,
+                                  QStringLiteral("history"), QStringLiteral("import")} +
+                          recordings,
+                      QProcessEnvironment::systemEnvironment(), 120000);
+    QVERIFY2(run.exitCode >= 0, qPrintable(run.err));
+    std::unique_ptr<HistoryStore> store = openHistory(later);
+    QVERIFY(store);
+    QString error;
+    const auto devices = store->devices(&error);
+    QVERIFY2(devices, qPrintable(error));
+    QCOMPARE(devices->size(), 1);
+    QVERIFY(devices->first().identified);
+    QCOMPARE(devices->first().identifier,
+             desk.session.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)));
+    QCOMPARE(devices->first().events, 31);
+    QCOMPARE(devices->first().measurements, 12);
 }
 
 // The database window's choice is used as given for the run; the settings file keeps it
