@@ -42,8 +42,9 @@ DesktopHistory::~DesktopHistory() {
     QMetaObject::invokeMethod(m_worker.get(), &HistoryWorker::finish, Qt::QueuedConnection);
     if (m_thread->wait(QDeadlineTimer(QuitWaitMs)))
         return;
-    // A store that does not end (a server that stopped answering) is left to end with the
-    // process, which rolls it back; what is not known to be stored is kept as recordings.
+    // A store that does not end (a server that stopped answering) is left to the end of the
+    // process, where a transaction not committed by then is rolled back; whatever is not known
+    // to be stored is kept as recordings (storing one of them again later adds nothing).
     m_worker->giveUp();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     keepPendingAsRecordings();
