@@ -32,6 +32,11 @@ Enum enumOfCode(const std::array<const char *, N> &codes, const QString &code, E
     return otherwise;
 }
 
+// Texts as bound values: Qt's drivers bind a null QString as NULL, and these columns hold text.
+QString text(const QString &value) {
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 QVariant optionalValue(const std::optional<int> &value) {
     return value ? QVariant(*value) : QVariant();
 }
@@ -98,7 +103,7 @@ public:
         if (facts &&
             !m_backend.exec(QStringLiteral("UPDATE devices SET type_code = ?, type_text = ? "
                                            "WHERE id = ?"),
-                            {facts->typeCode, facts->typeText, *id}, error))
+                            {facts->typeCode, text(facts->typeText), *id}, error))
             return std::nullopt;
         return id;
     }
@@ -447,12 +452,11 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
                  fingerprint,
                  hostTime,
                  download.utcOffsetSeconds,
-                 download.programVersion,
+                 text(download.programVersion),
                  QString::fromLatin1(kCommandCodes[int(download.command)]),
                  QString::fromLatin1(kOutcomeCodes[int(download.outcome)]),
-                 download.bluetoothName.isNull() ? QStringLiteral("") : download.bluetoothName,
-                 download.bluetoothAddress.isNull() ? QStringLiteral("")
-                                                    : download.bluetoothAddress,
+                 text(download.bluetoothName),
+                 text(download.bluetoothAddress),
                  facts ? QVariant(download.mainDataAnswer) : QVariant(),
                  qint64(download.events.size()),
                  qint64(download.measurements.size()),

@@ -38,7 +38,9 @@ private slots:
     }
 
     // The password reaches the server: a role that needs one (pg_cluster.sh asks members of
-    // zuv_password_login for theirs) connects with it, and not with another.
+    // zuv_password_login for theirs) connects with it, and not with another. The role has the
+    // least privileges the README names: the schema is the owner's (history init), the role
+    // reads, inserts, updates and deletes rows; its stores place, join and renumber records.
     void passwordIsUsed() {
         TestHistories histories;
         const QString url = histories.newUrl(QStringLiteral("postgresql"));
@@ -49,8 +51,14 @@ private slots:
                                     QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE "
                                                    "zuv_password_login")
                                         .arg(role, kPassword)));
-        QVERIFY(TestHistories::exec(
-            url, QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(role)));
+        {
+            QString error;
+            const auto owner = HistoryStore::open(*HistoryUrl::parse(url, &error), &error);
+            QVERIFY(owner && owner->init(&error));
+        }
+        QVERIFY(TestHistories::exec(url, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE "
+                                                        "ON ALL TABLES IN SCHEMA public TO %1")
+                                             .arg(role)));
         const QString database = url.section(u'?', 0, 0).section(u'/', -1);
         const QString wrong = QStringLiteral("Wr0ng-pa55");
         QString error;
@@ -70,8 +78,25 @@ private slots:
         QVERIFY(parsed);
         const auto store = HistoryStore::open(*parsed, &error);
         QVERIFY2(store, qPrintable(error));
-        QVERIFY2(store->store(history_samples::download(0x0A141E28, 1, 5), &error),
-                 qPrintable(error));
+        Download anonymous = history_samples::download(0x0A141E28, 1, 5);
+        anonymous.mainDataAnswer.clear();
+        QVERIFY2(store->store(anonymous, &error), qPrintable(error));
+        Download wide =
+            history_samples::download(0x0A141E28, 0, 5, 0, -1, anonymous.hostTimeUtc.addDays(1));
+        wide.events.insert(1, 5000, history_samples::eventRecord(99999));
+        for (qsizetype i = 1; i <= 5000; ++i)
+            wide.events[i][2] = char(i % 251);
+        const auto report = store->store(wide, &error);
+        QVERIFY2(report && report->identified && report->newEvents == 5001, qPrintable(error));
+        // Two more runs of 5000 between the same neighbours: the second finds no room left
+        // and renumbers the positions.
+        for (const char mark : {char(200), char(201)}) {
+            wide.hostTimeUtc = wide.hostTimeUtc.addDays(1);
+            for (qsizetype i = 1; i <= 5000; ++i)
+                wide.events[i][3] = mark;
+            const auto next = store->store(wide, &error);
+            QVERIFY2(next && next->newEvents == 5000, qPrintable(error));
+        }
     }
 };
 

@@ -144,11 +144,15 @@ private slots:
 
     // Each answer is kept with its notifications' sizes, its bytes and their SHA-256, so that a
     // stored download shows what the analyser sent; the main data's channels in typed columns.
+    // A replay's download has no Bluetooth name nor address.
     void downloadIsKeptAsRead() {
         const QString url = newUrl();
         const auto store = open(url);
         QVERIFY(store);
         Download d = download(kAnalyser, 1, 45, 0, -1, day(0));
+        d.bluetoothName.clear(); // as a replay has it
+        d.bluetoothAddress.clear();
+        d.programVersion.clear();
         d.answers.append({AnalyserCommand::EventArchive, {{QByteArray(), 3}}});
         d.answers.append({AnalyserCommand::MeasurementArchive, {}});
         stored(*store, d);
