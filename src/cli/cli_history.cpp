@@ -78,41 +78,61 @@ int printDownloads(HistoryStore &store, const QString &device, bool tsv) {
 }
 
 // The stored records in the table the events or measurements command prints, each row from
-// the decoder's own cells of the record. For programs the rows are streamed as they come: a
-// history may hold a million records of one analyser.
+// the decoder's own cells of the record. A history may hold a million records of one analyser,
+// so no grid is built: rows for programs are printed as they come; for people the widths are
+// taken first and the records kept as bytes meanwhile.
 int printRecords(HistoryStore &store, ArchiveKind kind, const CliOptions &options) {
-    constexpr qsizetype streamChunk = 1 << 16;
+    constexpr qsizetype outputChunk = 1 << 16;
     const QLocale locale = QLocale::system();
-    DataTables tables;
-    StringGrid &grid = kind == ArchiveKind::Events ? tables.AlarmTable : tables.ArhivData;
-    std::vector<QStringList> rows;
-    QString streamed = options.tsv ? tableAsTsv(grid) : QString();
+    const auto cellsOf = [&](QByteArrayView record) {
+        return kind == ArchiveKind::Events ? eventRecordCells(record)
+                                           : measurementRecordCells(record, locale);
+    };
+    QString output;
+    const auto print = [&output](const QString &text) {
+        output += text;
+        if (output.size() >= outputChunk)
+            writeTo(stdout, std::exchange(output, {}));
+    };
+
+    const DataTables tables;
+    const StringGrid &grid = kind == ArchiveKind::Events ? tables.AlarmTable : tables.ArhivData;
+    const QStringList header = grid.row(StringGrid::HeaderRow);
+    std::vector<qsizetype> widths;
+    widenColumns(widths, header);
+    QByteArray kept; // the records for people, back to back, ending at recordEnds
+    std::vector<qsizetype> recordEnds;
+    if (options.tsv)
+        print(tableAsTsv(grid));
+
     qint64 unreadable = 0;
     QString error;
     const bool walked = store.forEachRecord(
         kind, options.historyDevice, options.from, options.to,
         [&](QByteArrayView record) {
-            std::optional<QStringList> cells = kind == ArchiveKind::Events
-                                                   ? eventRecordCells(record)
-                                                   : measurementRecordCells(record, locale);
+            const std::optional<QStringList> cells = cellsOf(record);
             if (!cells) {
                 ++unreadable;
             } else if (options.tsv) {
-                streamed += tsvRow(*cells);
-                if (streamed.size() >= streamChunk)
-                    writeTo(stdout, std::exchange(streamed, {}));
+                print(tsvRow(*cells));
             } else {
-                rows.push_back(std::move(*cells));
+                widenColumns(widths, *cells);
+                kept.append(record);
+                recordEnds.push_back(kept.size());
             }
             return true;
         },
         &error);
-    if (options.tsv) {
-        writeTo(stdout, streamed);
-    } else {
-        grid.appendRows(rows);
-        writeTo(stdout, tablesText({&grid}, false));
+    if (!options.tsv) {
+        print(titleLine(grid) + alignedRow(header, widths));
+        qsizetype begin = 0;
+        for (const qsizetype end : recordEnds) {
+            print(alignedRow(*cellsOf(QByteArrayView(kept).sliced(begin, end - begin)), widths));
+            begin = end;
+        }
     }
+    writeTo(stdout, output);
+
     if (!walked) {
         printError(error);
         return ExitFailed;
