@@ -14,9 +14,15 @@ const QString themeKey = QStringLiteral("Settings/Theme");
 const QString fastReadKey = QStringLiteral("Settings/FastRead");
 const QString fastReadSettleKey = QStringLiteral("Settings/FastReadSettleMs");
 
+const QString historyEnabledKey = QStringLiteral("History/Enabled");
+const QString historyDatabaseKey = QStringLiteral("History/Database");
+
 bool writeValue(const QString &key, const QVariant &value) {
     QSettings settings(SettingsFile::filePath(), QSettings::IniFormat);
-    settings.setValue(key, value);
+    if (value.isNull())
+        settings.remove(key);
+    else
+        settings.setValue(key, value);
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
@@ -70,6 +76,25 @@ int readFastReadSettleMs() {
     const int ms = settings.value(fastReadSettleKey).toString().toInt(&ok);
     return ok && ms >= 0 && ms <= ExchangeEngine::QuietTimeMs ? ms
                                                               : ExchangeEngine::DefaultSettleMs;
+}
+
+bool readHistoryEnabled() {
+    const QSettings settings(filePath(), QSettings::IniFormat);
+    return settings.value(historyEnabledKey, true).toBool();
+}
+
+bool writeHistoryEnabled(bool enabled) {
+    return writeValue(historyEnabledKey, enabled);
+}
+
+QString readHistoryDatabase() {
+    const QSettings settings(filePath(), QSettings::IniFormat);
+    return settings.value(historyDatabaseKey).toString();
+}
+
+bool writeHistoryDatabase(const QString &urlWithoutPassword) {
+    return writeValue(historyDatabaseKey,
+                      urlWithoutPassword.isEmpty() ? QVariant() : QVariant(urlWithoutPassword));
 }
 
 } // namespace SettingsFile

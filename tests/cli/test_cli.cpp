@@ -311,7 +311,11 @@ void TestCli::help() {
                                  "--sim-answer-ms",
                                  "--version",
                                  "Код завершения",
-                                 "Примеры"})
+                                 "Примеры",
+                                 "--history",
+                                 "ZUV_HISTORY",
+                                 "history import",
+                                 "--from"})
             QVERIFY2(run.out.contains(QString::fromUtf8(word)), word);
     }
 }

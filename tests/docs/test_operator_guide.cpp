@@ -1,5 +1,7 @@
 #include "app/charts/measurement_charts_window.h"
+#include "app/desktop_history.h"
 #include "app/exchange_recordings.h"
+#include "app/windows/history_database_dialog.h"
 #include "app/windows/tform1.h"
 #include "app/windows/tpassword_form.h"
 #include "app_fixture.h"
@@ -204,6 +206,10 @@ void TestOperatorGuide::quotesEveryMessage_data() {
     MESSAGE(ExchangeEngine::EmptyNotificationText);
     MESSAGE(ExchangeEngine::StrayNotificationText);
     MESSAGE(ExchangeEngine::AnswerNotWholeText);
+    MESSAGE(DesktopHistory::NotStoredNotice);
+    MESSAGE(DesktopHistory::LostNotice);
+    MESSAGE(HistoryDatabaseDialog::InvalidChoiceText);
+    MESSAGE(HistoryDatabaseDialog::NoFileText);
 #undef MESSAGE
 }
 
