@@ -11,11 +11,12 @@ QString notificationLayout(const ReplayScript::Answer &answer) {
             part += u'!' + QString::number(notification.status);
         parts << part;
     }
-    return parts.join(u' ');
+    // A request without an answer has an empty layout, never a NULL one.
+    return parts.isEmpty() ? QStringLiteral("") : parts.join(u' ');
 }
 
 QByteArray concatenatedBytes(const ReplayScript::Answer &answer) {
-    QByteArray bytes;
+    QByteArray bytes(""); // empty, not NULL, for a request without an answer
     for (const ReplayScript::Notification &notification : answer)
         bytes += notification.bytes;
     return bytes;
