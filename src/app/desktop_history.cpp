@@ -6,6 +6,8 @@
 #include "commands/session.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -102,6 +104,10 @@ void DesktopHistory::commandEnded(std::optional<Download::Outcome> outcome) {
 void DesktopHistory::handOver(const Download &download) {
     const quint64 ticket = m_nextTicket++;
     m_pending.insert(ticket, download);
+    // The default file's folder is the program's own; a chosen file's folder is left alone, so
+    // that a share that is not mounted fails instead of starting a history underneath it.
+    if (m_database.isEmpty())
+        QDir().mkpath(QFileInfo(m_defaultDatabase).absolutePath());
     emit storeRequested(
         ticket, m_database.isEmpty() ? QStringLiteral("sqlite:") + m_defaultDatabase : m_database,
         download);

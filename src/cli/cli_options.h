@@ -1,9 +1,9 @@
 #pragma once
 
 #include "commands/read_all_command.h"
+#include "history/history_url.h"
 #include "link/exchange_engine.h"
 #include "link/standins/link_timing.h"
-#include "history/history_url.h"
 
 #include <QDate>
 #include <QString>

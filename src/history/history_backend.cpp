@@ -56,7 +56,13 @@ QString HistoryStore::Backend::describe(const QSqlError &sqlError) const {
     if (isBusy(sqlError))
         return QStringLiteral("База истории занята другой записью дольше %1 с")
             .arg(LockWaitSeconds);
-    return failure(QStringLiteral("Ошибка базы истории"), sqlError.text());
+    // The driver's words (in the program's language) first, then the database's own.
+    const QString driver = sqlError.driverText().trimmed();
+    const QString database = sqlError.databaseText().trimmed();
+    return failure(QStringLiteral("Ошибка базы истории"),
+                   driver.isEmpty() || database.isEmpty()
+                       ? driver + database
+                       : driver + QStringLiteral(": ") + database);
 }
 
 bool HistoryStore::Backend::exec(const QString &sql, const QVariantList &values, QString *error) {

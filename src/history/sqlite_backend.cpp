@@ -2,7 +2,6 @@
 
 #include <QAtomicInteger>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 
@@ -150,7 +149,6 @@ std::unique_ptr<HistoryStore::Backend> HistoryStore::Backend::openSqlite(const H
             *error = QStringLiteral("Нет драйвера SQLite для Qt (пакет libqt6sql6-sqlite)");
         return nullptr;
     }
-    QDir().mkpath(QFileInfo(url.sqlitePath).absolutePath());
     backend->db.setDatabaseName(url.sqlitePath);
     backend->db.setConnectOptions(
         QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitSeconds * 1000));

@@ -15,13 +15,14 @@ int main(int argc, char **argv) {
     // Qt's own texts (the dialogs' buttons) in Russian, as the program shows them.
     installQtTranslations();
     const QString set = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const QStringList sets{QStringLiteral("windows"), QStringLiteral("archive-command"),
-                           QStringLiteral("read-all"), QStringLiteral("charts"),
+    const QStringList sets{QStringLiteral("windows"),   QStringLiteral("archive-command"),
+                           QStringLiteral("read-all"),  QStringLiteral("charts"),
                            QStringLiteral("fast-read"), QStringLiteral("history")};
     if (argc < 2 || argc > 3 || !(set.isEmpty() || sets.contains(set))) {
-        std::fprintf(stderr,
-                     "usage: %s <folder> [windows|archive-command|read-all|charts|fast-read|history]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s <folder> [windows|archive-command|read-all|charts|fast-read|history]\n",
+            argv[0]);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
