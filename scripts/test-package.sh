@@ -15,13 +15,14 @@ fail() {
     echo "FAILED: $*"
     exit 1
 }
+
 installed_packages() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" {print $2}' | sort; }
 
 step "The machine has no build tools"
 for tool in cmake c++ g++ make moc qmake6; do
     command -v "$tool" >/dev/null && fail "$tool is installed"
 done
-dpkg-query -W -f='${Package}\n' 'qt6-*-dev' 'lib*-dev' 2>/dev/null | grep . && fail "-dev packages are installed"
+installed_packages | grep -- '-dev$' && fail "-dev packages are installed"
 echo "none of cmake, c++, g++, make, moc, qmake6, Qt or library -dev packages"
 installed_packages > "$work/before"
 
