@@ -71,7 +71,7 @@ zuvgaz-cli --simulate main > main.txt 2> main.err || {
 }
 cat main.txt
 [ -s main.err ] && { echo "(standard error:)"; cat main.err; }
-grep -q "ZUV" main.txt || fail "no device identifier in the main data"
+grep -q "^Идентификатор  *[0-9A-F]" main.txt || fail "no device identifier in the main data"
 
 step "zuvgaz-cli --simulate all --pdf, --xlsx; events --csv"
 zuvgaz-cli --simulate --sim-events 30 --sim-measurements 20 all --pdf report.pdf > /dev/null ||
