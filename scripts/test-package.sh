@@ -15,6 +15,9 @@ fail() {
     echo "FAILED: $*"
     exit 1
 }
+# apt-get's and the maintainer scripts' remarks on a chroot (no terminal for the log, no init
+# system, delayed configuration), left out.
+quiet_apt() { grep -v "Can not write log\|^debconf: delaying\|invoke-rc.d:\|^rmdir: failed" || true; }
 
 installed_packages() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" {print $2}' | sort; }
 
@@ -24,11 +27,18 @@ for tool in cmake c++ g++ make moc qmake6; do
 done
 installed_packages | grep -- '-dev$' && fail "-dev packages are installed"
 echo "none of cmake, c++, g++, make, moc, qmake6, Qt or library -dev packages"
+
+# What the test itself uses, none of it needed by the package: installed first, so that what the
+# package brings and takes away can be measured against the machine as it is then.
+step "Test tools: Xvfb, X utilities, xdotool, man-db, bash-completion"
+apt-get update -q >/dev/null
+apt-get install -y -q --no-install-recommends xvfb xauth x11-utils x11-apps xdotool man-db \
+    bash-completion 2>&1 | quiet_apt >/dev/null
 installed_packages > "$work/before"
+echo "$(wc -l < "$work/before") packages installed"
 
 step "apt-get install $(basename "$deb")"
-apt-get update -q >/dev/null
-apt-get install -y -q "$deb" 2>&1 | grep -E '^(Setting up|The following NEW|Need to get|E:)' || true
+apt-get install -y -q "$deb" 2>&1 | quiet_apt | grep -E '^(Setting up|The following NEW|Need to get|E:)' || true
 dpkg-query -W -f='${Status}\n' zuvgaz | grep -q "install ok installed" || fail "zuvgaz not installed"
 dpkg-query -W -f='Version: ${Version}\nDepends: ${Depends}\nRecommends: ${Recommends}\n' zuvgaz
 dpkg -L zuvgaz | sort > "$work/files"
@@ -42,12 +52,16 @@ version=$(dpkg-query -W -f='${Version}' zuvgaz)
 zuvgaz --version | grep -qx "zuvgaz, версия $version" || fail "zuvgaz --version is not $version"
 zuvgaz-cli --version | grep -qx "zuvgaz-cli, версия $version" || fail "zuvgaz-cli --version is not $version"
 for page in zuvgaz zuvgaz-cli; do
-    gzip -t "/usr/share/man/man1/$page.1.gz" || fail "manual page $page(1)"
-    zcat "/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .*\"zuvgaz $version\"" || fail "$page(1) version"
+    man -w "$page" | grep -qx "/usr/share/man/man1/$page.1.gz" || fail "man does not find $page(1)"
+    warnings=$(MANWIDTH=80 man --warnings "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page(1): $warnings"
+    MANWIDTH=80 man "$page" 2>/dev/null | tail -n 1 | grep -q "zuvgaz $version" || fail "$page(1) version"
+    echo "$(whatis "$page")"
 done
-echo "manual pages zuvgaz(1), zuvgaz-cli(1): gzip intact, version $version"
-bash -n /usr/share/bash-completion/completions/zuvgaz-cli || fail "completion"
-echo "completion: bash -n clean"
+echo "manual pages: found by man, formatted without a warning, version $version"
+bash -c '. /usr/share/bash-completion/bash_completion
+    _completion_loader zuvgaz-cli
+    complete -p zuvgaz-cli' || fail "bash does not load the completion of zuvgaz-cli"
 ls /usr/share/metainfo/*.metainfo.xml
 for plugin in libqsqlite.so libqsqlpsql.so libqxcb.so; do
     find /usr/lib -path "*/qt6/plugins/*" -name "$plugin" | grep -q . || fail "Qt plug-in $plugin missing"
@@ -89,11 +103,8 @@ fi
 cd - >/dev/null
 
 step "zuvgaz under Xvfb"
-installed_packages > "$work/with-package"
-apt-get install -y -q --no-install-recommends xvfb xauth x11-utils x11-apps >/dev/null
-installed_packages > "$work/with-tools"
-# The desktop program waits at its password window; a few seconds show that it started, drew its
-# windows and keeps running. Then it is closed.
+# The desktop program opens its password window; after a few seconds "Отмена" is clicked, which
+# ends the program, as a user would.
 xvfb-run -a -s "-screen 0 1280x800x24" sh -c '
     zuvgaz --simulate > "$1/zuvgaz.out" 2>&1 &
     pid=$!
@@ -101,10 +112,16 @@ xvfb-run -a -s "-screen 0 1280x800x24" sh -c '
     kill -0 $pid || { echo "zuvgaz ended early"; exit 1; }
     xwininfo -root -tree | grep -E "\"(PasswordForm|StartImage)\"" | sed "s/^ */  window /"
     xwd -root -silent > "$1/zuvgaz.xwd"
-    kill $pid
-    wait $pid || true
+    window=$(xdotool search --name "^PasswordForm\$" | head -n 1)
+    xdotool mousemove --window "$window" 45 179 click 1
+    for i in 1 2 3 4 5 6 7 8 9 10; do kill -0 $pid 2>/dev/null || break; sleep 1; done
+    if kill -0 $pid 2>/dev/null; then kill $pid; echo "zuvgaz did not end on Отмена"; exit 1; fi
+    wait $pid
+    status=$?
+    echo "  closed with Отмена: zuvgaz exited $status"
+    [ $status -eq 0 ]
 ' sh "$work" || fail "zuvgaz under Xvfb"
-echo "window picture: $work/zuvgaz.xwd"
+echo "picture of the screen: $work/zuvgaz.xwd"
 if [ -s "$work/zuvgaz.out" ]; then
     echo "zuvgaz said:"
     sed 's/^/  /' "$work/zuvgaz.out"
@@ -112,7 +129,7 @@ fi
 grep -qi "could not\|cannot\|failed\|error" "$work/zuvgaz.out" && fail "zuvgaz reported a failure"
 
 step "apt-get remove --purge zuvgaz"
-apt-get remove --purge -y -q zuvgaz 2>&1 | grep -E '^(Removing|Purging)' || true
+apt-get remove --purge -y -q zuvgaz 2>&1 | quiet_apt | grep -E '^(Removing|Purging)' || true
 dpkg-query -W -f='${Status}\n' zuvgaz 2>/dev/null | grep -q installed && fail "zuvgaz still known to dpkg"
 dpkg -L zuvgaz >/dev/null 2>&1 && fail "dpkg -L still lists zuvgaz"
 left=""
@@ -129,9 +146,8 @@ found=$(find / -xdev \( -path /proc -o -path /root -o -path /tmp -o -path "$work
 echo "no file named *zuvgaz* outside /root and /tmp; the user's own files stay:"
 find /root/.config /root/.local -maxdepth 3 -ipath '*zuv*' 2>/dev/null | sed 's/^/  /'
 
-step "The test tools purged too, then apt-get autoremove --purge: the machine as before"
-apt-get purge -y -q xvfb xauth x11-utils x11-apps >/dev/null
-apt-get autoremove --purge -y -q >/dev/null
+step "apt-get autoremove --purge: the machine's packages as before the install"
+apt-get autoremove --purge -y -q 2>&1 | quiet_apt | grep -c '^Removing' | sed 's/$/ packages removed/'
 installed_packages > "$work/after"
 if ! cmp -s "$work/before" "$work/after"; then
     diff "$work/before" "$work/after" || true
