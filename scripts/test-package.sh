@@ -52,10 +52,12 @@ version=$(dpkg-query -W -f='${Version}' zuvgaz)
 zuvgaz --version | grep -qx "zuvgaz, версия $version" || fail "zuvgaz --version is not $version"
 zuvgaz-cli --version | grep -qx "zuvgaz-cli, версия $version" || fail "zuvgaz-cli --version is not $version"
 for page in zuvgaz zuvgaz-cli; do
-    man -w "$page" | grep -qx "/usr/share/man/man1/$page.1.gz" || fail "man does not find $page(1)"
-    warnings=$(MANWIDTH=80 man --warnings "$page" 2>&1 >/dev/null)
+    file=/usr/share/man/man1/$page.1.gz
+    man -w "$page" | grep -qx "$file" || fail "man does not find $page(1)"
+    # Formatted as a local file: man keeps no formatted copy of it in its cache.
+    warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page(1): $warnings"
-    MANWIDTH=80 man "$page" 2>/dev/null | tail -n 1 | grep -q "zuvgaz $version" || fail "$page(1) version"
+    MANWIDTH=80 man -l "$file" 2>/dev/null | tail -n 1 | grep -q "zuvgaz $version" || fail "$page(1) version"
     echo "$(whatis "$page")"
 done
 echo "manual pages: found by man, formatted without a warning, version $version"
