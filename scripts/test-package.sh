@@ -151,10 +151,18 @@ find /root/.config /root/.local -maxdepth 3 -ipath '*zuv*' 2>/dev/null | sed 's/
 step "apt-get autoremove --purge: the machine's packages as before the install"
 apt-get autoremove --purge -y -q 2>&1 | quiet_apt | grep -c '^Removing' | sed 's/$/ packages removed/'
 installed_packages > "$work/after"
-if ! cmp -s "$work/before" "$work/after"; then
-    diff "$work/before" "$work/after" || true
-    fail "the installed packages differ from those before the install"
-fi
-echo "installed packages: the same $(wc -l < "$work/after") as before the install"
+missing=$(comm -23 "$work/before" "$work/after")
+[ -z "$missing" ] || fail "packages gone that were there before: $missing"
+# apt keeps every installed package that is one of the alternatives of an installed package's
+# dependency ("fonts-dejavu-core | fonts-liberation2 | ..."): such a package, installed
+# automatically with zuvgaz, stays, and purging it would break nothing. Anything else that stays
+# is left behind by the package.
+for package in $(comm -13 "$work/before" "$work/after"); do
+    apt-mark showauto "$package" | grep -qx "$package" || fail "$package stays, marked manual"
+    by=$(apt-cache rdepends --installed "$package" | sed -n 's/^ |//p' | paste -sd ' ')
+    [ -n "$by" ] || fail "$package stays, needed by no installed package"
+    echo "kept by apt: $package, an alternative in the dependencies of $by"
+done
+echo "installed packages: all $(wc -l < "$work/before") of before the install; none other stays but what apt keeps as told above"
 
 printf '\nPACKAGE TEST PASSED\n'
