@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-5}
 [ $# -gt 0 ] && shift
 targets=${*:-"fuzz_osn_decoder fuzz_alarm_decoder fuzz_arhiv_decoder fuzz_exchange_engine
-fuzz_replay_script fuzz_archive_csv fuzz_workbook fuzz_report"}
+fuzz_replay_script fuzz_archive_csv fuzz_workbook fuzz_report fuzz_history_store"}
 targets=$(echo $targets)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_FUZZ=ON \

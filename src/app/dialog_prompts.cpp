@@ -1,5 +1,6 @@
 #include "app/dialog_prompts.h"
 
+#include "app/windows/history_database_dialog.h"
 #include "app/windows/ttuser_info_form.h"
 
 #include <QFileDialog>
@@ -73,4 +74,13 @@ std::optional<OperatorDetails> DialogPrompts::operatorDetails(QWidget *parent) {
         return std::nullopt;
     return OperatorDetails{form.EditFIO->text(), form.EditDolzhnost->text(),
                            form.EditPodrazdeleniye->text()};
+}
+
+std::optional<QString> DialogPrompts::historyDatabase(QWidget *parent, const QString &current,
+                                                      const QString &defaultFile) {
+    HistoryDatabaseDialog dialog(*this, defaultFile, parent);
+    dialog.setDatabase(current);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.database();
 }

@@ -14,4 +14,6 @@ public:
                                              const QStringList &filters,
                                              const QStringList &suffixes) override;
     std::optional<OperatorDetails> operatorDetails(QWidget *parent) override;
+    std::optional<QString> historyDatabase(QWidget *parent, const QString &current,
+                                           const QString &defaultFile) override;
 };

@@ -1,3 +1,4 @@
+#include "app/desktop_history.h"
 #include "app/dialog_prompts.h"
 #include "app/exchange_recordings.h"
 #include "app/program_arguments.h"
@@ -70,6 +71,8 @@ int main(int argc, char **argv) {
     startUp.start();
     QObject::connect(&recordings, &ExchangeRecordings::noticeChanged, startUp.mainWindow(),
                      &TForm1::showNotice);
+    DesktopHistory history(session);
+    startUp.mainWindow()->setHistory(&history);
     QObject::connect(startUp.mainWindow(), &TForm1::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     return QApplication::exec();

@@ -41,4 +41,9 @@ public:
     // The operator details window (TTUserInfoForm), modal: the three texts as typed, or nullopt
     // when the operator cancelled it.
     virtual std::optional<OperatorDetails> operatorDetails(QWidget *parent) = 0;
+    // The history's database window (HistoryDatabaseDialog), modal, showing current (empty:
+    // the default file defaultFile): the choice made, empty for the default file, or nullopt
+    // when the operator cancelled it.
+    virtual std::optional<QString> historyDatabase(QWidget *parent, const QString &current,
+                                                   const QString &defaultFile) = 0;
 };

@@ -2,10 +2,16 @@
 
 #include "commands/program_version.h"
 
+#include <QLocale>
+
+#include <algorithm>
+
 namespace {
 
 constexpr int maxArchiveRecords = 65535;
 constexpr int maxChannels = 5;
+constexpr int maxNotificationsPerInterval = 16;
+constexpr int maxAnswerTimeMs = 1000;
 
 std::optional<int> parseCount(const QString &text, int max) {
     bool ok = false;
@@ -15,21 +21,111 @@ std::optional<int> parseCount(const QString &text, int max) {
     return value;
 }
 
+// A time in milliseconds with at most three decimals ("7.5"), as microseconds in [minUs, maxUs].
+std::optional<int> parseMicroseconds(const QString &text, int minUs, int maxUs) {
+    bool ok = false;
+    const double ms = QLocale::c().toDouble(text, &ok);
+    if (!ok || text.startsWith(u'+'))
+        return std::nullopt;
+    const double us = ms * 1000;
+    if (us < minUs || us > maxUs || us != double(qint64(us)))
+        return std::nullopt;
+    return int(us);
+}
+
 // What the parser takes for an option rather than a value: a lone "-" is a value.
 bool isOption(const QString &argument) {
     return argument.startsWith(u'-') && argument.size() > 1;
 }
 
+std::optional<QDate> parseDate(const QString &text) {
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid() || text.size() != 10)
+        return std::nullopt;
+    return date;
+}
+
+std::optional<CliOptions::HistoryCommand> historyCommandOf(const QString &word) {
+    using H = CliOptions::HistoryCommand;
+    static const QList<std::pair<QString, H>> words{
+        {QStringLiteral("init"), H::Init},       {QStringLiteral("import"), H::Import},
+        {QStringLiteral("devices"), H::Devices}, {QStringLiteral("downloads"), H::Downloads},
+        {QStringLiteral("events"), H::Events},   {QStringLiteral("measurements"), H::Measurements}};
+    for (const auto &[text, command] : words) {
+        if (word == text)
+            return command;
+    }
+    return std::nullopt;
+}
+
+// The rest of a `history` command line: its own options, and none of the reading commands'.
+CliParseResult finishHistoryOptions(CliOptions options, const QStringList &words, bool source,
+                                    bool device, CliParseResult result) {
+    using H = CliOptions::HistoryCommand;
+    const auto fail = [&result](const QString &message) {
+        result.error = message;
+        return result;
+    };
+    if (!options.history)
+        return fail(QStringLiteral("команде history нужна история: --history АДРЕС или "
+                                   "переменная окружения ZUV_HISTORY"));
+    if (source)
+        return fail(QStringLiteral("history работает с историей, а не с прибором: --simulate и "
+                                   "--replay к ней не относятся"));
+    if (!options.csvFile.isEmpty() || !options.exportFile.isEmpty() || options.deviceText ||
+        !options.fio.isEmpty() || !options.position.isEmpty() || !options.department.isEmpty() ||
+        !options.recordFile.isEmpty() || options.simEvents || options.simMeasurements ||
+        options.simChannels)
+        return fail(QStringLiteral("--csv, --xlsx, --pdf, --fio, --position, --department, "
+                                   "--name, --record и --sim-… к команде history не относятся"));
+
+    const H command = options.historyCommand;
+    const bool records = command == H::Events || command == H::Measurements;
+    if (command == H::Import) {
+        if (words.isEmpty())
+            return fail(QStringLiteral("history import: нужен хотя бы один файл записи"));
+        options.importFiles = words;
+    } else if (!words.isEmpty()) {
+        return fail(QStringLiteral("лишний аргумент %1").arg(words.first()));
+    }
+    if (records || command == H::Downloads) {
+        if (!device)
+            return fail(QStringLiteral("history events, measurements и downloads: нужен "
+                                       "--device ИДЕНТИФИКАТОР"));
+        options.historyDevice = std::exchange(options.deviceName, {});
+    } else if (device) {
+        return fail(QStringLiteral("--device относится к history events, measurements и "
+                                   "downloads"));
+    }
+    if ((options.from || options.to) && !records)
+        return fail(QStringLiteral("--from и --to относятся только к командам history events и "
+                                   "history measurements"));
+    if (options.from && options.to && *options.from > *options.to)
+        return fail(QStringLiteral("дата --from позже даты --to"));
+    if (options.tsv && (command == H::Init || command == H::Import))
+        return fail(QStringLiteral("--tsv относится к history devices, downloads, events и "
+                                   "measurements"));
+    result.options = options;
+    return result;
+}
+
 } // namespace
 
-CliParseResult parseCliArguments(const QStringList &arguments) {
+CliParseResult parseCliArguments(const QStringList &arguments, const QString &historyVariable) {
     CliParseResult result;
     CliOptions options;
-    std::optional<QString> command;
+    QStringList words; // the command and what follows it
+    std::optional<QString> historyText;
     bool simulate = false;
     bool replay = false;
     bool device = false;
 
+    // The link's timing, at its defaults until an option changes one of them.
+    const auto simLink = [&options]() -> LinkTiming & {
+        if (!options.simLink)
+            options.simLink.emplace();
+        return *options.simLink;
+    };
     const auto fail = [&result](const QString &message) {
         result.error = message;
         return result;
@@ -94,6 +190,18 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
             if (!file || file->isEmpty())
                 return fail(QStringLiteral("после --record нужно имя файла"));
             options.recordFile = *file;
+        } else if (arg == u"--history") {
+            const auto url = value();
+            if (!url || url->isEmpty())
+                return fail(QStringLiteral("после --history нужен адрес истории: sqlite:ФАЙЛ или "
+                                           "postgresql://…"));
+            historyText = *url;
+        } else if (arg == u"--from" || arg == u"--to") {
+            const auto text = value();
+            const auto date = text ? parseDate(*text) : std::nullopt;
+            if (!date)
+                return fail(QStringLiteral("после %1 нужна дата ГГГГ-ММ-ДД").arg(arg));
+            (arg == u"--from" ? options.from : options.to) = date;
         } else if (arg == u"--tsv") {
             options.tsv = true;
         } else if (arg == u"--log") {
@@ -112,15 +220,52 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
             (arg == u"--sim-events"         ? options.simEvents
              : arg == u"--sim-measurements" ? options.simMeasurements
                                             : options.simChannels) = *count;
+        } else if (arg == u"--fast") {
+            options.fast = true;
+        } else if (arg == u"--fast-settle") {
+            const auto text = value();
+            const auto ms = text ? parseCount(*text, ExchangeEngine::QuietTimeMs) : std::nullopt;
+            if (!ms)
+                return fail(QStringLiteral("после --fast-settle нужно число миллисекунд от 0 до %1")
+                                .arg(ExchangeEngine::QuietTimeMs));
+            options.fastSettleMs = *ms;
+        } else if (arg == u"--sim-interval") {
+            const auto text = value();
+            const auto us = text ? parseMicroseconds(*text, LinkTiming::ShortestIntervalUs,
+                                                     LinkTiming::LongestIntervalUs)
+                                 : std::nullopt;
+            if (!us)
+                return fail(QStringLiteral("после --sim-interval нужно время в мс от 7.5 до 50"));
+            simLink().connectionIntervalUs = *us;
+        } else if (arg == u"--sim-per-interval") {
+            const auto text = value();
+            const auto count = text ? parseCount(*text, maxNotificationsPerInterval) : std::nullopt;
+            if (!count || *count == 0)
+                return fail(QStringLiteral("после --sim-per-interval нужно число от 1 до %1")
+                                .arg(maxNotificationsPerInterval));
+            simLink().notificationsPerInterval = *count;
+        } else if (arg == u"--sim-payload") {
+            const auto text = value();
+            const auto bytes = text ? parseCount(*text, 1000) : std::nullopt;
+            if (!bytes || !std::ranges::count(LinkTiming::AttPayloads, *bytes))
+                return fail(QStringLiteral("после --sim-payload нужно 20, 182 или 244"));
+            simLink().attPayload = *bytes;
+        } else if (arg == u"--sim-answer-ms") {
+            const auto text = value();
+            const auto ms = text ? parseCount(*text, maxAnswerTimeMs) : std::nullopt;
+            if (!ms)
+                return fail(QStringLiteral("после --sim-answer-ms нужно число от 0 до %1")
+                                .arg(maxAnswerTimeMs));
+            simLink().answerTimeMs = *ms;
         } else if (isOption(arg)) {
             return fail(QStringLiteral("неизвестный параметр %1").arg(arg));
-        } else if (command) {
-            return fail(QStringLiteral("лишний аргумент %1").arg(arg));
         } else {
-            command = arg;
+            words.append(arg);
         }
     }
 
+    const std::optional<QString> command =
+        words.isEmpty() ? std::nullopt : std::optional(words.takeFirst());
     if (!command)
         return fail(QStringLiteral("не указана команда: main, events, measurements, all или scan"));
     if (*command == u"main")
@@ -133,8 +278,41 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
         options.command = CliOptions::Command::Scan;
     else if (*command == u"all")
         options.command = CliOptions::Command::All;
+    else if (*command == u"history")
+        options.command = CliOptions::Command::History;
     else
         return fail(QStringLiteral("неизвестная команда %1").arg(*command));
+
+    // The history: --history, else the environment's for the commands that store or query.
+    const bool history = options.command == CliOptions::Command::History;
+    if (!historyText && !historyVariable.isEmpty() && options.command != CliOptions::Command::Scan)
+        historyText = historyVariable;
+    if (historyText) {
+        if (options.command == CliOptions::Command::Scan)
+            return fail(QStringLiteral("--history относится к командам чтения и к history"));
+        QString error;
+        options.history = HistoryUrl::parse(*historyText, &error);
+        if (!options.history)
+            return fail(error);
+    }
+
+    if (history) {
+        if (words.isEmpty())
+            return fail(QStringLiteral("после history нужна команда: init, import, devices, "
+                                       "downloads, events или measurements"));
+        const QString word = words.takeFirst();
+        const auto historyCommand = historyCommandOf(word);
+        if (!historyCommand)
+            return fail(QStringLiteral("неизвестная команда history %1").arg(word));
+        options.historyCommand = *historyCommand;
+        return finishHistoryOptions(std::move(options), words, simulate || replay, device,
+                                    std::move(result));
+    }
+    if (!words.isEmpty())
+        return fail(QStringLiteral("лишний аргумент %1").arg(words.first()));
+    if (options.from || options.to)
+        return fail(QStringLiteral("--from и --to относятся только к командам history events и "
+                                   "history measurements"));
 
     if (options.command == CliOptions::Command::Scan) {
         // A search always uses the radio; --simulate adds the simulated analyser to it.
@@ -150,17 +328,21 @@ CliParseResult parseCliArguments(const QStringList &arguments) {
                          : replay ? CliOptions::Source::Replay
                                   : CliOptions::Source::Device;
     }
-    if (!simulate && (options.simEvents || options.simMeasurements || options.simChannels))
+    if (!simulate &&
+        (options.simEvents || options.simMeasurements || options.simChannels || options.simLink))
         return fail(QStringLiteral("параметры --sim-… действуют только вместе с --simulate"));
     if (!options.csvFile.isEmpty() && (options.command == CliOptions::Command::Main ||
                                        options.command == CliOptions::Command::Scan ||
                                        options.command == CliOptions::Command::All))
         return fail(QStringLiteral("--csv относится только к командам events и measurements"));
+    if (options.command == CliOptions::Command::Scan && options.fast)
+        return fail(QStringLiteral("--fast относится к чтению, а не к поиску"));
     if (!options.recordFile.isEmpty() && options.command == CliOptions::Command::Scan)
         return fail(QStringLiteral("--record записывает обмен при чтении, а не поиск"));
     const bool all = options.command == CliOptions::Command::All;
-    if (all && options.exportFile.isEmpty())
-        return fail(QStringLiteral("команде all нужен файл: --xlsx ФАЙЛ или --pdf ФАЙЛ"));
+    if (all && options.exportFile.isEmpty() && !options.history)
+        return fail(QStringLiteral("команде all нужен файл: --xlsx ФАЙЛ или --pdf ФАЙЛ "
+                                   "(или --history АДРЕС: считать и сохранить в историю)"));
     if (!all && (!options.exportFile.isEmpty() || options.deviceText || !options.fio.isEmpty() ||
                  !options.position.isEmpty() || !options.department.isEmpty()))
         return fail(QStringLiteral("--xlsx, --pdf, --fio, --position, --department и --name "
@@ -174,13 +356,24 @@ QString cliSynopsis() {
     return QStringLiteral(
         "Использование:\n"
         "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) main [--record ФАЙЛ] [--tsv]\n"
-        "             [--log]\n"
+        "             [--log] [--fast] [--history АДРЕС]\n"
         "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) (events | measurements)\n"
-        "             [--csv ФАЙЛ] [--record ФАЙЛ] [--tsv] [--log]\n"
+        "             [--csv ФАЙЛ] [--record ФАЙЛ] [--tsv] [--log] [--fast]\n"
+        "             [--history АДРЕС]\n"
         "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) all (--xlsx ФАЙЛ | --pdf ФАЙЛ)\n"
         "             [--fio ТЕКСТ] [--position ТЕКСТ] [--department ТЕКСТ] [--name ТЕКСТ]\n"
-        "             [--record ФАЙЛ] [--tsv] [--log]\n"
-        "  zuvgaz-cli [--simulate] scan [--log]\n");
+        "             [--record ФАЙЛ] [--tsv] [--log] [--fast]\n"
+        "             [--history АДРЕС]\n"
+        "  zuvgaz-cli (--device ИМЯ | --simulate | --replay ФАЙЛ) --history АДРЕС all\n"
+        "             [--record ФАЙЛ] [--tsv] [--log] [--fast]\n"
+        "  zuvgaz-cli [--simulate] scan [--log]\n"
+        "  zuvgaz-cli --history АДРЕС history init\n"
+        "  zuvgaz-cli --history АДРЕС history import ФАЙЛ...\n"
+        "  zuvgaz-cli --history АДРЕС history devices [--tsv]\n"
+        "  zuvgaz-cli --history АДРЕС history downloads --device ИДЕНТИФИКАТОР [--tsv]\n"
+        "  zuvgaz-cli --history АДРЕС history (events | measurements)\n"
+        "             --device ИДЕНТИФИКАТОР [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД]\n"
+        "             [--tsv]\n");
 }
 
 QString cliUsage() {
@@ -199,6 +392,16 @@ QString cliUsage() {
                "                  печатает все четыре таблицы\n"
                "  scan            поиск по Bluetooth (2 с): имена найденных газоанализаторов,\n"
                "                  по одному в строке\n"
+               "  history init    создать в истории таблицы или обновить их до версии программы\n"
+               "  history import ФАЙЛ...\n"
+               "                  сохранить в историю записи обмена (--record или программы),\n"
+               "                  каждую так же, как --replay ФАЙЛ all --history АДРЕС\n"
+               "  history devices газоанализаторы в истории\n"
+               "  history downloads --device ИДЕНТИФИКАТОР\n"
+               "                  загрузки газоанализатора: когда, чем и как закончились\n"
+               "  history events --device ИДЕНТИФИКАТОР, history measurements --device ...\n"
+               "                  сохранённые события или измерения газоанализатора в том же\n"
+               "                  виде, что у events и measurements, от старых к новым\n"
                "\n"
                "Источник (ровно один):\n"
                "  --device ИМЯ    газоанализатор по Bluetooth: поиск, выбор устройства с точно\n"
@@ -218,6 +421,24 @@ QString cliUsage() {
                "                  (all) ФИО, должность и подразделение в заголовке отчёта PDF\n"
                "  --name ТЕКСТ    (all) имя прибора в отчёте и в строках консоли (иначе имя из\n"
                "                  --device, «ZUV-SIM-01» для --simulate, пусто для --replay)\n"
+               "  --history АДРЕС сохранить загрузку ещё и в историю, где каждая запись архива\n"
+               "                  хранится один раз (без этого параметра — адрес из переменной\n"
+               "                  ZUV_HISTORY). events и measurements сначала считывают\n"
+               "                  основные данные: по ним загрузка относится к газоанализатору;\n"
+               "                  если они не пришли, чтение идёт как обычно, но ничего не\n"
+               "                  сохраняется. Команде all с --history файл не нужен.\n"
+               "                  АДРЕС: sqlite:ФАЙЛ (файл создаётся, если его нет) или\n"
+               "                  postgresql://[имя[:пароль]@][узел][:порт][/база][?k=v]\n"
+               "                  (как у libpq; недостающее берётся из PGHOST, PGPORT, PGUSER,\n"
+               "                  PGDATABASE, пароль — из PGPASSWORD или ~/.pgpass; пароль из\n"
+               "                  адреса нигде не выводится)\n"
+               "  --device ИДЕНТИФИКАТОР\n"
+               "                  (history) газоанализатор по его идентификатору, как в таблице\n"
+               "                  прибора («Идентификатор»), или по адресу Bluetooth\n"
+               "  --from ГГГГ-ММ-ДД, --to ГГГГ-ММ-ДД\n"
+               "                  (history events, measurements) только записи с датой в этих\n"
+               "                  пределах, включительно; год записи читается как 20ГГ; записи\n"
+               "                  с неверной датой показываются только без этих параметров\n"
                "  --record ФАЙЛ   записать каждый ответ прибора так, как он пришёл, в формате\n"
                "                  файла записи: --replay ФАЙЛ той же команды даёт тот же вывод\n"
                "  --tsv           вывод для программ: строка «[Таблица]», затем все строки\n"
@@ -225,9 +446,21 @@ QString cliUsage() {
                "                  (без --tsv: столбцы, выровненные пробелами)\n"
                "  --log           копировать каждую строку консоли (запросы, принятые байты)\n"
                "                  в стандартный поток ошибок\n"
+               "  --fast          быстрое чтение: ответ прибора принимается, как только пришли\n"
+               "                  все объявленные в нём байты (и ещё 20 мс на запоздалые байты),\n"
+               "                  а не после 300 мс тишины; при любой неожиданности чтение\n"
+               "                  до конца идёт обычным порядком и консоль говорит об этом\n"
+               "  --fast-settle MS  ожидание запоздалых байтов при --fast (0–300 мс, 20)\n"
                "  --sim-events N        событий в архиве имитатора (0–65535)\n"
                "  --sim-measurements N  записей в архиве измерений имитатора (0–65535)\n"
                "  --sim-channels N      каналов измерения имитатора (0–5)\n"
+               "  --sim-interval MS     интервал соединения Bluetooth имитатора (7.5–50 мс);\n"
+               "                        с ним или с тремя следующими имитатор отвечает в темпе\n"
+               "                        связи Bluetooth LE (по умолчанию 15 мс, 4 уведомления\n"
+               "                        за интервал, 20 байт, ответ через 5 мс)\n"
+               "  --sim-per-interval N  уведомлений за интервал соединения (1–16)\n"
+               "  --sim-payload N       байт в уведомлении: 20, 182 или 244\n"
+               "  --sim-answer-ms MS    время, за которое прибор готовит ответ (0–1000 мс)\n"
                "  -h, --help      эта справка\n"
                "  --version       версия программы\n"
                "\n"
@@ -250,7 +483,10 @@ QString cliUsage() {
                "     устройство не найдено или у него нет службы газоанализатора, связь не\n"
                "     установлена или потеряна, адаптер Bluetooth недоступен (scan), файл записи\n"
                "     неверен, CSV-файл нельзя создать или дописать; для all также: файл не\n"
-               "     записан либо содержит не всё, что хранит прибор\n"
+               "     записан либо содержит не всё, что хранит прибор; с --history также:\n"
+               "     основные данные не считаны или загрузку не удалось сохранить (таблицы всё\n"
+               "     равно напечатаны, файлы записаны, история не изменена); для history:\n"
+               "     история недоступна, её нельзя создать или прочитать\n"
                "  2  неверные аргументы\n"
                "\n"
                "Примеры:\n"
@@ -258,8 +494,13 @@ QString cliUsage() {
                "  zuvgaz-cli --device ZUV-0815 events --csv события.csv\n"
                "  zuvgaz-cli --simulate main\n"
                "  zuvgaz-cli --simulate --sim-events 47 events --csv события.csv\n"
+               "  zuvgaz-cli --device ZUV-0815 events --fast --log 2> обмен.log\n"
                "  zuvgaz-cli --replay запись.replay measurements --tsv > измерения.tsv\n"
                "  zuvgaz-cli --simulate all --pdf отчёт.pdf --fio \"Иванов И. И.\"\n"
+               "  zuvgaz-cli --device ZUV-0815 --history sqlite:история.sqlite all\n"
+               "  zuvgaz-cli --history sqlite:история.sqlite history import *.replay\n"
+               "  zuvgaz-cli --history postgresql://оператор@сервер/zuvgaz history events \\\n"
+               "             --device 0.18.52.86 --from 2026-01-01 --tsv > события.tsv\n"
                "  LC_ALL=C.UTF-8 zuvgaz-cli --replay запись.replay main --log 2> обмен.log\n");
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "commands/read_all_command.h"
+#include "link/exchange_engine.h"
+#include "link/standins/link_timing.h"
+#include "history/history_url.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +14,9 @@
 // What one run of zuvgaz-cli is asked to do, as given on its command line.
 struct CliOptions {
     enum class Source { Simulate, Replay, Device };
-    enum class Command { Main, Events, Measurements, Scan, All };
+    enum class Command { Main, Events, Measurements, Scan, All, History };
+    // What `history` does with the history itself.
+    enum class HistoryCommand { Init, Import, Devices, Downloads, Events, Measurements };
 
     Source source = Source::Simulate;
     QString replayFile;
@@ -29,10 +35,24 @@ struct CliOptions {
     QString recordFile; // --record: every answer written in the replay format
     bool tsv = false;
     bool log = false;
+    // --history URL, or the environment's ZUV_HISTORY for a reading command or `history`: every
+    // download is stored there.
+    std::optional<HistoryUrl> history;
+    HistoryCommand historyCommand = HistoryCommand::Devices;
+    QStringList importFiles;   // history import
+    QString historyDevice;     // history downloads/events/measurements --device: the identifier
+    std::optional<QDate> from; // history events/measurements: the records' own dates, inclusive
+    std::optional<QDate> to;
     // Sizes of the simulated analyser; unset keeps its demonstration defaults.
     std::optional<int> simEvents;
     std::optional<int> simMeasurements;
     std::optional<int> simChannels;
+    // The simulated analyser's link (--sim-interval, --sim-per-interval, --sim-payload,
+    // --sim-answer-ms): set when any of them is given, the others then at their defaults.
+    std::optional<LinkTiming> simLink;
+    // --fast: answers end as soon as their announced bytes are in; --fast-settle MS.
+    bool fast = false;
+    int fastSettleMs = ExchangeEngine::DefaultSettleMs;
 };
 
 struct CliParseResult {
@@ -43,7 +63,8 @@ struct CliParseResult {
 };
 
 // Parses the arguments after the program name. Options may stand before or after the command.
-CliParseResult parseCliArguments(const QStringList &arguments);
+// historyVariable is the environment's ZUV_HISTORY: the history when --history is not given.
+CliParseResult parseCliArguments(const QStringList &arguments, const QString &historyVariable = {});
 
 // The command lines in brief, shown after a usage error.
 QString cliSynopsis();

@@ -9,20 +9,23 @@
 
 #include <QEventLoop>
 
-int runReadAll(Session &session, CliSource &source, const CliOptions &options) {
+ReadAllResult runReadAll(Session &session, CliSource &source, const CliOptions &options,
+                         bool printTables) {
     if (!session.isLinked()) {
         printError(ReadAllCommand::NotConnectedText);
-        return ExitFailed;
+        return {ExitFailed, false};
     }
     ReadAllCommand command(session);
     QEventLoop loop;
     bool exporting = false;
     bool done = false;
-    bool succeeded = false;
+    bool exported = false;
+    bool complete = false;
     QObject::connect(&command, &ReadAllCommand::exportStarted, &loop, [&] { exporting = true; });
     QObject::connect(&command, &ReadAllCommand::operatorMessage, &loop, printError);
-    QObject::connect(&command, &ReadAllCommand::finished, &loop, [&](bool exported, bool complete) {
-        succeeded = exported && complete;
+    QObject::connect(&command, &ReadAllCommand::finished, &loop, [&](bool written, bool whole) {
+        exported = written;
+        complete = whole;
         done = true;
         loop.quit();
     });
@@ -45,7 +48,9 @@ int runReadAll(Session &session, CliSource &source, const CliOptions &options) {
     session.stopExchange();
 
     const DataTables &t = session.tables;
-    writeTo(stdout,
-            tablesText({&t.OsnPribor, &t.OsnData, &t.AlarmTable, &t.ArhivData}, options.tsv));
-    return succeeded ? ExitRead : ExitFailed;
+    if (printTables) {
+        writeTo(stdout,
+                tablesText({&t.OsnPribor, &t.OsnData, &t.AlarmTable, &t.ArhivData}, options.tsv));
+    }
+    return {exported && complete ? ExitRead : ExitFailed, exported};
 }

@@ -1,11 +1,14 @@
 #include "cli/cli_run.h"
 
+#include "cli/cli_history.h"
 #include "cli/cli_link.h"
 #include "cli/cli_output.h"
 #include "cli/cli_read_all.h"
 #include "cli/cli_source.h"
 #include "cli/table_text.h"
 #include "commands/archive_read_command.h"
+#include "commands/download_capture.h"
+#include "commands/read_all_command.h"
 #include "commands/session.h"
 #include "link/standins/exchange_recorder.h"
 #include "link/virtual_clock.h"
@@ -17,11 +20,67 @@
 
 namespace {
 
+Download::Command downloadCommand(CliOptions::Command command) {
+    switch (command) {
+    case CliOptions::Command::Main:
+        return Download::Command::MainData;
+    case CliOptions::Command::Events:
+        return Download::Command::EventArchive;
+    case CliOptions::Command::Measurements:
+        return Download::Command::MeasurementArchive;
+    default:
+        return Download::Command::ReadAll;
+    }
+}
+
+// Runs the session's clock until done() holds or nothing more can happen: replayed time jumps
+// from timer to timer, real time runs in the event loop until `loop` is quit.
+void runUntil(CliSource &source, QEventLoop &loop, const std::function<bool()> &done) {
+    if (source.virtualClock) {
+        while (!done() && source.virtualClock->advanceToNextTimer()) {
+        }
+    } else if (!done()) {
+        loop.exec();
+    }
+}
+
+// The main data read ahead of an archive, so that the history knows the analyser, with the
+// pause the analyser needs after it. What it reads goes to the main-data tables only. False
+// when the link went down meanwhile.
+bool readMainDataFirst(Session &session, CliSource &source) {
+    bool read = false;
+    bool paused = false;
+    QEventLoop loop;
+    QObject::connect(&session, &Session::mainDataRead, &loop, [&] {
+        read = true;
+        loop.quit();
+    });
+    QObject::connect(&session, &Session::connectionEnded, &loop, &QEventLoop::quit);
+    session.readMainData();
+    runUntil(source, loop, [&] { return read || !session.isLinked(); });
+    if (!read)
+        return false;
+    const std::unique_ptr<Timer> pause = session.clock().createTimer();
+    pause->setSingleShot(true);
+    QObject::connect(pause.get(), &Timer::timeout, &loop, [&] {
+        paused = true;
+        loop.quit();
+    });
+    pause->start(ReadAllCommand::AfterMainDataMs);
+    runUntil(source, loop, [&] { return paused || !session.isLinked(); });
+    return session.isLinked();
+}
+
 // One reading command (main, events, measurements) over a session whose exchange runs. An
 // archive the analyser stopped answering in the middle of, or one with records lost on the way,
 // is printed (and its CSV file kept) but the run is a failure: the archive holds more than was
 // read.
-int runSingleRead(Session &session, CliSource &source, const CliOptions &options) {
+int runSingleRead(Session &session, CliSource &source, const CliOptions &options, bool printTables,
+                  bool mainDataFirst) {
+    if (mainDataFirst && !readMainDataFirst(session, source)) {
+        printError(QStringLiteral("связь с прибором потеряна"));
+        return ExitFailed;
+    }
     bool finished = false;
     bool incomplete = false;
     QString failure;
@@ -58,13 +117,7 @@ int runSingleRead(Session &session, CliSource &source, const CliOptions &options
         grids = {events ? &session.tables.AlarmTable : &session.tables.ArhivData};
     }
 
-    if (source.virtualClock) {
-        // Replayed time: jump from timer to timer, as fast as the machine allows.
-        while (!finished && source.virtualClock->advanceToNextTimer()) {
-        }
-    } else if (!finished) {
-        loop.exec();
-    }
+    runUntil(source, loop, [&] { return finished; });
     session.stopExchange();
 
     if (failure.isEmpty() && incomplete)
@@ -73,7 +126,8 @@ int runSingleRead(Session &session, CliSource &source, const CliOptions &options
         // The records read before the failure are printed all the same, so that nothing read is
         // lost; the exit status tells a script that the archive did not end.
         if (options.command != CliOptions::Command::Main) {
-            writeTo(stdout, tablesText(grids, options.tsv));
+            if (printTables)
+                writeTo(stdout, tablesText(grids, options.tsv));
             failure += QStringLiteral(" (считано записей: %1)").arg(session.archive.RecordsRead);
         }
         printError(failure);
@@ -84,13 +138,19 @@ int runSingleRead(Session &session, CliSource &source, const CliOptions &options
         return ExitFailed;
     }
 
-    writeTo(stdout, tablesText(grids, options.tsv));
+    if (printTables)
+        writeTo(stdout, tablesText(grids, options.tsv));
     return ExitRead;
 }
 
 } // namespace
 
 int runCli(const CliOptions &options) {
+    return options.command == CliOptions::Command::History ? runHistoryCommand(options)
+                                                           : runReading(options, true);
+}
+
+int runReading(const CliOptions &options, bool printTables) {
     QString error;
     std::optional<CliSource> source = openSource(options, &error);
     if (!source) {
@@ -99,6 +159,7 @@ int runCli(const CliOptions &options) {
     }
 
     Session session(*source->clock);
+    session.engine.setFastRead(options.fast, options.fastSettleMs);
     if (options.log) {
         QObject::connect(&session.log, &ConsoleLog::lineAppended, &session,
                          [](const QString &line) { writeTo(stderr, line + u'\n'); });
@@ -162,6 +223,30 @@ int runCli(const CliOptions &options) {
             link->disconnectFromDevice();
     });
 
-    return options.command == CliOptions::Command::All ? runReadAll(session, *source, options)
-                                                       : runSingleRead(session, *source, options);
+    // The history listens to the whole run: one download, stored once the tables are out.
+    std::unique_ptr<DownloadCapture> capture;
+    QList<Download> downloads;
+    if (options.history) {
+        capture = std::make_unique<DownloadCapture>(session);
+        QObject::connect(capture.get(), &DownloadCapture::downloadReady, &session,
+                         [&downloads](const Download &download) { downloads.append(download); });
+        capture->begin(downloadCommand(options.command));
+    }
+    int exit = ExitRead;
+    if (options.command == CliOptions::Command::All) {
+        const ReadAllResult result = runReadAll(session, *source, options, printTables);
+        if (capture) {
+            capture->end(result.exported ? std::nullopt : std::optional(Download::Outcome::Failed));
+        }
+        exit = result.exit;
+    } else {
+        const bool mainDataFirst = capture && options.command != CliOptions::Command::Main;
+        exit = runSingleRead(session, *source, options, printTables, mainDataFirst);
+        if (capture)
+            capture->end();
+    }
+    if (!capture)
+        return exit;
+    capture->endConnection();
+    return storeDownloads(*options.history, downloads) ? exit : ExitFailed;
 }

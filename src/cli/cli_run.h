@@ -5,7 +5,12 @@
 // Exit codes of zuvgaz-cli.
 enum CliExit { ExitRead = 0, ExitFailed = 1, ExitUsage = 2 };
 
-// Runs one command of zuvgaz-cli to its end: opens the source, reads the main data or an
-// archive through the same session the desktop program uses, and prints the tables to standard
-// output. Messages and warnings go to standard error. Needs a QCoreApplication.
+// Runs one command of zuvgaz-cli to its end. Needs a QCoreApplication.
 int runCli(const CliOptions &options);
+
+// A reading command (main, events, measurements, all): opens the source, reads the main data or
+// an archive through the same session the desktop program uses, prints the tables to standard
+// output (unless printTables is false) and, with a history, stores the download there (the main
+// data read first when the command would not read it). Messages and warnings go to standard
+// error. Exit 1 when the read or the store failed, or the analyser stayed unknown.
+int runReading(const CliOptions &options, bool printTables);

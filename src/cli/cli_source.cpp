@@ -16,6 +16,7 @@ std::optional<CliSource> openSource(const CliOptions &options, QString *error) {
         SimulatedAnalyserConfig config;
         config.events = options.simEvents.value_or(config.events);
         config.measurements = options.simMeasurements.value_or(config.measurements);
+        config.link = options.simLink;
         if (options.simChannels) {
             // An analyser with n channels records n channel groups in every measurement.
             config.channels = *options.simChannels;

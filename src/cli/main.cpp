@@ -12,7 +12,7 @@ int main(int argc, char *argv[]) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const CliParseResult parsed = parseCliArguments(arguments);
+    const CliParseResult parsed = parseCliArguments(arguments, qEnvironmentVariable("ZUV_HISTORY"));
     if (parsed.helpRequested || parsed.versionRequested) {
         std::fputs((parsed.helpRequested ? cliUsage() : cliVersion()).toUtf8().constData(), stdout);
         return ExitRead;

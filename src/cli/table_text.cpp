@@ -5,10 +5,6 @@
 
 namespace {
 
-QString titleLine(const StringGrid &grid) {
-    return u'[' + grid.name() + QStringLiteral("]\n");
-}
-
 // Characters as a reader counts them: a surrogate pair is one character.
 qsizetype characterCount(const QString &text) {
     qsizetype count = 0;
@@ -21,38 +17,49 @@ qsizetype characterCount(const QString &text) {
 
 } // namespace
 
+QString titleLine(const StringGrid &grid) {
+    return u'[' + grid.name() + QStringLiteral("]\n");
+}
+
 QString tableAsTsv(const StringGrid &grid) {
     QString text = titleLine(grid);
-    for (int r = 0; r < grid.rows(); ++r) {
-        text += grid.row(r).join(u'\t');
-        text += u'\n';
-    }
+    for (int r = 0; r < grid.rows(); ++r)
+        text += tsvRow(grid.row(r));
     return text;
 }
 
-QString tableAligned(const StringGrid &grid) {
-    std::vector<qsizetype> widths(std::size_t(grid.columns()), 0);
-    for (int r = 0; r < grid.rows(); ++r) {
-        for (int c = 0; c < grid.columns(); ++c)
-            widths[std::size_t(c)] =
-                std::max(widths[std::size_t(c)], characterCount(grid.cell(c, r)));
-    }
+QString tsvRow(const QStringList &cells) {
+    return cells.join(u'\t') + u'\n';
+}
 
+QString tableAligned(const StringGrid &grid) {
+    std::vector<qsizetype> widths;
+    for (int r = 0; r < grid.rows(); ++r)
+        widenColumns(widths, grid.row(r));
     QString text = titleLine(grid);
-    for (int r = 0; r < grid.rows(); ++r) {
-        QString line;
-        for (int c = 0; c < grid.columns(); ++c) {
-            const QString cell = grid.cell(c, r);
-            if (c > 0)
-                line += QStringLiteral("  ");
-            line += cell;
-            line += QString(widths[std::size_t(c)] - characterCount(cell), u' ');
-        }
-        // Padding after the last non-empty cell only widens the line.
-        while (line.endsWith(u' '))
-            line.chop(1);
-        text += line;
-        text += u'\n';
-    }
+    for (int r = 0; r < grid.rows(); ++r)
+        text += alignedRow(grid.row(r), widths);
     return text;
+}
+
+void widenColumns(std::vector<qsizetype> &widths, const QStringList &cells) {
+    if (widths.size() < std::size_t(cells.size()))
+        widths.resize(std::size_t(cells.size()), 0);
+    for (qsizetype c = 0; c < cells.size(); ++c)
+        widths[std::size_t(c)] = std::max(widths[std::size_t(c)], characterCount(cells[c]));
+}
+
+QString alignedRow(const QStringList &cells, const std::vector<qsizetype> &widths) {
+    QString line;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        const QString cell = cells.value(qsizetype(c));
+        if (c > 0)
+            line += QStringLiteral("  ");
+        line += cell;
+        line += QString(widths[c] - characterCount(cell), u' ');
+    }
+    // Padding after the last non-empty cell only widens the line.
+    while (line.endsWith(u' '))
+        line.chop(1);
+    return line + u'\n';
 }

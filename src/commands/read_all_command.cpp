@@ -16,6 +16,8 @@ const QString ReadAllCommand::ArchiveCutShortText =
     QStringLiteral("%1 считан не полностью: прибор перестал отвечать (считано записей: %2).");
 const QString ReadAllCommand::ArchiveRecordsLostText =
     QStringLiteral("%1 считан не полностью: часть записей потеряна при передаче.");
+const QString ReadAllCommand::LinkLostWithoutFileText =
+    QStringLiteral("Связь с газоанализатором потеряна во время чтения.");
 const QString ReadAllCommand::PartialFileText =
     QStringLiteral("Файл %1 содержит только то, что удалось считать.");
 const QString ReadAllCommand::WorkbookFilter = QStringLiteral("Excel Files (*.xlsx)");
@@ -71,8 +73,9 @@ bool ReadAllCommand::start(const Request &request) {
     m_gaps.clear();
     m_archive.ReadAllActive = true;
 
-    m_log.append(QStringLiteral("Начат экспорт данных в файл: ") +
-                 targetName(request.kind, request.fileName));
+    if (!request.fileName.isEmpty())
+        m_log.append(QStringLiteral("Начат экспорт данных в файл: ") +
+                     targetName(request.kind, request.fileName));
     m_progress.setPosition(0);
     m_progress.startAnimation(AnimationMs);
 
@@ -216,6 +219,10 @@ void ReadAllCommand::linkLost() {
 
 void ReadAllCommand::startExport() {
     m_step = Step::Exporting;
+    if (m_request.fileName.isEmpty()) {
+        exportFinished(true, {});
+        return;
+    }
     m_wait.setButtonActive(false);
     ReportSnapshot snapshot =
         takeReportSnapshot(m_session.tables, m_request.deviceText, m_request.user,
@@ -244,6 +251,8 @@ void ReadAllCommand::exportFinished(bool succeeded, const QString &message) {
 
 // What the written file lacks, a line each in the order it happened, then which file that is.
 QString ReadAllCommand::shortfallMessage() const {
+    if (m_request.fileName.isEmpty())
+        return (m_linkLost ? m_gaps + QStringList{LinkLostWithoutFileText} : m_gaps).join(u'\n');
     const QString file = m_request.kind == Export::Workbook
                              ? targetName(m_request.kind, m_request.fileName)
                              : m_request.fileName;

@@ -20,9 +20,10 @@ class WaitModel;
 
 // The read-all command's sequence, shared by the desktop program and the command-line tool: the
 // main data, the event archive and the measurement archive read one after the other into the
-// tables (no CSV files), then handed to the Excel workbook or the PDF report. Each step waits
-// for the session's report that the exchange has ended, and the pauses the analyser needs
-// between the reads are timers on the session's clock. The front end asks for the file and the
+// tables (no CSV files), then handed to the Excel workbook or the PDF report (or to no file,
+// for a read kept in the history only). Each step waits for the session's report that the
+// exchange has ended, and the pauses the analyser needs between the reads are timers on the
+// session's clock. The front end asks for the file and the
 // operator details first and shows the message boxes this sequence asks for.
 class ReadAllCommand : public QObject {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
 
     struct Request {
         Export kind = Export::Workbook;
-        QString fileName;   // as the save dialog returned it
+        QString fileName;   // as the save dialog returned it; empty: the tables only, no file
         QString deviceText; // the device box's text, for the report's heading
         OperatorDetails user;
     };
@@ -54,6 +55,8 @@ public:
     static const QString ArchiveRecordsLostText;
     // The closing line when the link stayed up; %1: the file.
     static const QString PartialFileText;
+    // The closing line of a read without a file when the link went down.
+    static const QString LinkLostWithoutFileText;
     // The save dialog's two entries, in this order, and the extensions they stand for.
     static const QString WorkbookFilter;
     static const QString ReportFilter;
@@ -87,7 +90,8 @@ signals:
     // data, an archive the analyser stopped answering, a link lost during the read).
     void operatorMessage(const QString &text);
     // The command is over: the main window is to be enabled again and brought to the front.
-    // exported tells whether the file was written; complete whether everything was read.
+    // exported tells whether the file was written (always true without a file); complete
+    // whether everything was read.
     void finished(bool exported, bool complete);
 
 private:

@@ -62,11 +62,13 @@ void Session::onLinkReady(const QBluetoothUuid &service,
 void Session::onLinkDown() {
     engine.stopExchange();
     engine.setTransport(nullptr);
+    emit connectionEnded();
 }
 
 void Session::onTransportLost() {
     engine.stopExchange();
     emit linkLost();
+    emit connectionEnded();
 }
 
 // The operator's disconnection clears what was read from the analyser.
@@ -102,6 +104,7 @@ void Session::requestArchive(ArchiveKind kind, StoreRecord storeRecord) {
 void Session::mainDataAnswer(QByteArrayView answer) {
     m_lastAnswerSize = answer.size();
     RazborOsnData(answer, tables.OsnPribor, tables.OsnData, m_locale);
+    emit mainDataAnswered(answer.toByteArray());
 }
 
 ArchiveBlock Session::archiveAnswer(int readState, QByteArrayView answer) {
@@ -111,6 +114,8 @@ ArchiveBlock Session::archiveAnswer(int readState, QByteArrayView answer) {
         kind == ArchiveKind::Events
             ? RazborAlarmData(answer, tables.AlarmTable, m_locale, m_storeRecord)
             : RazborArhivData(answer, tables.ArhivData, m_locale, m_storeRecord);
+    emit archiveBlockDecoded(kind, answer.toByteArray(),
+                             block.recordsStored + (block.stoppedByStore ? 1 : 0));
     if (block.stoppedByStore)
         return ArchiveBlock::Failed;
     if (!answer.isEmpty()) {

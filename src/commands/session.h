@@ -68,8 +68,15 @@ public:
     qsizetype lastAnswerSize() const { return m_lastAnswerSize; }
 
 signals:
+    // The main-data answer exactly as it was handed to its decoder (empty: no answer at all);
+    // told before mainDataRead.
+    void mainDataAnswered(const QByteArray &answer);
     // The main-data answer has been decoded into its tables.
     void mainDataRead();
+    // An archive block answer exactly as it was handed to its decoder, and how many of its
+    // records went into the table: the first recordsInTable of splitArchiveBlock's, in order
+    // (the one a refused store stopped at included, since its row stays in the table).
+    void archiveBlockDecoded(ArchiveKind kind, const QByteArray &answer, int recordsInTable);
     // An archive read ended (see ExchangeEngine::archiveEnded); ArchiveDone and ArchiveAborted
     // already tell how.
     void archiveEnded(ArchiveKind kind, ArchiveEnd how);
@@ -82,6 +89,10 @@ signals:
     void analyserStoppedAnswering(int recordsRead);
     // The analyser went away while the exchange ran; the tables keep what was read.
     void linkLost();
+    // The connection to the analyser is over: the link went down (the operator disconnected,
+    // the link was lost, a connect failed) or the transport was lost. The next exchange may be
+    // with another analyser.
+    void connectionEnded();
 
 private:
     void mainDataAnswer(QByteArrayView answer) override;

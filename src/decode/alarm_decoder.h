@@ -4,6 +4,9 @@
 
 #include <QByteArrayView>
 #include <QLocale>
+#include <QStringList>
+
+#include <optional>
 
 // Decodes one block of the event archive: one AlarmTable row per record (event number, event
 // text, gas of the channel concerned, date, time; columns in table_layouts.h), each offered to
@@ -21,3 +24,7 @@
 BlockDecodeResult RazborAlarmData(QByteArrayView answer, StringGrid &AlarmTable,
                                   const QLocale &locale,
                                   const std::function<bool(const QStringList &cells)> &storeRecord);
+
+// The AlarmTable cells of one event record, as RazborAlarmData puts them in its row; nullopt
+// unless the record is exactly 10 bytes.
+std::optional<QStringList> eventRecordCells(QByteArrayView record);

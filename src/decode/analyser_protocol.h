@@ -76,6 +76,15 @@ constexpr int MainDataChannelSize = 20;
 static_assert(ChannelSensorIdAt + IdentifierSize == ChannelStateAt);
 static_assert(ChannelStateAt + 1 == MainDataChannelSize);
 
+// The channel blocks a main-data answer carries whole, at most five; none when its head is
+// short. The sensor count byte may claim more than arrived.
+inline qsizetype mainDataChannels(QByteArrayView answer) {
+    if (answer.size() < MainDataHeadSize)
+        return 0;
+    const qsizetype received = (answer.size() - MainDataHeadSize) / MainDataChannelSize;
+    return std::min<qsizetype>({quint8(answer[MainDataSensorCountAt]), received, MaxChannels});
+}
+
 // Archive answers (one block of either archive): the header, the record count m, the block
 // number (a word), then m records back to back.
 constexpr int ArchiveRecordCountAt = 5;

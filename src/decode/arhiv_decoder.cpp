@@ -1,6 +1,7 @@
 #include "decode/arhiv_decoder.h"
 
 #include "decode/analyser_protocol.h"
+#include "decode/archive_records.h"
 #include "decode/field_codecs.h"
 #include "decode/table_layouts.h"
 
@@ -17,9 +18,15 @@ QString valueText(QByteArrayView group, const QLocale &locale) {
     return scaledValueText(word, TochnostToFactor(quint8(group[GroupResolutionAt])), locale);
 }
 
-// record holds exactly one whole record of `sensors` channel groups.
-QStringList recordCells(QByteArrayView record, qsizetype sensors, const QLocale &locale) {
+} // namespace
+
+std::optional<QStringList> measurementRecordCells(QByteArrayView record, const QLocale &locale) {
     using namespace MeasurementColumn;
+    if (record.size() < MeasurementGroupsAt)
+        return std::nullopt;
+    const qsizetype sensors = quint8(record[MeasurementSensorCountAt]);
+    if (record.size() != measurementRecordSize(sensors))
+        return std::nullopt;
     QStringList cells(MeasurementTableColumns);
     cells[Number] = QString::number(wordAt(record, MeasurementNumberAt));
     cells[Date] = dateText(record, measurementDateAt(sensors));
@@ -34,31 +41,16 @@ QStringList recordCells(QByteArrayView record, qsizetype sensors, const QLocale 
     return cells;
 }
 
-} // namespace
-
 BlockDecodeResult
 RazborArhivData(QByteArrayView answer, StringGrid &ArhivData, const QLocale &locale,
                 const std::function<bool(const QStringList &cells)> &storeRecord) {
     if (answer.isEmpty())
         return {false, 0, false};
-    if (answer.size() <= ArchiveRecordCountAt)
-        return {false, 0, false, true};
-
-    const int announced = quint8(answer[ArchiveRecordCountAt]);
+    const ArchiveRecords block = splitArchiveBlock(ArchiveKind::Measurements, answer);
     std::vector<QStringList> rows;
-    qsizetype at = ArchiveFirstRecordAt;
-    for (int k = 0; k < announced; ++k) {
-        // The record's size is known once its sensor count has arrived.
-        if (answer.size() - at < MeasurementGroupsAt)
-            break;
-        const qsizetype sensors = quint8(answer[at + MeasurementSensorCountAt]);
-        const qsizetype size = measurementRecordSize(sensors);
-        if (answer.size() - at < size)
-            break;
-        rows.push_back(recordCells(answer.sliced(at, size), sensors, locale));
-        at += size;
-    }
-    const bool truncated = qsizetype(rows.size()) < announced;
+    rows.reserve(std::size_t(block.records.size()));
+    for (QByteArrayView record : block.records)
+        rows.push_back(*measurementRecordCells(record, locale));
     return storeArchiveRows(std::move(rows), ArhivData, storeRecord,
-                            announced == MeasurementsPerBlock, truncated);
+                            block.announced == MeasurementsPerBlock, block.truncated);
 }

@@ -4,7 +4,10 @@
 
 #include <QByteArrayView>
 #include <QLocale>
+#include <QStringList>
 #include <QStringView>
+
+#include <optional>
 
 // The value cell of a channel whose sensor reported a failure.
 inline constexpr QStringView SensorFailureText = u"Отказ";
@@ -27,3 +30,7 @@ inline constexpr QStringView SensorFailureText = u"Отказ";
 BlockDecodeResult RazborArhivData(QByteArrayView answer, StringGrid &ArhivData,
                                   const QLocale &locale,
                                   const std::function<bool(const QStringList &cells)> &storeRecord);
+
+// The ArhivData cells of one measurement record, as RazborArhivData puts them in its row;
+// nullopt unless the record is exactly 5n + 9 bytes for its own sensor count n.
+std::optional<QStringList> measurementRecordCells(QByteArrayView record, const QLocale &locale);

@@ -26,6 +26,12 @@ constexpr std::array<Resolution, 4> kResolutions = {
     {{0.1, u"0,1"}, {0.01, u"0,01"}, {0.001, u"0,001"}, {1.0, u"1"}}};
 static_assert(kResolutions.size() == 4, "decimal-point codes run from 1 to 4");
 
+// Device type codes 1 to 4; the double space in codes 2 and 4 is the analyser's own text.
+constexpr std::array<const char16_t *, 4> kDeviceTypes = {
+    u"стацинарный, диффузионный забор", u"переносной,  диффузионный забор",
+    u"стационарный, принудительный забор", u"переносной,  принудительный забор"};
+static_assert(kDeviceTypes.size() == 4, "device type codes run from 1 to 4");
+
 template <std::size_t N>
 constexpr const char16_t *lookUp(const std::array<const char16_t *, N> &table, int code) {
     return code >= 1 && code <= int(N) ? table[std::size_t(code - 1)] : nullptr;
@@ -145,4 +151,28 @@ QString dateText(QByteArrayView bytes, qsizetype at) {
 
 QString timeText(QByteArrayView bytes, qsizetype at) {
     return tripleText(bytes, at, QLatin1StringView(" : "));
+}
+
+QString identifierText(QByteArrayView bytes, qsizetype at) {
+    QString text;
+    for (qsizetype i = 0; i < IdentifierSize; ++i)
+        text += IntaToStra(quint8(bytes[at + i]));
+    return text;
+}
+
+QString deviceTypeText(int code) {
+    const char16_t *text = lookUp(kDeviceTypes, code);
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+std::optional<QDate> calendarDate(QByteArrayView bytes, qsizetype at) {
+    int parts[DateSize];
+    for (qsizetype i = 0; i < DateSize; ++i) {
+        const auto byte = quint8(bytes[at + i]);
+        if ((byte >> 4) > 9 || (byte & 0x0F) > 9)
+            return std::nullopt;
+        parts[i] = (byte >> 4) * 10 + (byte & 0x0F);
+    }
+    const QDate date(2000 + parts[2], parts[1], parts[0]);
+    return date.isValid() ? std::optional(date) : std::nullopt;
 }

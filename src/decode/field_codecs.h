@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTime>
 
+#include <optional>
+
 // Conversions of the analyser's field kinds to the texts the tables, the CSV files and the
 // reports show. All are pure functions.
 
@@ -37,6 +39,12 @@ QString EdIzmToString(int tipSh);
 // A byte as at least two decimal digits: 7 -> "07", 42 -> "42", 255 -> "255".
 QString IntaToStra(int x);
 
+// A device or sensor identifier: its four bytes at bytes[at], each as IntaToStra gives it
+// ("20240105" for 20 24 01 05); the caller guarantees the bytes are there.
+QString identifierText(QByteArrayView bytes, qsizetype at);
+// The device table's text of a device type code 1 to 4; empty for every other code.
+QString deviceTypeText(int code);
+
 // A 16-bit field as the analyser sends it: high byte first.
 constexpr unsigned bigEndianWord(quint8 high, quint8 low) {
     return unsigned(high) << 8 | low;
@@ -62,3 +70,6 @@ QString scaledValueText(unsigned word, double factor, const QLocale &locale);
 // Both read the three bytes at bytes[at]; the caller guarantees they are there.
 QString dateText(QByteArrayView bytes, qsizetype at);
 QString timeText(QByteArrayView bytes, qsizetype at);
+// The date of the triple at bytes[at] (day, month, two-digit year read as 20YY); nullopt when a
+// byte is not two decimal digits or the three make no date of the calendar.
+std::optional<QDate> calendarDate(QByteArrayView bytes, qsizetype at);

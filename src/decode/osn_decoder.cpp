@@ -4,26 +4,10 @@
 #include "decode/field_codecs.h"
 #include "decode/table_layouts.h"
 
-#include <algorithm>
-#include <array>
-
 namespace {
-
-// Device type codes 1 to 4; the double space in codes 2 and 4 is the analyser's own text.
-constexpr std::array<const char16_t *, 4> kDeviceTypes = {
-    u"стацинарный, диффузионный забор", u"переносной,  диффузионный забор",
-    u"стационарный, принудительный забор", u"переносной,  принудительный забор"};
-static_assert(kDeviceTypes.size() == 4, "device type codes run from 1 to 4");
 
 quint8 byteAt(QByteArrayView bytes, qsizetype at) {
     return quint8(bytes[at]);
-}
-
-QString identifierText(QByteArrayView bytes, qsizetype at) {
-    QString text;
-    for (qsizetype i = 0; i < IdentifierSize; ++i)
-        text += IntaToStra(byteAt(bytes, at + i));
-    return text;
 }
 
 // Thresholds, STEL and TWA: either byte 0xFF means the limit is not set.
@@ -71,17 +55,15 @@ void RazborOsnData(QByteArrayView answer, StringGrid &OsnPribor, StringGrid &Osn
 
     OsnPribor.setCell(deviceCell(DeviceRow::Identifier),
                       identifierText(answer, MainDataDeviceIdAt));
-    const int deviceType = byteAt(answer, MainDataDeviceTypeAt);
-    if (deviceType >= 1 && deviceType <= int(kDeviceTypes.size()))
-        OsnPribor.setCell(deviceCell(DeviceRow::Type),
-                          QString::fromUtf16(kDeviceTypes[std::size_t(deviceType - 1)]));
+    const QString deviceType = deviceTypeText(byteAt(answer, MainDataDeviceTypeAt));
+    if (!deviceType.isEmpty())
+        OsnPribor.setCell(deviceCell(DeviceRow::Type), deviceType);
     const qsizetype sensorCount = byteAt(answer, MainDataSensorCountAt);
     OsnPribor.setCell(deviceCell(DeviceRow::SensorCount), QString::number(sensorCount));
     // The answer carries no firmware version; the cell always shows this text.
     OsnPribor.setCell(deviceCell(DeviceRow::SoftwareVersion), QStringLiteral("V 2.89"));
 
-    const qsizetype received = (answer.size() - MainDataHeadSize) / MainDataChannelSize;
-    const qsizetype channels = std::min<qsizetype>({sensorCount, received, MaxChannels});
+    const qsizetype channels = mainDataChannels(answer);
     for (qsizetype j = 0; j < channels; ++j)
         decodeChannel(
             answer.sliced(MainDataHeadSize + MainDataChannelSize * j, MainDataChannelSize), OsnData,

@@ -29,9 +29,9 @@ public:
 
     // What one store added.
     struct StoreReport {
-        QString device;     // the analyser's identifier text, or its Bluetooth address
-        bool identified;    // false: stored under the Bluetooth address only
-        bool alreadyStored; // the same download was stored before: nothing added
+        QString device;             // the analyser's identifier text, or its Bluetooth address
+        bool identified = false;    // false: stored under the Bluetooth address only
+        bool alreadyStored = false; // the same download was stored before: nothing added
         int newEvents = 0;
         int newMeasurements = 0;
         // Records the analyser overwrote between this download and the previous one of the
@@ -47,7 +47,7 @@ public:
 
     struct DeviceSummary {
         QString identifier; // or the Bluetooth address for one never identified
-        bool identified;
+        bool identified = false;
         QString type;          // the device table's text
         QString bluetoothName; // of the last download
         QDateTime lastDownloadUtc;
@@ -81,8 +81,10 @@ public:
     bool forEachRecord(ArchiveKind kind, const QString &device, std::optional<QDate> from,
                        std::optional<QDate> to, const RecordVisitor &visit, QString *error);
 
-private:
+    // The database behind the store (SQLite or PostgreSQL); opaque outside the library.
     struct Backend;
+
+private:
     explicit HistoryStore(std::unique_ptr<Backend> backend);
     std::unique_ptr<Backend> m_backend;
 };

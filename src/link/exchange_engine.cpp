@@ -5,6 +5,23 @@
 #include <algorithm>
 #include <cstring>
 
+const QString ExchangeEngine::FastReadText = QStringLiteral(
+    "Быстрое чтение: ответ принимается, как только пришли все объявленные в нём байты");
+const QString ExchangeEngine::FastReadFallbackText =
+    QStringLiteral("Быстрое чтение прекращено: %1. До конца этого чтения ответ принимается "
+                   "после 300 мс без новых байтов");
+const QString ExchangeEngine::MoreBytesThanAnnouncedText =
+    QStringLiteral("пришло больше байтов, чем объявлено в ответе");
+const QString ExchangeEngine::CountTooLargeText =
+    QStringLiteral("число записей или каналов в ответе больше возможного");
+const QString ExchangeEngine::RecordPastBlockText =
+    QStringLiteral("запись архива выходит за пределы блока");
+const QString ExchangeEngine::ErrorStatusText = QStringLiteral("уведомление с ошибкой");
+const QString ExchangeEngine::EmptyNotificationText = QStringLiteral("пустое уведомление");
+const QString ExchangeEngine::StrayNotificationText =
+    QStringLiteral("уведомление до отправки запроса");
+const QString ExchangeEngine::AnswerNotWholeText = QStringLiteral("ответ не пришёл целиком");
+
 ExchangeEngine::ExchangeEngine(Clock &clock, ConsoleLog &log, AnswerHandler &answers,
                                StopQuery stopRequested, QObject *parent)
     : QObject(parent)
@@ -41,12 +58,19 @@ void ExchangeEngine::startTick() {
     m_tick->start();
 }
 
+void ExchangeEngine::setFastRead(bool on, int settleMs) {
+    m_fastReadOn = on;
+    m_settleSettingMs = std::clamp(settleMs, 0, QuietTimeMs);
+}
+
 void ExchangeEngine::stopExchange() {
     m_ticking = false;
     m_tick->stop();
     m_wdt->stop();
     ReadState = StateIdle;
     RequestSent = 0;
+    m_readingFast = false;
+    m_settling = false;
 }
 
 void ExchangeEngine::setNextState(int state) {
@@ -82,9 +106,7 @@ void ExchangeEngine::Timer1Timer() {
     case StateIdle:
         emit idleTick();
         if (NextState != 0) {
-            ReadState = NextState;
-            NextState = 0;
-            RequestSent = 0;
+            takeOver();
         } else {
             m_tick->stop();
         }
@@ -102,6 +124,18 @@ void ExchangeEngine::Timer1Timer() {
     }
 }
 
+// A read starts: the state asked for becomes the engine's, in the mode switched on now.
+void ExchangeEngine::takeOver() {
+    ReadState = NextState;
+    NextState = 0;
+    RequestSent = 0;
+    m_readingFast = m_fastReadOn;
+    m_settling = false;
+    m_longestGapMs = 0;
+    if (m_readingFast)
+        m_log.append(FastReadText);
+}
+
 void ExchangeEngine::sendRequest() {
     TxFrame = requestFrame(ReadState);
 
@@ -112,6 +146,8 @@ void ExchangeEngine::sendRequest() {
 
     RxCount = 0;
     m_droppedBytes = 0;
+    m_settling = false;
+    m_lastChunkAt = QDateTime();
     // Told first, so that a failure the write reports at once belongs to this request.
     emit requestWritten(TxFrame);
     if (m_transport)
@@ -136,6 +172,9 @@ void ExchangeEngine::BluetoothLE1CharacteristicRead(const QByteArray &chunk, int
     emit chunkArrived(chunk, status);
     if (status != 0) {
         m_log.append(QStringLiteral("Error reading Characteristic "));
+        // Bytes of the answer may be lost with it: its length can no longer be trusted.
+        if (isExchangeRunning())
+            fallBack(ErrorStatusText);
         return;
     }
     BytesToMassiv(chunk);
@@ -143,6 +182,66 @@ void ExchangeEngine::BluetoothLE1CharacteristicRead(const QByteArray &chunk, int
     m_wdt->stop();
     m_wdt->setInterval(QuietTimeMs);
     m_wdt->start();
+    if (m_readingFast && isExchangeRunning())
+        judgeFastAnswer(chunk.isEmpty());
+}
+
+// Called after the quiet-time rule has restarted WDT for this chunk: a complete answer shortens
+// the wait to the settle time, anything unexpected leaves the quiet time running for good.
+void ExchangeEngine::judgeFastAnswer(bool emptyChunk) {
+    m_settling = false;
+    if (RequestSent == 0) {
+        fallBack(StrayNotificationText);
+        return;
+    }
+    if (emptyChunk) {
+        fallBack(EmptyNotificationText);
+        return;
+    }
+    const QDateTime now = m_clock.now();
+    if (!m_lastChunkAt.isNull())
+        m_longestGapMs = int(std::min<qint64>(
+            std::max<qint64>(m_longestGapMs, m_lastChunkAt.msecsTo(now)), QuietTimeMs));
+    m_lastChunkAt = now;
+    const AnswerExtent extent =
+        answerExtent(exchangeOfState(ReadState)->command, QByteArrayView(RxBuffer.data(), RxCount));
+    switch (extent.status) {
+    case AnswerExtent::Status::Incomplete:
+        return;
+    case AnswerExtent::Status::Complete:
+        m_settling = true;
+        m_wdt->start(settleMs());
+        return;
+    case AnswerExtent::Status::Overrun:
+        fallBack(MoreBytesThanAnnouncedText);
+        return;
+    case AnswerExtent::Status::CountTooLarge:
+        fallBack(CountTooLargeText);
+        return;
+    case AnswerExtent::Status::RecordPastBlock:
+        fallBack(RecordPastBlockText);
+        return;
+    }
+}
+
+// Half a gap more than the longest, so that a trailing notification one gap late is caught
+// whatever the jitter of its delivery.
+int ExchangeEngine::settleMs() const {
+    return std::min(std::max(m_settleSettingMs, m_longestGapMs + m_longestGapMs / 2), QuietTimeMs);
+}
+
+// The rest of the read ends its answers by the quiet-time rule. An answer that was settling
+// waits the rest of the quiet time after its last chunk, as the rule would have had it.
+void ExchangeEngine::fallBack(const QString &reason) {
+    if (!m_readingFast)
+        return;
+    m_readingFast = false;
+    m_log.append(FastReadFallbackText.arg(reason));
+    if (m_settling) {
+        m_settling = false;
+        const qint64 quietLeft = QuietTimeMs - m_lastChunkAt.msecsTo(m_clock.now());
+        m_wdt->start(int(std::clamp<qint64>(quietLeft, 0, QuietTimeMs)));
+    }
 }
 
 void ExchangeEngine::WDTTimer() {
@@ -160,6 +259,18 @@ void ExchangeEngine::WDTTimer() {
                          .arg(m_droppedBytes));
         m_droppedBytes = 0;
     }
+    if (!m_readingFast || !isExchangeRunning() || RequestSent == 0)
+        return;
+    if (!m_settling) {
+        // The window or the quiet time ran out before the announced bytes were in.
+        fallBack(AnswerNotWholeText);
+        return;
+    }
+    // The answer is whole: handed over now, and the next block asked for at once.
+    m_settling = false;
+    handOver();
+    if (m_readingFast && isExchangeRunning() && RequestSent == 0)
+        sendRequest();
 }
 
 void ExchangeEngine::handOver() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decode/analyser_protocol.h"
+#include "decode/answer_extent.h"
 #include "link/answer_handler.h"
 #include "link/clock.h"
 #include "link/console_log.h"
@@ -23,6 +24,12 @@
 // nothing arrives, 300 ms after the last chunk otherwise. The complete answer goes to the
 // decoder of the state; archives are asked for block after block while blocks come back full.
 //
+// Fast read, when switched on, ends an answer as soon as the bytes its own counts announce are
+// in (answerExtent), after a short settle time that catches trailing bytes, and sends the next
+// block's request at once. Anything unexpected returns that read to the quiet-time rule above
+// for the rest of the read, with one console line; what reaches the decoders is then what the
+// quiet-time rule gives. With fast read off (the default) the engine does exactly the above.
+//
 // The engine reports what happened through its signals and leaves windows and bars to the layer
 // above. While idle with nothing pending the tick sleeps; setting a command wakes it, so the
 // command is still taken over on the next tick and its request goes out on the tick after.
@@ -38,6 +45,20 @@ public:
     static constexpr int MainDataWindowMs = 1000;
     static constexpr int ArchiveWindowMs = 5000;
     static constexpr int QuietTimeMs = 300;
+    // Fast read: how long after the last announced byte the answer waits for trailing bytes.
+    static constexpr int DefaultSettleMs = 20;
+
+    // The console's first line of each fast read, and its line when a read falls back to the
+    // quiet-time rule (%1: one of the reasons below).
+    static const QString FastReadText;
+    static const QString FastReadFallbackText;
+    static const QString MoreBytesThanAnnouncedText;
+    static const QString CountTooLargeText;
+    static const QString RecordPastBlockText;
+    static const QString ErrorStatusText;
+    static const QString EmptyNotificationText;
+    static const QString StrayNotificationText;
+    static const QString AnswerNotWholeText;
 
     // Asked at each block boundary with more blocks to come: whether the operator has asked the
     // read to stop (StopRequested).
@@ -51,6 +72,15 @@ public:
     void setTransport(Transport *transport);
     // The locale whose long time format the " - Write " lines use (the system's by default).
     void setLocale(const QLocale &locale) { m_locale = locale; }
+
+    // Fast read for the reads that start from now on (a read under way keeps its mode), with
+    // this settle time (0..QuietTimeMs). The settle time used is never shorter than one and a
+    // half times the longest gap seen between two notifications of one answer in the read, so
+    // that a trailing notification one connection interval behind the last is still caught.
+    void setFastRead(bool on, int settleMs = DefaultSettleMs);
+    bool isFastReadOn() const { return m_fastReadOn; }
+    // The read under way ends its answers by their announced length (false once it fell back).
+    bool isReadingFast() const { return m_readingFast && isExchangeRunning(); }
 
     // Starts the tick (the link is ready).
     void startTick();
@@ -109,6 +139,12 @@ private:
     void handOver();
     void handOverArchiveBlock(int state);
     int BytesToMassiv(const QByteArray &chunk);
+    void takeOver();
+    void judgeFastAnswer(bool emptyChunk);
+    void fallBack(const QString &reason);
+    int settleMs() const;
+
+    bool isExchangeRunning() const { return exchangeOfState(ReadState).has_value(); }
 
     Clock &m_clock;
     ConsoleLog &m_log;
@@ -120,4 +156,11 @@ private:
     QLocale m_locale = QLocale::system();
     int m_droppedBytes = 0; // of the answer being collected
     bool m_ticking = false; // between startTick() and stopExchange()
+
+    bool m_fastReadOn = false;
+    int m_settleSettingMs = DefaultSettleMs;
+    bool m_readingFast = false; // the read under way ends its answers by their length
+    bool m_settling = false;    // its answer is whole; WDT runs the settle time
+    int m_longestGapMs = 0;     // between two notifications of one answer, in this read
+    QDateTime m_lastChunkAt;    // of the answer being collected; null before its first chunk
 };

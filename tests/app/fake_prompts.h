@@ -40,6 +40,12 @@ public:
         ++detailsAsked;
         return details;
     }
+    std::optional<QString> historyDatabase(QWidget *, const QString &current,
+                                           const QString &defaultFile) override {
+        databasesShown << current;
+        defaultDatabase = defaultFile;
+        return database;
+    }
 
     QStringList messages;
     QStringList warnings;
@@ -55,4 +61,7 @@ public:
     QStringList choiceSuffixes;
     int detailsAsked = 0;
     std::optional<OperatorDetails> details; // nullopt: the details window is cancelled
+    QStringList databasesShown;             // the choice shown by each database window
+    QString defaultDatabase;
+    std::optional<QString> database; // the database window's answer; nullopt: cancelled
 };

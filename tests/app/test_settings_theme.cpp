@@ -3,12 +3,14 @@
 #include "app/widgets/grid_view.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
+#include "commands/session.h"
 #include "decode/event_codes.h"
 #include "decode/table_layouts.h"
 #include "table_rows.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -44,6 +46,9 @@ private slots:
     void withoutAppdataTheConfigFolderIsUsed_data();
     void withoutAppdataTheConfigFolderIsUsed();
     void unwritableSettingsDoNotStopStartOrClose();
+    void fastReadEntryIsKeptInTheSettingsFile();
+    void fastReadIsReadFromTheSettingsFile_data();
+    void fastReadIsReadFromTheSettingsFile();
     void eventCellsAreDrawnInTheirColours_data();
     void eventCellsAreDrawnInTheirColours();
 };
@@ -99,6 +104,65 @@ void TestSettingsTheme::switchingTwiceReturnsAndCloseStoresTheActiveStyle() {
     TForm1 next(app.session, app.link, app.styles, app.prompts);
     QCOMPARE(next.Theme, QStringLiteral("Windows10 Dark"));
     QCOMPARE(app.styles.activeStyleName(), QStringLiteral("Windows10 Dark"));
+}
+
+// The entry is off at first; checking it switches the engine's fast read on for the next read
+// and stores it at once, so that the next start comes up with it.
+void TestSettingsTheme::fastReadEntryIsKeptInTheSettingsFile() {
+    AppFixture app;
+    {
+        TForm1 form(app.session, app.link, app.styles, app.prompts);
+        form.show();
+        QVERIFY(form.NFastRead->isCheckable());
+        QVERIFY(form.menuBar()->actions().contains(form.NSettings->menuAction()));
+        QVERIFY(form.NSettings->actions().contains(form.NFastRead));
+        QVERIFY(!form.NFastRead->isChecked());
+        QVERIFY(!app.session.engine.isFastReadOn());
+
+        form.NFastRead->trigger();
+        QVERIFY(form.NFastRead->isChecked());
+        QVERIFY(app.session.engine.isFastReadOn());
+        QCOMPARE(QSettings(SettingsFile::filePath(), QSettings::IniFormat)
+                     .value(QStringLiteral("Settings/FastRead"))
+                     .toString(),
+                 QStringLiteral("true"));
+    }
+    app.session.engine.setFastRead(false);
+    {
+        TForm1 next(app.session, app.link, app.styles, app.prompts);
+        QVERIFY(next.NFastRead->isChecked());
+        QVERIFY(app.session.engine.isFastReadOn());
+        next.NFastRead->trigger();
+        QVERIFY(!app.session.engine.isFastReadOn());
+    }
+    TForm1 third(app.session, app.link, app.styles, app.prompts);
+    QVERIFY(!third.NFastRead->isChecked());
+}
+
+void TestSettingsTheme::fastReadIsReadFromTheSettingsFile_data() {
+    QTest::addColumn<QByteArray>("fileText");
+    QTest::addColumn<bool>("fast");
+    QTest::newRow("on") << QByteArray("[Settings]\r\nFastRead=true\r\n") << true;
+    QTest::newRow("off") << QByteArray("[Settings]\r\nFastRead=false\r\n") << false;
+    QTest::newRow("not a truth value") << QByteArray("[Settings]\r\nFastRead=yes\r\n") << false;
+    QTest::newRow("other section") << QByteArray("[Other]\r\nFastRead=true\r\n") << false;
+    QTest::newRow("with the theme") << QByteArray("[Settings]\r\nTheme=Windows10 Dark\r\n"
+                                                  "FastRead=true\r\nFastReadSettleMs=45\r\n")
+                                    << true;
+    QTest::newRow("not an ini file") << QByteArray("\x01\xff\xfe garbage [[[ =\n") << false;
+}
+
+void TestSettingsTheme::fastReadIsReadFromTheSettingsFile() {
+    QFETCH(QByteArray, fileText);
+    QFETCH(bool, fast);
+    AppFixture app;
+    QVERIFY(SettingsFile::createFolder());
+    writeRaw(SettingsFile::filePath(), fileText);
+    TForm1 form(app.session, app.link, app.styles, app.prompts);
+    QCOMPARE(form.NFastRead->isChecked(), fast);
+    QCOMPARE(app.session.engine.isFastReadOn(), fast);
+    QCOMPARE(SettingsFile::readFastReadSettleMs(),
+             fileText.contains("SettleMs=45") ? 45 : ExchangeEngine::DefaultSettleMs);
 }
 
 void TestSettingsTheme::storedValueIsComparedExactly_data() {

@@ -13,13 +13,19 @@ The scenario names the adapter state and the devices a scan finds:
                   "connect": "ok" | "never",
                   "drop_at_write": 0,
                   "write_flags": ["write", "write-without-response"],
-                  "fault": "none", "k": 0}]}
+                  "fault": "none", "k": 0,
+                  "link": {"interval_ms": 15, "per_interval": 4, "payload": 20,
+                           "answer_ms": 5}}]}
 
 A device with identifiers "windows" or "reversed" offers the analyser's service in that form
 next to a Device Information service; "none" offers Device Information only. Behind the
 service sits an analyser that answers each request frame (03 00 N 1F + command word) with the
 next answer the replay file holds for that command word, cut into notifications as the file
-says, 20 ms apart. Each connection starts the replay file over. With drop_at_write k the device
+says, 20 ms apart. With "link" the answers are paced as a Bluetooth LE link paces them instead:
+a request is taken at the next connection event (every interval_ms, 7.5 to 50, counted from
+the connection), the answer is ready answer_ms later and goes out from the next event on, cut
+into notifications of at most payload bytes (20, 182 or 244), per_interval of them per event;
+each key has the default shown. Each connection starts the replay file over. With drop_at_write k the device
 drops the link when the k-th request of a connection arrives. With connect "never" the device
 never finishes connecting. write_flags are the flags of the write characteristic (without
 "write" and "write-without-response" it takes no writes). fault and k are a plan (below) that
@@ -41,8 +47,10 @@ Prints "ready" once it owns org.bluez. Runs with Debian's /usr/bin/python3 (pyth
 python3-gi).
 """
 import json
+import math
 import os
 import sys
+import time
 
 import dbus
 import dbus.mainloop.glib
@@ -291,6 +299,9 @@ class Device(BusObject):
         self.writes = 0
         self.notifications = 0
         self.used = {}
+        self.connected_at = time.monotonic()
+        self.last_event = -1.0  # of the latest notification, seconds since the connection
+        self.used_in_last_event = 0
         self.replay = parse_replay(self.profile["replay"]) if self.profile.get("replay") else {}
 
         def connected():
@@ -367,23 +378,68 @@ class Device(BusObject):
             note("no answer left for", word)
             return
         queue = [n for n in answers[index] if n is not None]
+        link = self.profile.get("link")
+        if link is not None:
+            self.answer_over_link(link, b"".join(queue))
+            return
         note("answering", word, "#%d" % (index + 1), "in %d notifications" % len(queue))
         notify = self.notify
 
         def send():
             if notify is not self.notify or not notify.notifying or not queue:
                 return False
-            self.notifications += 1
-            if (self.profile.get("fault") == "notification"
-                    and self.notifications == self.profile["k"]):
-                note("dropping the link at notification", self.notifications)
-                self.drop()
-                return False
-            notify.change(GATT_CHARACTERISTIC, {"Value": byte_array(queue.pop(0))})
-            return bool(queue)
+            return self.send_one(notify, queue.pop(0)) and bool(queue)
 
         if queue:
             GLib.timeout_add(NOTIFICATION_GAP_MS, send)
+
+    def send_one(self, notify, value):
+        """Notifies one value; False when the link dropped instead."""
+        self.notifications += 1
+        if (self.profile.get("fault") == "notification"
+                and self.notifications == self.profile["k"]):
+            note("dropping the link at notification", self.notifications)
+            self.drop()
+            return False
+        notify.change(GATT_CHARACTERISTIC, {"Value": byte_array(value)})
+        return True
+
+    def answer_over_link(self, link, answer):
+        """Sends the answer paced by connection events (see the scenario's "link")."""
+        interval = link.get("interval_ms", 15) / 1000.0
+        payload = link.get("payload", 20)
+        per_event = link.get("per_interval", 4)
+        now = time.monotonic() - self.connected_at
+
+        def next_event(at):
+            return math.ceil(at / interval - 1e-9) * interval
+
+        event = next_event(next_event(now) + link.get("answer_ms", 5) / 1000.0)
+        chunks = [answer[i:i + payload] for i in range(0, len(answer), payload)]
+        batches = []
+        for chunk in chunks:
+            event = max(event, self.last_event)
+            if event == self.last_event and self.used_in_last_event >= per_event:
+                event += interval
+            if event != self.last_event:
+                self.last_event, self.used_in_last_event = event, 0
+            if not batches or batches[-1][0] != event:
+                batches.append((event, []))
+            self.used_in_last_event += 1
+            batches[-1][1].append(chunk)
+        note("answering over the link in %d notifications, %d events" % (len(chunks), len(batches)))
+        notify = self.notify
+
+        def send(values):
+            for value in values:
+                if notify is not self.notify or not notify.notifying:
+                    return False
+                if not self.send_one(notify, value):
+                    return False
+            return False
+
+        for at, values in batches:
+            GLib.timeout_add(max(0, round((at - now) * 1000)), send, values)
 
 
 class GattService(BusObject):

@@ -18,6 +18,7 @@
 #include "link/standins/simulated_analyser.h"
 #include "link/virtual_clock.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -55,6 +56,7 @@ private slots:
     void deviceWithoutService();
     void reversedIdentifiersMainData();
     void mainDataAndEventArchive();
+    void fastReadOverALinkModel();
     void connectTimeout();
     void linkLostMidArchive();
     void requestFailureToldAndRecorded_data();
@@ -125,6 +127,11 @@ void TestLinkBluez::initTestCase() {
     const QJsonObject refuseFirst{{QStringLiteral("fault"), QStringLiteral("write-error")},
                                   {QStringLiteral("k"), 1}};
     const QJsonObject readOnlyWrite{{QStringLiteral("write_flags"), QJsonArray{"read"}}};
+    const QJsonObject pacedLink{
+        {QStringLiteral("link"), QJsonObject{{QStringLiteral("interval_ms"), 7.5},
+                                             {QStringLiteral("per_interval"), 4},
+                                             {QStringLiteral("payload"), 20},
+                                             {QStringLiteral("answer_ms"), 5}}}};
     const QJsonArray devices{
         device("ZUV-0815", "C4:4F:33:0A:1B:01", "windows", m_replayPath),
         device("Kitchen-Scale", "C4:4F:33:0A:1B:02", "none", ""),
@@ -138,6 +145,7 @@ void TestLinkBluez::initTestCase() {
         device("ZUV-CUT", "C4:4F:33:0A:1B:0A", "windows", cutPath),
         device("ZUV-REFUSE", "C4:4F:33:0A:1B:0B", "windows", m_replayPath, refuseFirst),
         device("ZUV-NOWRITE", "C4:4F:33:0A:1B:0C", "windows", m_replayPath, readOnlyWrite),
+        device("ZUV-PACED", "C4:4F:33:0A:1B:0D", "windows", m_replayPath, pacedLink),
     };
     QString error;
     QVERIFY2(m_bus.start({{QStringLiteral("adapter"), QStringLiteral("on")},
@@ -189,9 +197,9 @@ DataTables *TestLinkBluez::replayed(bool events) {
 }
 
 void TestLinkBluez::listFilter() {
-    QCOMPARE(m_link->deviceNames(),
-             QStringList({"ZUV-0815", "Meter ZUV 2", "ZUV-TWIN", "ZUV-TWIN", "ZUV-NOSVC",
-                          "ZUV-MUTE", "ZUV-DROP", "ZUV-CUT", "ZUV-REFUSE", "ZUV-NOWRITE"}));
+    QCOMPARE(m_link->deviceNames(), QStringList({"ZUV-0815", "Meter ZUV 2", "ZUV-TWIN", "ZUV-TWIN",
+                                                 "ZUV-NOSVC", "ZUV-MUTE", "ZUV-DROP", "ZUV-CUT",
+                                                 "ZUV-REFUSE", "ZUV-NOWRITE", "ZUV-PACED"}));
     QCOMPARE(m_link->deviceText(), QStringLiteral("ZUV-0815"));
     QVERIFY(m_link->button1Enabled());
 }
@@ -263,6 +271,38 @@ void TestLinkBluez::mainDataAndEventArchive() {
     QCOMPARE(m_session->tables.AlarmTable.rows(), 48);
     QCOMPARE(gridRows(m_session->tables.AlarmTable), gridRows(replayed(true)->AlarmTable));
     QCOMPARE(m_session->log.lines().mid(archiveFrom).filter(QStringLiteral(" - Write ")).size(), 3);
+}
+
+// Over a link paced by connection events, the fast read gives the tables of the normal read in
+// less time, without falling back.
+void TestLinkBluez::fastReadOverALinkModel() {
+    const auto readEvents = [this](bool fast) {
+        connectTo(QStringLiteral("ZUV-PACED"));
+        m_session->engine.setFastRead(fast);
+        const qsizetype from = m_session->log.lines().size();
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        const bool done =
+            ArchiveReadCommand(*m_session).readArchive(ArchiveKind::Events, QString(), &error) &&
+            QTest::qWaitFor([this] { return m_session->archive.ArchiveDone; }, 10000);
+        const qint64 elapsed = done ? timer.elapsed() : -1;
+        const QStringList lines = m_session->log.lines().mid(from);
+        const QStringList rows = gridRows(m_session->tables.AlarmTable);
+        m_session->engine.setFastRead(false);
+        disconnect();
+        return std::tuple{rows, lines, elapsed};
+    };
+    const auto [normalRows, normalLines, normalMs] = readEvents(false);
+    const auto [fastRows, fastLines, fastMs] = readEvents(true);
+    QCOMPARE(normalRows, gridRows(replayed(true)->AlarmTable));
+    QCOMPARE(fastRows, normalRows);
+    QVERIFY(normalMs >= 0 && fastMs >= 0);
+    QCOMPARE(fastLines.first(), ExchangeEngine::FastReadText);
+    QVERIFY2(fastLines.filter(ExchangeEngine::FastReadFallbackText.section(u':', 0, 0)).isEmpty(),
+             qPrintable(fastLines.join(u'\n')));
+    QVERIFY2(fastMs < normalMs,
+             qPrintable(QStringLiteral("%1 ms, %2 ms").arg(fastMs).arg(normalMs)));
 }
 
 void TestLinkBluez::connectTimeout() {
@@ -410,8 +450,9 @@ void TestLinkBluez::cliDeviceMatchesReplay() {
 void TestLinkBluez::cliScan() {
     const Run run = runCli({"scan"});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, QStringLiteral("ZUV-0815\nMeter ZUV 2\nZUV-TWIN\nZUV-TWIN\nZUV-NOSVC\n"
-                                     "ZUV-MUTE\nZUV-DROP\nZUV-CUT\nZUV-REFUSE\nZUV-NOWRITE\n"));
+    QCOMPARE(run.out,
+             QStringLiteral("ZUV-0815\nMeter ZUV 2\nZUV-TWIN\nZUV-TWIN\nZUV-NOSVC\n"
+                            "ZUV-MUTE\nZUV-DROP\nZUV-CUT\nZUV-REFUSE\nZUV-NOWRITE\nZUV-PACED\n"));
 }
 
 // Records lost on the radio are told, as they are for a replay; what arrived is printed, and the

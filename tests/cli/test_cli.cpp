@@ -100,6 +100,8 @@ private slots:
     void readAllWithGaps();
     void workbookInAFolderNamedLikeOne();
     void recordingReplaysToTheSameOutput();
+    void fastReadGivesTheSameOutput_data();
+    void fastReadGivesTheSameOutput();
     void readAllIntoAReport();
     void usageErrors_data();
     void usageErrors();
@@ -290,9 +292,30 @@ void TestCli::help() {
     for (const QString &option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
         const Run run = runCli({option});
         QCOMPARE(run.exitCode, 0);
-        for (const char *word : {"main", "events", "measurements", "--simulate", "--replay",
-                                 "--csv", "--tsv", "--log", "--sim-events", "--sim-measurements",
-                                 "--sim-channels", "--version", "Код завершения", "Примеры"})
+        for (const char *word : {"main",
+                                 "events",
+                                 "measurements",
+                                 "--simulate",
+                                 "--replay",
+                                 "--csv",
+                                 "--tsv",
+                                 "--log",
+                                 "--sim-events",
+                                 "--sim-measurements",
+                                 "--sim-channels",
+                                 "--fast",
+                                 "--fast-settle",
+                                 "--sim-interval",
+                                 "--sim-per-interval",
+                                 "--sim-payload",
+                                 "--sim-answer-ms",
+                                 "--version",
+                                 "Код завершения",
+                                 "Примеры",
+                                 "--history",
+                                 "ZUV_HISTORY",
+                                 "history import",
+                                 "--from"})
             QVERIFY2(run.out.contains(QString::fromUtf8(word)), word);
     }
 }
@@ -378,6 +401,19 @@ void TestCli::usageErrors_data() {
     QTest::newRow("operator of an archive")
         << QStringList{"--simulate", "events", "--fio", "A"} << QString();
     QTest::newRow("recording a search") << QStringList{"scan", "--record", "x.replay"} << QString();
+    QTest::newRow("fast search") << QStringList{"scan", "--fast"} << QString();
+    QTest::newRow("settle time too long")
+        << QStringList{"--simulate", "events", "--fast", "--fast-settle", "301"} << QString();
+    QTest::newRow("interval too short")
+        << QStringList{"--simulate", "--sim-interval", "7.4", "events"} << QString();
+    QTest::newRow("interval too long")
+        << QStringList{"--simulate", "--sim-interval", "50.001", "events"} << QString();
+    QTest::newRow("payload no link has")
+        << QStringList{"--simulate", "--sim-payload", "100", "events"} << QString();
+    QTest::newRow("no notification per interval")
+        << QStringList{"--simulate", "--sim-per-interval", "0", "events"} << QString();
+    QTest::newRow("link timing for a replay")
+        << QStringList{"--replay", "x", "--sim-answer-ms", "5", "events"} << QString();
     // An option where a value belongs leaves the value out: no one named "--pdf".
     QTest::newRow("text followed by an option")
         << QStringList{"--simulate", "all", "--fio", "--pdf", "r.pdf"}
@@ -525,6 +561,63 @@ void TestCli::recordingReplaysToTheSameOutput() {
     };
     QCOMPARE(records(QStringLiteral("replayed.csv")), records(QStringLiteral("live.csv")));
     QCOMPARE(records(QStringLiteral("live.csv")).size(), 2 + 23);
+}
+
+void TestCli::fastReadGivesTheSameOutput_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("writesCsv");
+    QTest::newRow("replayed main data")
+        << QStringList{"--replay", dataFile(QStringLiteral("cli_main.replay")), "main"} << false;
+    QTest::newRow("replayed events")
+        << QStringList{"--replay", dataFile(QStringLiteral("cli_events.replay")), "events"} << true;
+    QTest::newRow("replayed measurements")
+        << QStringList{"--replay", dataFile(QStringLiteral("cli_measurements.replay")),
+                       "measurements"}
+        << true;
+    // In real time, over a quick link model: 42 events in three blocks of 244-byte
+    // notifications.
+    QTest::newRow("simulated events over a link model")
+        << QStringList{"--simulate", "--sim-events",    "42",  "--sim-interval",
+                       "7.5",        "--sim-payload",   "244", "--sim-per-interval",
+                       "6",          "--sim-answer-ms", "2",   "events"}
+        << true;
+}
+
+// --fast changes when an answer is taken as whole, never what is decoded: the tables and the
+// CSV records come out the same, and the console's first line of the read says how it read.
+void TestCli::fastReadGivesTheSameOutput() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, writesCsv);
+    QTemporaryDir dir;
+    const auto run = [&](const QString &csv, const QStringList &extra) {
+        QStringList all = arguments + QStringList{"--tsv", "--log"} + extra;
+        if (writesCsv)
+            all += QStringList{"--csv", dir.filePath(csv)};
+        return runCli(all);
+    };
+    const Run normal = run(QStringLiteral("normal.csv"), {});
+    const Run fast = run(QStringLiteral("fast.csv"), {QStringLiteral("--fast")});
+    QCOMPARE(normal.exitCode, 0);
+    QCOMPARE(fast.exitCode, 0);
+    QCOMPARE(fast.out, normal.out);
+    if (writesCsv) {
+        const auto records = [&](const QString &name) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n').mid(1)
+                                                  : QList<QByteArray>();
+        };
+        QVERIFY(records(QStringLiteral("fast.csv")).size() > 2);
+        QCOMPARE(records(QStringLiteral("fast.csv")), records(QStringLiteral("normal.csv")));
+    }
+    const QString modeLine = QStringLiteral(
+        "Быстрое чтение: ответ принимается, как только пришли все объявленные в нём байты");
+    QVERIFY2(!normal.err.contains(modeLine), qPrintable(normal.err));
+    const QStringList lines = fast.err.split(u'\n');
+    const qsizetype first = lines.indexOf(modeLine);
+    QVERIFY2(first >= 0, qPrintable(fast.err));
+    QVERIFY2(!lines.mid(0, first).join(u'\n').contains(QStringLiteral(" - Write ")),
+             qPrintable(fast.err));
+    QVERIFY2(!fast.err.contains(QStringLiteral("Быстрое чтение прекращено")), qPrintable(fast.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -5,6 +5,7 @@
 #include "link/standins/simulated_analyser.h"
 #include "link/virtual_clock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -149,6 +150,8 @@ private slots:
     void readWithGaps();
     void failedExportIsToldAndEndsTheCommand();
     void archiveCommandWritesItsFileAgainAfterwards();
+    void withoutAFile_data();
+    void withoutAFile();
 };
 
 void TestReadAllCommand::targetName_data() {
@@ -546,3 +549,29 @@ void TestReadAllCommand::archiveCommandWritesItsFileAgainAfterwards() {
 
 QTEST_MAIN(TestReadAllCommand)
 #include "test_read_all_command.moc"
+
+void TestReadAllCommand::withoutAFile_data() {
+    QTest::addColumn<int>("blocksBeforeLoss"); // -1: the link stays
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("complete") << -1 << QStringList();
+    QTest::newRow("link lost") << 1 << QStringList{ReadAllCommand::LinkLostWithoutFileText};
+}
+
+// A read kept in the history only: the same sequence, no file named, written or told of.
+void TestReadAllCommand::withoutAFile() {
+    QFETCH(int, blocksBeforeLoss);
+    QFETCH(QStringList, messages);
+    SimulatedAnalyserConfig config = analyserWith(47, 25);
+    config.linkLossAfterArchiveBlocks = blocksBeforeLoss;
+    Rig rig(config);
+    QVERIFY(rig.run({Export::Workbook, QString(), QStringLiteral("ZUV-SIM-01"), {}}));
+    QVERIFY(rig.exported);
+    QCOMPARE(rig.complete, blocksBeforeLoss < 0);
+    QCOMPARE(rig.exportStartedAt, -1);
+    QCOMPARE(rig.messages, messages);
+    QVERIFY(rig.dir.isValid() && QDir(rig.dir.path()).isEmpty());
+    QCOMPARE(rig.session.tables.AlarmTable.rows(), 1 + (blocksBeforeLoss < 0 ? 47 : 20));
+    QVERIFY(rig.commandLines().filter(QStringLiteral("экспорт")).isEmpty());
+    QCOMPARE(rig.commandLines().last(), QStringLiteral("Операция Button5Click завершена."));
+    QVERIFY(!rig.session.archive.ReadAllActive);
+}

@@ -1,5 +1,7 @@
 #include "app/charts/measurement_charts_window.h"
+#include "app/desktop_history.h"
 #include "app/exchange_recordings.h"
+#include "app/windows/history_database_dialog.h"
 #include "app/windows/tform1.h"
 #include "app/windows/tpassword_form.h"
 #include "app_fixture.h"
@@ -8,6 +10,7 @@
 #include "docs/embedded_documents.h"
 #include "docs/open_pdf.h"
 #include "link/ble/qt_le_device_layer.h"
+#include "link/exchange_engine.h"
 #include "program_output.h"
 #include "reports/pdf_report.h"
 #include "reports/xlsx_export.h"
@@ -194,6 +197,19 @@ void TestOperatorGuide::quotesEveryMessage_data() {
     MESSAGE(MeasurementChartsWindow::SaveFailedText);
     MESSAGE(MeasurementChartsWindow::ReplaceQuestionText);
     MESSAGE(ExchangeRecordings::NotRecordedNotice);
+    MESSAGE(ExchangeEngine::FastReadText);
+    MESSAGE(ExchangeEngine::FastReadFallbackText);
+    MESSAGE(ExchangeEngine::MoreBytesThanAnnouncedText);
+    MESSAGE(ExchangeEngine::CountTooLargeText);
+    MESSAGE(ExchangeEngine::RecordPastBlockText);
+    MESSAGE(ExchangeEngine::ErrorStatusText);
+    MESSAGE(ExchangeEngine::EmptyNotificationText);
+    MESSAGE(ExchangeEngine::StrayNotificationText);
+    MESSAGE(ExchangeEngine::AnswerNotWholeText);
+    MESSAGE(DesktopHistory::NotStoredNotice);
+    MESSAGE(DesktopHistory::LostNotice);
+    MESSAGE(HistoryDatabaseDialog::InvalidChoiceText);
+    MESSAGE(HistoryDatabaseDialog::NoFileText);
 #undef MESSAGE
 }
 

@@ -2,9 +2,12 @@
 // cut into notifications of any size (none, one byte, more than the receive buffer holds),
 // notifications with an error status, gaps that cross the quiet time and the answer windows,
 // the link going away and coming back, the operator's stop, and how the decoders judge each
-// archive block. The target keeps its own account of what was written and received and checks
-// the engine against it after every step.
+// archive block, in normal or in fast read. The target keeps its own account of what was written
+// and received and checks the engine against it after every step: an answer is handed over
+// before the quiet time only by a fast read that has not fallen back, when the bytes the answer
+// announces are exactly in and the settle time has passed; a read falls back at most once.
 #include "decode/analyser_protocol.h"
+#include "decode/answer_extent.h"
 #include "fuzz_check.h"
 #include "link/exchange_engine.h"
 #include "link/virtual_clock.h"
@@ -30,8 +33,13 @@ enum class Verdict { ByCount, MoreFollow, Complete, Failed };
 
 class Run : private AnswerHandler {
 public:
-    Run() {
+    Run(bool fast, int settleMs)
+        : m_fast(fast)
+        , m_settleMs(settleMs) {
         engine.setLocale(QLocale::c());
+        engine.setFastRead(fast, settleMs);
+        QObject::connect(&log, &ConsoleLog::lineAppended, &engine,
+                         [this](const QString &line) { onLine(line); });
         transport.written = [this](const QByteArray &frame) { onWrite(frame); };
         QObject::connect(&engine, &ExchangeEngine::archiveBlockHandedOver, &engine,
                          [this](int state) { onBlockHandedOver(state); });
@@ -111,6 +119,17 @@ private:
         qint64 writtenAt;
     };
 
+    // A fast read starts with its line and falls back at most once, with its line.
+    void onLine(const QString &line) {
+        if (line == ExchangeEngine::FastReadText) {
+            FUZZ_CHECK(m_fast);
+            m_fellBack = false;
+        } else if (line.startsWith(ExchangeEngine::FastReadFallbackText.section(u':', 0, 0))) {
+            FUZZ_CHECK(m_fast && !m_fellBack);
+            m_fellBack = true;
+        }
+    }
+
     void onWrite(const QByteArray &frame) {
         // One request at a time, and only the request of the state the engine runs.
         FUZZ_CHECK(!m_outstanding);
@@ -130,10 +149,15 @@ private:
         FUZZ_CHECK(answer.size() <= ExchangeEngine::RxBufferSize);
         FUZZ_CHECK(answer == m_sinceWrite);
         const qint64 now = clock.elapsedMs();
-        if (m_lastChunkAt)
-            FUZZ_CHECK(now - *m_lastChunkAt >= ExchangeEngine::QuietTimeMs);
-        else
-            FUZZ_CHECK(now - m_outstanding->writtenAt >= windowMs);
+        const bool quietRule = m_lastChunkAt ? now - *m_lastChunkAt >= ExchangeEngine::QuietTimeMs
+                                             : now - m_outstanding->writtenAt >= windowMs;
+        if (!quietRule) {
+            FUZZ_CHECK(m_fast && !m_fellBack && m_lastChunkAt);
+            FUZZ_CHECK(now - *m_lastChunkAt >= m_settleMs);
+            FUZZ_CHECK(
+                answerExtent(*commandOfFrame(ExchangeEngine::requestFrame(state)), answer).status ==
+                AnswerExtent::Status::Complete);
+        }
         m_outstanding.reset();
     }
 
@@ -198,6 +222,9 @@ private:
     ArchiveBlock m_lastVerdict = ArchiveBlock::Complete;
     bool m_verdictPending = false;
     bool m_attached = false;
+    bool m_fast;
+    int m_settleMs;
+    bool m_fellBack = false; // the fast read under way has fallen back
 };
 
 // Gaps on both sides of the tick, the quiet time and the two answer windows.
@@ -272,7 +299,8 @@ void step(Run &run, FuzzedDataProvider &input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    Run run;
+    const bool fast = input.ConsumeBool();
+    Run run(fast, input.ConsumeIntegralInRange(0, ExchangeEngine::QuietTimeMs));
     for (int i = 0; i < MaxSteps && input.remaining_bytes() > 0; ++i) {
         step(run, input);
         run.checkState();

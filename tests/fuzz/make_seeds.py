@@ -97,6 +97,12 @@ GAPS = [1, 9, 10, 11, 299, 300, 301, 999, 1000, 1001, 4999, 5000, 5001]
 
 
 class Script(Provider):
+    """A run of the engine: first the read mode (fast or not, and the settle time), then steps."""
+
+    def __init__(self, fast=False, settle=20):
+        super().__init__()
+        self.byte(1 if fast else 0).integral(settle, 0, 300)
+
     def step(self, kind):
         return self.integral(kind, 0, 10)
 
@@ -139,6 +145,16 @@ def engine_seeds():
     s = Script().command(2).advance(10).advance(4999).advance(1).step(VERDICT).integral(1, 0, 3)
     s.command(1).advance(5001)
     write("fuzz_exchange_engine", "windows-and-verdicts", s.result())
+
+    s = Script(fast=True).command(0).advance(10).advance(10).answer(main).advance(10).advance(11)
+    s.command(1).advance(10).advance(10)
+    for block in events:
+        s.answer(block).advance(10).advance(11)
+    write("fuzz_exchange_engine", "fast-main-and-events", s.result())
+
+    s = Script(fast=True, settle=0).command(2).advance(10).advance(10)
+    s.answer(measurements[0], 244, 0).answer(b"\x5a", 1, 0).advance(301)
+    write("fuzz_exchange_engine", "fast-trailing-byte", s.result())
 
 
 def replay_seeds():

@@ -49,6 +49,8 @@ ReadResult readArchive(EngineRig &rig, SimulatedAnalyser &analyser, AnalyserComm
 
 } // namespace
 
+Q_DECLARE_METATYPE(LinkTiming)
+
 class TestSimulatedAnalyser : public QObject {
     Q_OBJECT
 private slots:
@@ -59,6 +61,8 @@ private slots:
     void measurementRecordsCarryTheMainDataChannels_data();
     void measurementRecordsCarryTheMainDataChannels();
     void notificationPacing();
+    void linkModelPacing_data();
+    void linkModelPacing();
     void demoArchivesCoverTheCodes();
     void answerFaults_data();
     void answerFaults();
@@ -182,6 +186,53 @@ void TestSimulatedAnalyser::notificationPacing() {
     QCOMPARE(received, mainDataAnswer(analyser.mainData()));
     QCOMPARE(times.size(), 5); // 92 bytes of four channels
     QCOMPARE(times, (QList<qint64>{27, 32, 37, 42, 47}));
+}
+
+void TestSimulatedAnalyser::linkModelPacing_data() {
+    QTest::addColumn<LinkTiming>("link");
+    QTest::addColumn<qint64>("writtenAt");
+    QTest::addColumn<QList<qint64>>("times");
+    QTest::addColumn<int>("largest");
+    // A full event block of 208 bytes. Written at 7 ms, the request is taken at the 15 ms event,
+    // the answer is ready at 20 ms and goes out from the 30 ms event on.
+    QTest::newRow("15 ms, four 20-byte notifications per event")
+        << LinkTiming{15000, 4, 20, 5} << qint64(7)
+        << QList<qint64>{30, 30, 30, 30, 45, 45, 45, 45, 60, 60, 60} << 20;
+    QTest::newRow("15 ms, one per event")
+        << LinkTiming{15000, 1, 20, 5} << qint64(7)
+        << QList<qint64>{30, 45, 60, 75, 90, 105, 120, 135, 150, 165, 180} << 20;
+    // 7.5 ms events fall on half milliseconds and are delivered at the next whole one.
+    QTest::newRow("7.5 ms, 244 bytes: the block in one notification")
+        << LinkTiming{7500, 6, 244, 5} << qint64(0) << QList<qint64>{8} << 208;
+    QTest::newRow("50 ms, 182 bytes, answer 60 ms")
+        << LinkTiming{50000, 1, 182, 60} << qint64(1) << QList<qint64>{150, 200} << 182;
+}
+
+// Answers go out at connection events, as many per event as the link allows.
+void TestSimulatedAnalyser::linkModelPacing() {
+    QFETCH(LinkTiming, link);
+    QFETCH(qint64, writtenAt);
+    QFETCH(QList<qint64>, times);
+    QFETCH(int, largest);
+    VirtualClock clock;
+    SimulatedAnalyserConfig config;
+    config.events = 20;
+    config.link = link;
+    SimulatedAnalyser analyser(clock, config);
+    QList<qint64> arrived;
+    QByteArray received;
+    int largestSeen = 0;
+    connect(&analyser, &Transport::chunkReceived, this, [&](const QByteArray &chunk, int) {
+        arrived.append(clock.elapsedMs());
+        largestSeen = std::max(largestSeen, int(chunk.size()));
+        received += chunk;
+    });
+    clock.advance(writtenAt);
+    analyser.write(requestFrame(AnalyserCommand::EventArchive));
+    clock.advance(1000);
+    QCOMPARE(received, eventBlockAnswer(analyser.events(), 1));
+    QCOMPARE(arrived, times);
+    QCOMPARE(largestSeen, largest);
 }
 
 void TestSimulatedAnalyser::demoArchivesCoverTheCodes() {

@@ -1,7 +1,9 @@
 // Pictures of the program's windows for a look by eye (a tool, not a test). Run under a display:
 //   xvfb-run -s "-screen 0 1280x800x24" zuv_screenshots <folder> [set]
-// where set is one of windows, archive-command, read-all, charts (all of them when left out).
+// where set is one of windows, archive-command, read-all, charts, fast-read, history (all of
+// them when left out).
 
+#include "app/qt_translations.h"
 #include "screenshot_sets.h"
 
 #include <QApplication>
@@ -10,11 +12,15 @@
 
 int main(int argc, char **argv) {
     QApplication application(argc, argv);
+    // Qt's own texts (the dialogs' buttons) in Russian, as the program shows them.
+    installQtTranslations();
     const QString set = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QStringList sets{QStringLiteral("windows"), QStringLiteral("archive-command"),
-                           QStringLiteral("read-all"), QStringLiteral("charts")};
+                           QStringLiteral("read-all"), QStringLiteral("charts"),
+                           QStringLiteral("fast-read"), QStringLiteral("history")};
     if (argc < 2 || argc > 3 || !(set.isEmpty() || sets.contains(set))) {
-        std::fprintf(stderr, "usage: %s <folder> [windows|archive-command|read-all|charts]\n",
+        std::fprintf(stderr,
+                     "usage: %s <folder> [windows|archive-command|read-all|charts|fast-read|history]\n",
                      argv[0]);
         return 2;
     }
@@ -27,5 +33,9 @@ int main(int argc, char **argv) {
         saveReadAllScreenshots(folder);
     if (set.isEmpty() || set == u"charts")
         saveChartsScreenshots(folder);
+    if (set.isEmpty() || set == u"fast-read")
+        saveFastReadScreenshots(folder);
+    if (set.isEmpty() || set == u"history")
+        saveHistoryScreenshots(folder);
     return 0;
 }

@@ -18,6 +18,11 @@ void saveReadAllScreenshots(const QString &folder);
 // The measurement charts: empty, after a read, zoomed in, and the button that opens them, in
 // both styles.
 void saveChartsScreenshots(const QString &folder);
+// The settings menu open on the fast read entry, and the console's lines of fast reads.
+void saveFastReadScreenshots(const QString &folder);
+// The menu "История", the history's database window, the console lines of stored downloads and
+// the notice of one that could not be stored, in both styles.
+void saveHistoryScreenshots(const QString &folder);
 
 // Saves the whole screen as <name>.png and the window alone as <name>-window.png, after letting
 // the item views lay out and repaint (the virtual clock does not move meanwhile).

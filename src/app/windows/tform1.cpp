@@ -1,6 +1,7 @@
 #include "app/windows/tform1.h"
 
 #include "app/charts/measurement_charts_window.h"
+#include "app/desktop_history.h"
 #include "app/settings_file.h"
 #include "app/style_manager.h"
 #include "app/user_prompts.h"
@@ -13,6 +14,7 @@
 #include "commands/session.h"
 #include "docs/open_pdf.h"
 #include "docs/xdg_document_viewer.h"
+#include "history/history_url.h"
 #include "link/ble/link.h"
 
 #include <QCloseEvent>
@@ -112,9 +114,27 @@ void TForm1::buildMenu() {
     N2 = menuAction(this, "N2", QStringLiteral("Консоль"));
     N2->setVisible(false);
     N1 = menuAction(this, "N1", QStringLiteral("О программе"));
+    NSettings = new QMenu(QStringLiteral("Настройки"), this);
+    NSettings->setObjectName(QStringLiteral("NSettings"));
+    NSettings->menuAction()->setObjectName(QStringLiteral("NSettings"));
+    NFastRead = menuAction(this, "NFastRead", QStringLiteral("Быстрое чтение архивов"));
+    NFastRead->setCheckable(true);
+    NSettings->addAction(NFastRead);
+
+    NHistory = new QMenu(QStringLiteral("История"), this);
+    NHistory->setObjectName(QStringLiteral("NHistory"));
+    NHistory->menuAction()->setObjectName(QStringLiteral("NHistory"));
+    NHistoryOn = menuAction(this, "NHistoryOn", QStringLiteral("Сохранять загрузки в историю"));
+    NHistoryOn->setCheckable(true);
+    NHistoryDatabase = menuAction(this, "NHistoryDatabase", QStringLiteral("База данных истории…"));
+    NHistory->addActions({NHistoryOn, NHistoryDatabase});
+    for (QAction *entry : NHistory->actions())
+        entry->setEnabled(false);
 
     MainMenu1->addAction(Bluet1);
     MainMenu1->addAction(N3);
+    MainMenu1->addMenu(NSettings);
+    MainMenu1->addMenu(NHistory);
     MainMenu1->addMenu(N5);
     MainMenu1->addAction(N2);
     MainMenu1->addAction(N1);
@@ -128,6 +148,9 @@ void TForm1::buildMenu() {
     connect(N43, &QAction::triggered, this, &TForm1::N43Click);
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
+    connect(NFastRead, &QAction::triggered, this, &TForm1::NFastReadClick);
+    connect(NHistoryOn, &QAction::triggered, this, &TForm1::NHistoryOnClick);
+    connect(NHistoryDatabase, &QAction::triggered, this, &TForm1::NHistoryDatabaseClick);
 }
 
 void TForm1::buildWindow() {
@@ -230,6 +253,15 @@ void TForm1::FormCreate() {
     Theme = SettingsFile::readTheme();
     m_styles.setStyle(Theme == StyleManager::darkName() ? StyleManager::darkName()
                                                         : StyleManager::lightName());
+
+    const bool fastRead = SettingsFile::readFastRead();
+    NFastRead->setChecked(fastRead);
+    m_session.engine.setFastRead(fastRead, SettingsFile::readFastReadSettleMs());
+}
+
+void TForm1::NFastReadClick(bool checked) {
+    m_session.engine.setFastRead(checked, SettingsFile::readFastReadSettleMs());
+    SettingsFile::writeFastRead(checked);
 }
 
 void TForm1::mirrorLink() {
@@ -276,20 +308,33 @@ void TForm1::Button1Click() {
         m_link.connectTo(CbDevices->currentText());
 }
 
+// Each reading command tells the history that it begins, so that a download holds one
+// command's exchange; the history follows the session for its end and only listens.
 void TForm1::Button2Click() {
+    if (m_history)
+        m_history->commandStarted(Download::Command::EventArchive);
     m_archiveCommands.readArchive(ArchiveKind::Events);
 }
 
 void TForm1::Button3Click() {
+    if (m_history)
+        m_history->commandStarted(Download::Command::MainData);
     m_session.readMainData();
 }
 
 void TForm1::Button4Click() {
+    if (m_history)
+        m_history->commandStarted(Download::Command::MeasurementArchive);
     m_archiveCommands.readArchive(ArchiveKind::Measurements);
 }
 
 void TForm1::Button5Click() {
+    // Over when the command finishes (see setHistory), or at once when it did not start.
+    if (m_history)
+        m_history->commandStarted(Download::Command::ReadAll);
     m_readAll.readAll();
+    if (m_history && !m_readAll.command().isRunning())
+        m_history->commandEnded();
 }
 
 void TForm1::ButtonChartsClick() {
@@ -345,15 +390,78 @@ void TForm1::OpenPDF(const QString &pdfName) {
 }
 
 void TForm1::showNotice(const QString &text, const QString &details) {
+    m_notices[0] = {text, details};
+    showNotices();
+}
+
+void TForm1::showHistoryNotice(const QString &text, const QString &details) {
+    m_notices[1] = {text, details};
+    showNotices();
+}
+
+void TForm1::showNotices() {
+    QStringList texts;
+    QStringList details;
+    for (const Notice &notice : m_notices) {
+        if (notice.text.isEmpty())
+            continue;
+        texts << notice.text;
+        details << notice.details;
+    }
     QStatusBar *bar = statusBar();
-    bar->setToolTip(details);
-    if (text.isEmpty()) {
+    bar->setToolTip(details.join(u'\n'));
+    if (texts.isEmpty()) {
         bar->clearMessage();
         bar->hide();
         return;
     }
-    bar->showMessage(text);
+    bar->showMessage(texts.join(QStringLiteral(" · ")));
     bar->show();
+}
+
+void TForm1::setHistory(DesktopHistory *history) {
+    if (m_history)
+        disconnect(m_history, nullptr, this, nullptr);
+    m_history = history;
+    for (QAction *entry : NHistory->actions())
+        entry->setEnabled(history != nullptr);
+    if (!history)
+        return;
+    const bool enabled = SettingsFile::readHistoryEnabled();
+    NHistoryOn->setChecked(enabled);
+    history->setDatabase(SettingsFile::readHistoryDatabase());
+    history->setEnabled(enabled);
+    connect(history, &DesktopHistory::noticeChanged, this, &TForm1::showHistoryNotice);
+    connect(&m_readAll.command(), &ReadAllCommand::finished, history,
+            [history](bool exported, bool) {
+                history->commandEnded(exported ? std::nullopt
+                                               : std::optional(Download::Outcome::Failed));
+            });
+}
+
+void TForm1::NHistoryOnClick(bool checked) {
+    if (!m_history)
+        return;
+    m_history->setEnabled(checked);
+    SettingsFile::createFolder();
+    SettingsFile::writeHistoryEnabled(checked);
+}
+
+void TForm1::NHistoryDatabaseClick() {
+    if (!m_history)
+        return;
+    const std::optional<QString> chosen =
+        m_prompts.historyDatabase(this, m_history->database(), m_history->defaultDatabase());
+    if (!chosen)
+        return;
+    QString error;
+    const std::optional<HistoryUrl> url =
+        chosen->isEmpty() ? std::nullopt : HistoryUrl::parse(*chosen, &error);
+    if (!chosen->isEmpty() && !url)
+        return; // the window accepts only a choice that is a URL
+    m_history->setDatabase(*chosen);
+    SettingsFile::createFolder();
+    SettingsFile::writeHistoryDatabase(url ? url->withoutPassword : QString());
 }
 
 void TForm1::N2Click() {

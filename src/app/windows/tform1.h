@@ -6,6 +6,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
+
+class DesktopHistory;
 class DocumentViewer;
 class GridView;
 class Link;
@@ -49,6 +52,10 @@ public:
     const ReadAllLauncher &readAll() const { return m_readAll; }
     // The program the documents are handed to; xdg-open unless another is set.
     void setDocumentViewer(DocumentViewer *viewer);
+    // The history the commands' downloads go to, switched on or off and pointed at its
+    // database as the settings file keeps them; the menu "История" sets it. Without one the
+    // menu's entries are disabled.
+    void setHistory(DesktopHistory *history);
 
     void Bluet1Click();
     void CbDevicesChange();
@@ -67,11 +74,20 @@ public:
     void N43Click();
     void N2Click();
     void N1Click();
+    // The fast read entry was checked or unchecked: stored, and used from the next read on.
+    void NFastReadClick(bool checked);
+    // The history on or off, kept in the settings file.
+    void NHistoryOnClick(bool checked);
+    // The history's database window; the choice is kept in the settings file without its
+    // password.
+    void NHistoryDatabaseClick();
     // Opens the embedded document pdfName in the desktop's PDF viewer, or says why it cannot.
     void OpenPDF(const QString &pdfName);
     // A notice the operator should see without being stopped, in the status bar, which is
     // shown only while it holds one, with details as its tooltip; an empty text takes it away.
     void showNotice(const QString &text, const QString &details = {});
+    // The history's notice, in the status bar after the other one, in the same way.
+    void showHistoryNotice(const QString &text, const QString &details = {});
 
     // The theme name read from the settings file at creation.
     QString Theme;
@@ -102,6 +118,12 @@ public:
     QAction *N43 = nullptr; // the program's own operator guide, below a separator
     QAction *N2 = nullptr;
     QAction *N1 = nullptr;
+    // "Настройки": the fast archive read, checkable, kept in the settings file.
+    QMenu *NSettings = nullptr;
+    QAction *NFastRead = nullptr;
+    QMenu *NHistory = nullptr;
+    QAction *NHistoryOn = nullptr;       // checkable
+    QAction *NHistoryDatabase = nullptr; // opens the database window
 
 signals:
     // The window was closed and the theme saved: the program ends.
@@ -116,6 +138,7 @@ private:
     void FormCreate();
     void FormClose();
     void mirrorLink();
+    void showNotices();
 
     Session &m_session;
     Link &m_link;
@@ -127,4 +150,11 @@ private:
     ReadAllLauncher m_readAll;
     QPointer<DocumentViewer> m_documentViewer;
     QPointer<MeasurementChartsWindow> m_charts;
+    QPointer<DesktopHistory> m_history;
+    // The status bar's notices: the recording's, then the history's.
+    struct Notice {
+        QString text;
+        QString details;
+    };
+    std::array<Notice, 2> m_notices;
 };

@@ -43,7 +43,11 @@ SimulatedAnalyser::SimulatedAnalyser(Clock &clock, const SimulatedAnalyserConfig
     , m_events(demoEvents(config.events))
     , m_measurements(demoMeasurements(config.measurements,
                                       config.measurementChannels.value_or(config.channels)))
-    , m_queue(clock) {
+    , m_queue(clock)
+    , m_clock(clock)
+    , m_linkStart(clock.now()) {
+    if (config.link)
+        m_schedule.emplace(*config.link);
     connect(&m_queue, &NotificationQueue::notified, this, &Transport::chunkReceived);
     connect(&m_queue, &NotificationQueue::linkLost, this, &Transport::linkLost);
 }
@@ -200,6 +204,10 @@ void SimulatedAnalyser::write(const QByteArray &frame) {
 }
 
 void SimulatedAnalyser::send(const QByteArray &answer, bool errorNotification) {
+    if (m_schedule) {
+        sendOverLink(answer, errorNotification);
+        return;
+    }
     const int size = std::max(m_config.notificationSize, 1);
     int delay = m_config.firstNotificationMs;
     for (qsizetype at = 0; at < answer.size(); at += size) {
@@ -208,4 +216,22 @@ void SimulatedAnalyser::send(const QByteArray &answer, bool errorNotification) {
         if (at == 0 && errorNotification)
             m_queue.enqueue({ErrorNotificationBytes, 1, delay, false});
     }
+}
+
+// Each notification is queued its delay after the one queued before it, or after now when the
+// queue has nothing left to deliver.
+void SimulatedAnalyser::sendOverLink(const QByteArray &answer, bool errorNotification) {
+    const int size = std::max(m_config.link->attPayload, 1);
+    const qint64 nowMs = m_linkStart.msecsTo(m_clock.now());
+    const int count = int((answer.size() + size - 1) / size);
+    const std::vector<qint64> times = m_schedule->answerTimes(nowMs * 1000, count);
+    qint64 previousMs = m_queue.isEmpty() ? nowMs : m_lastQueuedMs;
+    for (int i = 0; i < count; ++i) {
+        const qint64 atMs = (times[size_t(i)] + 999) / 1000;
+        m_queue.enqueue({answer.mid(qsizetype(i) * size, size), 0, int(atMs - previousMs), false});
+        if (i == 0 && errorNotification)
+            m_queue.enqueue({ErrorNotificationBytes, 1, 0, false});
+        previousMs = atMs;
+    }
+    m_lastQueuedMs = previousMs;
 }

@@ -2,6 +2,7 @@
 
 #include "link/clock.h"
 #include "link/standins/analyser_answers.h"
+#include "link/standins/link_timing.h"
 #include "link/standins/notification_queue.h"
 #include "link/transport.h"
 
@@ -25,6 +26,10 @@ struct SimulatedAnalyserConfig {
     int firstNotificationMs = 20;
     int notificationIntervalMs = 5;
     int notificationSize = 20;
+    // When set, the answers are paced as a Bluetooth LE link paces them instead (connection
+    // events, notifications per event, ATT payload, the analyser's own answer time), and the
+    // three numbers above are not used.
+    std::optional<LinkTiming> link;
 
     // Faults of the answers to one command.
     struct AnswerFaults {
@@ -86,6 +91,7 @@ private:
     QByteArray withFaults(QByteArray answer, const SimulatedAnalyserConfig::AnswerFaults &faults);
     const SimulatedAnalyserConfig::AnswerFaults &faultsOf(AnalyserCommand command) const;
     void send(const QByteArray &answer, bool errorNotification);
+    void sendOverLink(const QByteArray &answer, bool errorNotification);
 
     SimulatedAnalyserConfig m_config;
     MainDataRecord m_mainData;
@@ -97,4 +103,8 @@ private:
     int m_archiveBlocksAnswered = 0;
     bool m_linkLost = false;
     NotificationQueue m_queue;
+    Clock &m_clock;
+    QDateTime m_linkStart; // connection events are counted from here
+    std::optional<LinkSchedule> m_schedule;
+    qint64 m_lastQueuedMs = 0; // since m_linkStart, of the latest notification queued
 };

@@ -1,0 +1,143 @@
+#include "app/desktop_history.h"
+
+#include "app/history_worker.h"
+#include "commands/download_capture.h"
+#include "commands/history_texts.h"
+#include "commands/session.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QThread>
+
+const QString DesktopHistory::NotStoredNotice =
+    QStringLiteral("Загрузка не сохранена в историю, она записана в файл %1");
+const QString DesktopHistory::KeptInFileText = QStringLiteral(". Она записана в файл %1");
+const QString DesktopHistory::LostNotice =
+    QStringLiteral("Загрузка не сохранена в историю и не записана в файл: %1");
+const QString DesktopHistory::FileFailedText =
+    QStringLiteral(". Записать её в файл не удалось: %1");
+
+DesktopHistory::DesktopHistory(Session &session, const QString &defaultDatabase,
+                               const QString &unsavedFolder, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_defaultDatabase(defaultDatabase)
+    , m_unsavedFolder(unsavedFolder)
+    , m_thread(std::make_unique<QThread>())
+    , m_worker(std::make_unique<HistoryWorker>(unsavedFolder)) {
+    m_thread->setObjectName(QStringLiteral("history"));
+    m_worker->moveToThread(m_thread.get());
+    connect(this, &DesktopHistory::storeRequested, m_worker.get(), &HistoryWorker::store);
+    connect(m_worker.get(), &HistoryWorker::stored, this, &DesktopHistory::stored);
+    connect(m_worker.get(), &HistoryWorker::notStored, this, &DesktopHistory::notStored);
+    m_thread->start();
+}
+
+DesktopHistory::~DesktopHistory() {
+    if (m_capture) {
+        m_capture->end();
+        m_capture->endConnection();
+        m_capture.reset();
+    }
+    QMetaObject::invokeMethod(m_worker.get(), &HistoryWorker::finish, Qt::QueuedConnection);
+    if (m_thread->wait(QDeadlineTimer(QuitWaitMs)))
+        return;
+    // A store that does not end (a server that stopped answering) is left to the end of the
+    // process, where a transaction not committed by then is rolled back; whatever is not known
+    // to be stored is kept as recordings (storing one of them again later adds nothing).
+    m_worker->giveUp();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    keepPendingAsRecordings();
+    (void)m_worker.release();
+    (void)m_thread.release();
+}
+
+QString DesktopHistory::defaultDatabasePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/zuvgaz/history.sqlite");
+}
+
+void DesktopHistory::setEnabled(bool enabled) {
+    if (enabled == isEnabled())
+        return;
+    if (!enabled) {
+        m_capture.reset();
+        return;
+    }
+    m_capture = std::make_unique<DownloadCapture>(m_session);
+    connect(m_capture.get(), &DownloadCapture::downloadReady, this, &DesktopHistory::handOver);
+    // Connected after the capture's own, so that it has taken the exchange's last report (how
+    // the archive ended) when the command is ended here.
+    connect(&m_session, &Session::mainDataAnswered, m_capture.get(), [this] {
+        if (m_command == Download::Command::MainData)
+            commandEnded();
+    });
+    connect(&m_session, &Session::archiveEnded, m_capture.get(), [this] {
+        if (m_command == Download::Command::EventArchive ||
+            m_command == Download::Command::MeasurementArchive)
+            commandEnded();
+    });
+    connect(&m_session, &Session::connectionEnded, m_capture.get(), [this] {
+        if (m_command != Download::Command::ReadAll)
+            commandEnded();
+    });
+}
+
+void DesktopHistory::setDatabase(const QString &url) {
+    m_database = url;
+}
+
+void DesktopHistory::commandStarted(Download::Command command) {
+    m_command = command;
+    if (m_capture)
+        m_capture->begin(command);
+}
+
+void DesktopHistory::commandEnded(std::optional<Download::Outcome> outcome) {
+    m_command.reset();
+    if (m_capture)
+        m_capture->end(outcome);
+}
+
+void DesktopHistory::handOver(const Download &download) {
+    const quint64 ticket = m_nextTicket++;
+    m_pending.insert(ticket, download);
+    emit storeRequested(
+        ticket, m_database.isEmpty() ? QStringLiteral("sqlite:") + m_defaultDatabase : m_database,
+        download);
+}
+
+void DesktopHistory::stored(quint64 ticket, const HistoryStore::StoreReport &report) {
+    m_session.log.append(storedDownloadText(report));
+    settle(ticket);
+}
+
+void DesktopHistory::notStored(quint64 ticket, const QString &reason, const QString &recording,
+                               const QString &recordingError) {
+    const QString line =
+        storeFailedText(reason) +
+        (recording.isEmpty() ? FileFailedText.arg(recordingError) : KeptInFileText.arg(recording));
+    m_session.log.append(line);
+    emit noticeChanged(recording.isEmpty() ? LostNotice.arg(recordingError)
+                                           : NotStoredNotice.arg(recording),
+                       line);
+    settle(ticket);
+}
+
+void DesktopHistory::settle(quint64 ticket) {
+    m_pending.remove(ticket);
+    if (m_pending.isEmpty())
+        emit settled();
+}
+
+void DesktopHistory::keepPendingAsRecordings() {
+    const QString reason = QStringLiteral("программа закрыта до конца сохранения");
+    for (const Download &download : std::as_const(m_pending)) {
+        QString error;
+        const QString recording = UnsavedDownload::write(download, m_unsavedFolder, &error);
+        m_session.log.append(storeFailedText(reason) + (recording.isEmpty()
+                                                            ? FileFailedText.arg(error)
+                                                            : KeptInFileText.arg(recording)));
+    }
+    m_pending.clear();
+}

@@ -1,0 +1,225 @@
+#include "cli/cli_history.h"
+
+#include "cli/cli_output.h"
+#include "cli/cli_run.h"
+#include "cli/table_text.h"
+#include "commands/history_texts.h"
+#include "decode/alarm_decoder.h"
+#include "decode/arhiv_decoder.h"
+#include "decode/data_tables.h"
+#include "history/history_store.h"
+
+#include <QLocale>
+
+#include <vector>
+
+namespace {
+
+// A table of the history's own, header row first.
+void printTable(const QString &name, const QStringList &header,
+                const std::vector<QStringList> &rows, bool tsv) {
+    StringGrid grid(name, int(header.size()), 1);
+    for (int c = 0; c < header.size(); ++c)
+        grid.setCell(c, StringGrid::HeaderRow, header[c]);
+    grid.appendRows(rows);
+    writeTo(stdout, tablesText({&grid}, tsv));
+}
+
+int printDevices(HistoryStore &store, bool tsv) {
+    QString error;
+    const auto devices = store.devices(&error);
+    if (!devices) {
+        printError(error);
+        return ExitFailed;
+    }
+    std::vector<QStringList> rows;
+    for (const HistoryStore::DeviceSummary &device : *devices) {
+        rows.push_back(
+            {device.identifier,
+             device.identified ? device.type : QStringLiteral("не опознан (адрес Bluetooth)"),
+             device.bluetoothName, device.lastDownloadUtc.toString(Qt::ISODate),
+             QString::number(device.downloads), QString::number(device.events),
+             QString::number(device.measurements)});
+    }
+    printTable(QStringLiteral("HistoryDevices"),
+               {QStringLiteral("Идентификатор"), QStringLiteral("Тип"),
+                QStringLiteral("Имя Bluetooth"), QStringLiteral("Последняя загрузка"),
+                QStringLiteral("Загрузок"), QStringLiteral("Событий"), QStringLiteral("Измерений")},
+               rows, tsv);
+    return ExitRead;
+}
+
+int printDownloads(HistoryStore &store, const QString &device, bool tsv) {
+    QString error;
+    const auto downloads = store.downloads(device, &error);
+    if (!downloads) {
+        printError(error);
+        return ExitFailed;
+    }
+    std::vector<QStringList> rows;
+    for (const HistoryStore::DownloadSummary &download : *downloads) {
+        rows.push_back(
+            {QString::number(download.id),
+             download.hostTimeUtc.toOffsetFromUtc(download.utcOffsetSeconds).toString(Qt::ISODate),
+             commandText(download.command), outcomeText(download.outcome), download.bluetoothName,
+             download.bluetoothAddress, QString::number(download.events),
+             QString::number(download.newEvents), QString::number(download.measurements),
+             QString::number(download.newMeasurements), download.programVersion, download.gapText});
+    }
+    printTable(QStringLiteral("HistoryDownloads"),
+               {QStringLiteral("№"), QStringLiteral("Время"), QStringLiteral("Команда"),
+                QStringLiteral("Итог"), QStringLiteral("Имя Bluetooth"),
+                QStringLiteral("Адрес Bluetooth"), QStringLiteral("Событий"),
+                QStringLiteral("Новых событий"), QStringLiteral("Измерений"),
+                QStringLiteral("Новых измерений"), QStringLiteral("Версия программы"),
+                QStringLiteral("Пропуск")},
+               rows, tsv);
+    return ExitRead;
+}
+
+// The stored records in the table the events or measurements command prints, each row from
+// the decoder's own cells of the record. A history may hold a million records of one analyser,
+// so no grid is built: rows for programs are printed as they come; for people the widths are
+// taken first and the records kept as bytes meanwhile.
+int printRecords(HistoryStore &store, ArchiveKind kind, const CliOptions &options) {
+    constexpr qsizetype outputChunk = 1 << 16;
+    const QLocale locale = QLocale::system();
+    const auto cellsOf = [&](QByteArrayView record) {
+        return kind == ArchiveKind::Events ? eventRecordCells(record)
+                                           : measurementRecordCells(record, locale);
+    };
+    QString output;
+    const auto print = [&output](const QString &text) {
+        output += text;
+        if (output.size() >= outputChunk)
+            writeTo(stdout, std::exchange(output, {}));
+    };
+
+    const DataTables tables;
+    const StringGrid &grid = kind == ArchiveKind::Events ? tables.AlarmTable : tables.ArhivData;
+    const QStringList header = grid.row(StringGrid::HeaderRow);
+    std::vector<qsizetype> widths;
+    widenColumns(widths, header);
+    QByteArray kept; // the records for people, back to back, ending at recordEnds
+    std::vector<qsizetype> recordEnds;
+    if (options.tsv)
+        print(tableAsTsv(grid));
+
+    qint64 unreadable = 0;
+    QString error;
+    const bool walked = store.forEachRecord(
+        kind, options.historyDevice, options.from, options.to,
+        [&](QByteArrayView record) {
+            const std::optional<QStringList> cells = cellsOf(record);
+            if (!cells) {
+                ++unreadable;
+            } else if (options.tsv) {
+                print(tsvRow(*cells));
+            } else {
+                widenColumns(widths, *cells);
+                kept.append(record);
+                recordEnds.push_back(kept.size());
+            }
+            return true;
+        },
+        &error);
+    if (!options.tsv) {
+        print(titleLine(grid) + alignedRow(header, widths));
+        qsizetype begin = 0;
+        for (const qsizetype end : recordEnds) {
+            print(alignedRow(*cellsOf(QByteArrayView(kept).sliced(begin, end - begin)), widths));
+            begin = end;
+        }
+    }
+    writeTo(stdout, output);
+
+    if (!walked) {
+        printError(error);
+        return ExitFailed;
+    }
+    if (unreadable > 0) {
+        printError(QStringLiteral("в истории записей неверной длины: %1; они не показаны")
+                       .arg(unreadable));
+        return ExitFailed;
+    }
+    return ExitRead;
+}
+
+int importRecordings(const CliOptions &options) {
+    int exit = ExitRead;
+    for (const QString &file : options.importFiles) {
+        printError(QStringLiteral("импорт %1").arg(file));
+        CliOptions replay;
+        replay.source = CliOptions::Source::Replay;
+        replay.replayFile = file;
+        replay.command = CliOptions::Command::All;
+        replay.history = options.history;
+        replay.log = options.log;
+        if (runReading(replay, false) != ExitRead)
+            exit = ExitFailed;
+    }
+    return exit;
+}
+
+} // namespace
+
+int runHistoryCommand(const CliOptions &options) {
+    using H = CliOptions::HistoryCommand;
+    if (options.historyCommand == H::Import)
+        return importRecordings(options);
+    QString error;
+    const std::unique_ptr<HistoryStore> store = HistoryStore::open(*options.history, &error);
+    if (!store) {
+        printError(error);
+        return ExitFailed;
+    }
+    switch (options.historyCommand) {
+    case H::Init:
+        if (!store->init(&error)) {
+            printError(error);
+            return ExitFailed;
+        }
+        printError(QStringLiteral("История готова: %1").arg(options.history->displayText));
+        return ExitRead;
+    case H::Devices:
+        return printDevices(*store, options.tsv);
+    case H::Downloads:
+        return printDownloads(*store, options.historyDevice, options.tsv);
+    case H::Events:
+        return printRecords(*store, ArchiveKind::Events, options);
+    case H::Measurements:
+        return printRecords(*store, ArchiveKind::Measurements, options);
+    case H::Import:
+        break;
+    }
+    return ExitFailed;
+}
+
+bool storeDownloads(const HistoryUrl &url, const QList<Download> &downloads) {
+    QList<Download> known;
+    for (const Download &download : downloads) {
+        if (download.mainDataAnswer.isEmpty())
+            printError(notStoredWithoutMainDataText());
+        else
+            known.append(download);
+    }
+    if (known.isEmpty())
+        return known.size() == downloads.size();
+    QString error;
+    const std::unique_ptr<HistoryStore> store = HistoryStore::open(url, &error);
+    if (!store) {
+        printError(storeFailedText(error));
+        return false;
+    }
+    bool stored = known.size() == downloads.size();
+    for (const Download &download : std::as_const(known)) {
+        const auto report = store->store(download, &error);
+        if (report) {
+            printError(storedDownloadText(*report));
+        } else {
+            printError(storeFailedText(error));
+            stored = false;
+        }
+    }
+    return stored;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "history/download.h"
+
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+class Session;
+
+// What the history keeps of each front-end command, taken from the session as it runs: every
+// answer exactly as it arrived, every archive record exactly as it went into its table, the
+// host time and how the command ended. The capture only listens: it never changes what a
+// command sends or shows.
+//
+// A download belongs to the analyser whose main data was read over the same connection. A
+// download ended before that main data is known waits for it; when the connection ends without
+// it, the download is handed over without main data (stored under its Bluetooth address).
+class DownloadCapture : public QObject {
+    Q_OBJECT
+public:
+    explicit DownloadCapture(Session &session, QObject *parent = nullptr);
+    ~DownloadCapture() override;
+
+    // A command begins: from now on its download collects the answers and records, with the
+    // host time and the Bluetooth device of this moment. A download still open is ended first.
+    void begin(Download::Command command);
+    // The command is over. Its outcome is the worst of what the session reported while it ran
+    // (the analyser silent, the operator's stop, a record that could not be stored, the link
+    // lost) and of `outcome`, which the front end gives for what the session cannot know (an
+    // export or a file that failed). A download with no answer at all is dropped: nothing was
+    // read.
+    void end(std::optional<Download::Outcome> outcome = std::nullopt);
+    // The front end is done with the analyser (the session's connectionEnded says the same for
+    // a link or a transport that went down): waiting downloads are handed over without main
+    // data, and the connection's main data is forgotten.
+    void endConnection();
+
+    // The main data read over the current connection: the answer as handed to its decoder.
+    const std::optional<QByteArray> &connectionMainData() const { return m_mainData; }
+    // Downloads ended and waiting for the connection's main data.
+    qsizetype waitingCount() const { return m_waiting.size(); }
+
+signals:
+    // A download is complete and its analyser known as far as this connection tells.
+    void downloadReady(const Download &download);
+
+private:
+    void requestWritten(const QByteArray &frame);
+    void chunkArrived(const QByteArray &chunk, int status);
+    void mainDataAnswered(const QByteArray &answer);
+    void archiveBlockDecoded(ArchiveKind kind, const QByteArray &answer, int recordsInTable);
+    void report(Download::Outcome outcome);
+    void handOver(Download download);
+
+    Session &m_session;
+    std::optional<Download> m_open; // of the command under way
+    bool m_answering = false;       // the open download's last request awaits its chunks
+    bool m_openOutlivedConnection = false;
+    std::optional<QByteArray> m_mainData; // of the current connection
+    QList<Download> m_waiting;            // ended, for the main data of the current connection
+};

@@ -1,0 +1,88 @@
+#include "history/history_backend.h"
+
+#include <QSqlError>
+
+HistoryStore::Backend::~Backend() {
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+bool HistoryStore::Backend::commit(QString *error) {
+    if (db.commit())
+        return true;
+    if (error)
+        *error = describe(db.lastError());
+    rollback();
+    return false;
+}
+
+void HistoryStore::Backend::rollback() {
+    db.rollback();
+}
+
+QSqlQuery HistoryStore::Backend::query() const {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    return q;
+}
+
+bool HistoryStore::Backend::exec(QSqlQuery &q, const QString &sql, const QVariantList &values,
+                                 QString *error) {
+    // A statement without values is sent as it is: PostgreSQL prepares only queries.
+    if (values.isEmpty()) {
+        if (q.exec(sql))
+            return true;
+        if (error)
+            *error = describe(q.lastError());
+        return false;
+    }
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = describe(q.lastError());
+        return false;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q.bindValue(int(i), values[i]);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = describe(q.lastError());
+    return false;
+}
+
+QString HistoryStore::Backend::describe(const QSqlError &sqlError) const {
+    if (isBusy(sqlError))
+        return QStringLiteral("База истории занята другой записью дольше %1 с")
+            .arg(LockWaitSeconds);
+    return failure(QStringLiteral("Ошибка базы истории"), sqlError.text());
+}
+
+bool HistoryStore::Backend::exec(const QString &sql, const QVariantList &values, QString *error) {
+    QSqlQuery q = query();
+    return exec(q, sql, values, error);
+}
+
+QString HistoryStore::Backend::failure(const QString &doing, const QString &reason) const {
+    QString text = doing + QStringLiteral(": ") + reason.trimmed();
+    for (const QString &secret : secrets)
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("***"));
+    return text;
+}
+
+bool HistoryStore::Backend::walkRows(const QString &sql, const QVariantList &values,
+                                     const BytesVisitor &visit, QString *error) {
+    QSqlQuery q = query();
+    if (!exec(q, sql, values, error))
+        return false;
+    while (q.next())
+        if (!visit(q.value(0).toByteArray()))
+            return true;
+    if (!q.lastError().isValid())
+        return true;
+    if (error)
+        *error = describe(q.lastError());
+    return false;
+}

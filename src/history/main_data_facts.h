@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What the history keeps of a main-data answer, in the analyser's own codes and words.
+struct ChannelFacts {
+    int gasCode = 0;
+    int rangeWord = 0;
+    int resolutionCode = 0;
+    int unitCode = 0;
+    // nullopt: the limit is not set
+    std::optional<int> lowerThreshold;
+    std::optional<int> upperThreshold;
+    std::optional<int> stel;
+    std::optional<int> twa;
+    int daysToCalibration = 0;
+    QString sensorIdentifier;
+    int state = 0;
+};
+
+struct AnalyserFacts {
+    QString identifier; // the device table's "Идентификатор" text
+    int typeCode = 0;
+    QString typeText; // empty for an unknown type code
+    QList<ChannelFacts> channels;
+};
+
+// nullopt when the answer's head did not arrive whole (the decoder then shows nothing either).
+std::optional<AnalyserFacts> analyserFacts(QByteArrayView mainDataAnswer);

@@ -1,0 +1,176 @@
+#include "history/history_backend.h"
+
+#include <QAtomicInteger>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+
+#include <QThread>
+#include <sqlite3.h>
+
+namespace {
+
+// One database file; every store is one IMMEDIATE transaction, so writers queue on SQLite's
+// write lock (waiting up to the busy timeout) and readers go on beside them (write-ahead log).
+// synchronous=FULL: each committed store is on the disk before the store reports success.
+struct SqliteBackend final : HistoryStore::Backend {
+    sqlite3 *connection = nullptr;
+
+    QString keyType() const override { return QStringLiteral("INTEGER PRIMARY KEY"); }
+    QString bytesType() const override { return QStringLiteral("BLOB"); }
+    QString dateType() const override {
+        return QStringLiteral("TEXT"); // ISO 8601, so that text order is date order
+    }
+    QString rowIdentifier() const override { return QStringLiteral("rowid"); }
+    QString timestampType() const override { return QStringLiteral("TEXT"); }
+
+    bool beginWrite(QString *error) override {
+        return exec(QStringLiteral("BEGIN IMMEDIATE"), {}, error);
+    }
+    bool lockSchema(QString *) override { return true; }
+    bool lockDevice(qint64, QString *) override { return true; }
+    std::optional<bool> hasSchema(QString *error) override {
+        QSqlQuery q = query();
+        if (!exec(q,
+                  QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                 "name = 'history_schema'"),
+                  {}, error) ||
+            !q.next())
+            return std::nullopt;
+        return q.value(0).toInt() > 0;
+    }
+    QString temporaryTable(const QString &name, const QString &columns) const override {
+        return QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns);
+    }
+    // One statement prepared once and run per row on SQLite's own handle: Qt's driver costs
+    // several times SQLite's work per row.
+    bool insertRows(const BulkRows &rows, QString *error) override {
+        QStringList marks;
+        for (qsizetype i = 0; i < rows.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(rows.table, rows.columns.join(u','), marks.join(u','))
+                                   .toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement, nullptr) !=
+            SQLITE_OK)
+            return nativeFailure(statement, error);
+        const qsizetype width = rows.columns.size();
+        for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+            for (qsizetype i = 0; i < width; ++i)
+                bind(statement, int(i + 1), rows.values[row * width + i]);
+            if (sqlite3_step(statement) != SQLITE_DONE)
+                return nativeFailure(statement, error);
+            sqlite3_reset(statement);
+        }
+        sqlite3_finalize(statement);
+        return true;
+    }
+    // The values as Qt's driver binds them, so that both compare alike.
+    static void bind(sqlite3_stmt *statement, int at, const QVariant &value) {
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(statement, at);
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            sqlite3_bind_blob64(statement, at, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                SQLITE_TRANSIENT);
+            return;
+        }
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(statement, at, value.toLongLong());
+            return;
+        case QMetaType::QDateTime:
+            bindText(statement, at, value.toDateTime().toString(Qt::ISODateWithMs));
+            return;
+        default:
+            bindText(statement, at, value.toString());
+        }
+    }
+    static void bindText(sqlite3_stmt *statement, int at, const QString &text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text64(statement, at, utf8.constData(), sqlite3_uint64(utf8.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    bool nativeFailure(sqlite3_stmt *statement, QString *error) {
+        const int code = sqlite3_errcode(connection);
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(connection));
+        sqlite3_finalize(statement);
+        if (error)
+            *error = code == SQLITE_BUSY || code == SQLITE_LOCKED
+                         ? QStringLiteral("База истории занята другой записью дольше %1 с")
+                               .arg(LockWaitSeconds)
+                         : failure(QStringLiteral("Ошибка базы истории"), reason);
+        return false;
+    }
+    bool isBusy(const QSqlError &sqlError) const override {
+        // SQLITE_BUSY and SQLITE_LOCKED
+        return sqlError.nativeErrorCode() == u"5" || sqlError.nativeErrorCode() == u"6";
+    }
+};
+
+QAtomicInteger<quint64> connectionCount;
+
+// Puts the file in write-ahead-log mode (kept in the file, so once is enough). SQLite answers a
+// program that changes the mode while another one holds the file "busy" at once, without its
+// busy timeout: such a program tries again until the timeout has passed.
+bool useWriteAheadLog(SqliteBackend &backend, QString *error) {
+    QDeadlineTimer deadline(HistoryStore::Backend::LockWaitSeconds * 1000);
+    for (;;) {
+        QSqlQuery q = backend.query();
+        if (q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && q.next() &&
+            q.value(0).toString() == u"wal")
+            return true;
+        if (!backend.isBusy(q.lastError()) || deadline.hasExpired()) {
+            if (error)
+                *error = q.lastError().isValid()
+                             ? backend.describe(q.lastError())
+                             : QStringLiteral("Файл истории не переходит в режим журнала WAL");
+            return false;
+        }
+        QThread::msleep(20);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<HistoryStore::Backend> HistoryStore::Backend::openSqlite(const HistoryUrl &url,
+                                                                         QString *error) {
+    auto backend = std::make_unique<SqliteBackend>();
+    const QString name = QStringLiteral("zuv_history_sqlite_%1").arg(++connectionCount);
+    backend->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    if (!backend->db.isValid()) {
+        if (error)
+            *error = QStringLiteral("Нет драйвера SQLite для Qt (пакет libqt6sql6-sqlite)");
+        return nullptr;
+    }
+    QDir().mkpath(QFileInfo(url.sqlitePath).absolutePath());
+    backend->db.setDatabaseName(url.sqlitePath);
+    backend->db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitSeconds * 1000));
+    if (!backend->db.open()) {
+        if (error)
+            *error =
+                backend->failure(QStringLiteral("Не открыть базу истории %1").arg(url.displayText),
+                                 backend->db.lastError().text());
+        return nullptr;
+    }
+    const QVariant handle = backend->db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        backend->connection = *static_cast<sqlite3 *const *>(handle.data());
+    if (!backend->connection) {
+        if (error)
+            *error = QStringLiteral("Драйвер SQLite для Qt не дал соединения SQLite");
+        return nullptr;
+    }
+    if (!useWriteAheadLog(*backend, error))
+        return nullptr;
+    for (const QString &pragma :
+         {QStringLiteral("PRAGMA synchronous = FULL"), QStringLiteral("PRAGMA foreign_keys = ON")})
+        if (!backend->exec(pragma, {}, error))
+            return nullptr;
+    return backend;
+}

@@ -1,0 +1,478 @@
+#include "history/history_store.h"
+#include "history_databases.h"
+#include "history_samples.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QTest>
+
+using namespace history_samples;
+
+// The store's behaviour, the same on both databases: every test function runs once on SQLite
+// and once on PostgreSQL (the throw-away cluster of pg_cluster.sh).
+class TestHistoryStore : public QObject {
+    Q_OBJECT
+
+    TestHistories m_histories;
+
+    QString newUrl() {
+        QFETCH_GLOBAL(QString, backend);
+        return m_histories.newUrl(backend);
+    }
+
+    static std::unique_ptr<HistoryStore> open(const QString &urlText) {
+        QString error;
+        const std::optional<HistoryUrl> url = HistoryUrl::parse(urlText, &error);
+        if (!url)
+            return nullptr;
+        std::unique_ptr<HistoryStore> store = HistoryStore::open(*url, &error);
+        if (!store)
+            qWarning() << error;
+        return store;
+    }
+
+    static HistoryStore::StoreReport stored(HistoryStore &store, const Download &download) {
+        QString error;
+        const std::optional<HistoryStore::StoreReport> report = store.store(download, &error);
+        if (!report)
+            qWarning() << error;
+        return report.value_or(HistoryStore::StoreReport{});
+    }
+
+    static QList<QByteArray> records(HistoryStore &store, ArchiveKind kind, const QString &device,
+                                     std::optional<QDate> from = {}, std::optional<QDate> to = {}) {
+        QList<QByteArray> all;
+        QString error;
+        if (!store.forEachRecord(
+                kind, device, from, to,
+                [&all](QByteArrayView record) {
+                    all.append(record.toByteArray());
+                    return true;
+                },
+                &error))
+            qWarning() << error;
+        return all;
+    }
+
+    static QList<QByteArray> events(qint64 first, qint64 last) {
+        QList<QByteArray> all;
+        for (qint64 s = first; s <= last; ++s)
+            all.append(eventRecord(s));
+        return all;
+    }
+
+    static QDateTime day(int n) {
+        return QDateTime(QDate(2025, 3, 1).addDays(n), QTime(9, 0), Qt::UTC);
+    }
+
+    // Identifiers as the main data sends them, and as the device table shows them.
+    static constexpr quint32 kAnalyser = 0x0A141E28;
+    static constexpr quint32 kOther = 0x0B151F29;
+    static const inline QString kDevice = QStringLiteral("10203040");
+    static const inline QString kOtherDevice = QStringLiteral("11213141");
+
+private slots:
+    void initTestCase_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    }
+
+    // A = 1..N and B = k..M give 1..M each once, whichever is stored first; also when the
+    // record numbers wrap past 65535 in between.
+    void overlappingDownloadsGiveTheUnion_data() {
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<bool>("bFirst");
+        QTest::newRow("A then B") << qint64(0) << false;
+        QTest::newRow("B then A") << qint64(0) << true;
+        QTest::newRow("numbers wrap, A then B") << qint64(65500) << false;
+        QTest::newRow("numbers wrap, B then A") << qint64(65500) << true;
+    }
+    void overlappingDownloadsGiveTheUnion() {
+        QFETCH(qint64, offset);
+        QFETCH(bool, bFirst);
+        const auto store = open(newUrl());
+        QVERIFY(store);
+        const Download a =
+            download(kAnalyser, offset + 1, offset + 60, offset + 1, offset + 30, day(0));
+        const Download b =
+            download(kAnalyser, offset + 41, offset + 100, offset + 21, offset + 50, day(7));
+        const HistoryStore::StoreReport first = stored(*store, bFirst ? b : a);
+        const HistoryStore::StoreReport second = stored(*store, bFirst ? a : b);
+        QCOMPARE(first.device, kDevice);
+        QVERIFY(first.identified);
+        QCOMPARE(first.newEvents, 60);
+        QCOMPARE(second.newEvents, 40);
+        QCOMPARE(second.newMeasurements, 20);
+        QVERIFY(!second.overwrittenEvents);
+        QCOMPARE(records(*store, ArchiveKind::Events, kDevice), events(offset + 1, offset + 100));
+        QList<QByteArray> measurements;
+        for (qint64 s = offset + 1; s <= offset + 50; ++s)
+            measurements.append(measurementRecord(s));
+        QCOMPARE(records(*store, ArchiveKind::Measurements, kDevice), measurements);
+    }
+
+    // The same download again adds nothing, not even a download row; a later download holding
+    // only known records adds a download row and no record.
+    void storingAgainAddsNothing() {
+        const QString url = newUrl();
+        const auto store = open(url);
+        QVERIFY(store);
+        const Download a = download(kAnalyser, 1, 50, 1, 20, day(0));
+        QCOMPARE(stored(*store, a).newEvents, 50);
+        const HistoryStore::StoreReport again = stored(*store, a);
+        QVERIFY(again.alreadyStored);
+        QCOMPARE(again.device, kDevice);
+        QCOMPARE(again.newEvents, 0);
+        QCOMPARE(TestHistories::count(url, QStringLiteral("downloads")), 1);
+        QCOMPARE(TestHistories::count(url, QStringLiteral("raw_answers")), a.answers.size());
+
+        const HistoryStore::StoreReport later =
+            stored(*store, download(kAnalyser, 10, 40, 5, 15, day(1)));
+        QVERIFY(!later.alreadyStored);
+        QCOMPARE(later.newEvents + later.newMeasurements, 0);
+        QCOMPARE(TestHistories::count(url, QStringLiteral("records")), 70);
+        const auto downloads = store->downloads(kDevice, nullptr);
+        QVERIFY(downloads);
+        QCOMPARE(downloads->size(), 2);
+        QCOMPARE(downloads->at(0).hostTimeUtc, day(0));
+        QCOMPARE(downloads->at(0).utcOffsetSeconds, 3 * 3600);
+        QCOMPARE(downloads->at(0).events, 50);
+        QCOMPARE(downloads->at(0).newMeasurements, 20);
+        QCOMPARE(downloads->at(1).newEvents, 0);
+    }
+
+    // Each answer is kept with its notifications' sizes, its bytes and their SHA-256, so that a
+    // stored download shows what the analyser sent; the main data's channels in typed columns.
+    // A replay's download has no Bluetooth name nor address.
+    void downloadIsKeptAsRead() {
+        const QString url = newUrl();
+        const auto store = open(url);
+        QVERIFY(store);
+        Download d = download(kAnalyser, 1, 45, 0, -1, day(0));
+        d.bluetoothName.clear(); // as a replay has it
+        d.bluetoothAddress.clear();
+        d.programVersion.clear();
+        d.answers.append({AnalyserCommand::EventArchive, {{QByteArray(), 3}}});
+        d.answers.append({AnalyserCommand::MeasurementArchive, {}});
+        stored(*store, d);
+        QCOMPARE(TestHistories::count(url, QStringLiteral("raw_answers")), d.answers.size());
+        auto value = [&url](const QString &sql) {
+            QVariant v;
+            return TestHistories::exec(url, sql, &v) ? v : QVariant(QStringLiteral("failed"));
+        };
+        const QByteArray block =
+            d.answers[1].notifications[0].bytes + d.answers[1].notifications[1].bytes +
+            d.answers[1].notifications[2].bytes + d.answers[1].notifications[3].bytes +
+            d.answers[1].notifications[4].bytes + d.answers[1].notifications[5].bytes +
+            d.answers[1].notifications[6].bytes + d.answers[1].notifications[7].bytes +
+            d.answers[1].notifications[8].bytes + d.answers[1].notifications[9].bytes +
+            d.answers[1].notifications[10].bytes;
+        QCOMPARE(block.size(), ArchiveFirstRecordAt + 20 * EventRecordSize);
+        const QString second = QStringLiteral(" FROM raw_answers WHERE sequence = 2");
+        QCOMPARE(value(QStringLiteral("SELECT command") + second).toString(),
+                 QStringLiteral("KrecordCMD"));
+        QCOMPARE(value(QStringLiteral("SELECT notifications") + second).toString(),
+                 QStringLiteral("20 20 20 20 20 20 20 20 20 20 8"));
+        QCOMPARE(value(QStringLiteral("SELECT bytes") + second).toByteArray(), block);
+        QCOMPARE(value(QStringLiteral("SELECT sha256") + second).toByteArray(),
+                 QCryptographicHash::hash(block, QCryptographicHash::Sha256));
+        const qsizetype n = d.answers.size();
+        QCOMPARE(value(QStringLiteral("SELECT notifications FROM raw_answers WHERE sequence = %1")
+                           .arg(n - 1))
+                     .toString(),
+                 QStringLiteral("0!3"));
+        QCOMPARE(
+            value(
+                QStringLiteral("SELECT notifications FROM raw_answers WHERE sequence = %1").arg(n))
+                .toString(),
+            QString());
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM channels WHERE gas_code = 19 AND "
+                                      "range_word = 200 AND resolution_code = 1 AND "
+                                      "lower_threshold = 20 AND upper_threshold = 60 AND stel IS "
+                                      "NULL AND twa = 10 AND days_to_calibration = 90 AND "
+                                      "sensor_identifier = '00000001' AND state = 0"))
+                     .toInt(),
+                 1);
+        QCOMPARE(TestHistories::count(url, QStringLiteral("channels")), 2);
+        QCOMPARE(value(QStringLiteral("SELECT main_data FROM downloads")).toByteArray(),
+                 d.mainDataAnswer);
+    }
+
+    // Identical bytes k times within a download are k records; another download holding them
+    // fewer times adds none of them.
+    void duplicatesWithinADownloadAreKept() {
+        const auto store = open(newUrl());
+        QVERIFY(store);
+        const QByteArray x = eventRecord(500);
+        Download first = download(kAnalyser, 1, 0, 0, -1, day(0));
+        first.events = {eventRecord(1), x, x, x, eventRecord(2)};
+        Download second = download(kAnalyser, 1, 0, 0, -1, day(1));
+        second.events = {x, x, eventRecord(2), eventRecord(3)};
+        QCOMPARE(stored(*store, first).newEvents, 5);
+        QCOMPARE(stored(*store, second).newEvents, 1);
+        QCOMPARE(records(*store, ArchiveKind::Events, kDevice),
+                 (QList<QByteArray>{eventRecord(1), x, x, x, eventRecord(2), eventRecord(3)}));
+    }
+
+    // A download between two stored runs fills the space between them; one that overlaps
+    // nothing goes after everything, whatever its numbers.
+    void newRecordsGoNextToTheirNeighbours() {
+        const auto store = open(newUrl());
+        QVERIFY(store);
+        stored(*store, download(kAnalyser, 1, 10, 0, -1, day(0)));
+        stored(*store, download(kAnalyser, 21, 30, 0, -1, day(14)));
+        QCOMPARE(stored(*store, download(kAnalyser, 8, 23, 0, -1, day(7))).newEvents, 10);
+        QCOMPARE(records(*store, ArchiveKind::Events, kDevice), events(1, 30));
+
+        stored(*store, download(kAnalyser, -20, -11, 0, -1, day(21)));
+        QCOMPARE(records(*store, ArchiveKind::Events, kDevice), events(1, 30) + events(-20, -11));
+        // Before the first stored record and after the last one.
+        QCOMPARE(stored(*store, download(kAnalyser, -3, 3, 0, -1, day(22))).newEvents, 4);
+        QCOMPARE(stored(*store, download(kAnalyser, -12, -8, 0, -1, day(23))).newEvents, 3);
+        QCOMPARE(records(*store, ArchiveKind::Events, kDevice), events(-3, 30) + events(-20, -8));
+    }
+
+    // Many records squeezed between two stored neighbours renumber the positions.
+    void narrowGapsAreRenumbered() {
+        const auto store = open(newUrl());
+        QVERIFY(store);
+        stored(*store, download(kAnalyser, 0, 1, 0, -1, day(0)));
+        Download wide = download(kAnalyser, 0, 1, 0, -1, day(1));
+        QList<QByteArray> middle;
+        for (int k = 0; k < 3000; ++k)
+            middle.append(eventRecord(100000 + k));
+        wide.events =
+            QList<QByteArray>{eventRecord(0)} + middle + QList<QByteArray>{eventRecord(1)};
+        for (int round = 0; round < 3; ++round) {
+            // Each round puts 3000 records between the first two records stored.
+            Download next = wide;
+            next.hostTimeUtc = day(1 + round);
+            for (QByteArray &record : next.events)
+                if (record != eventRecord(0) && record != eventRecord(1))
+                    record[3] = char(round + 100);
+            QCOMPARE(stored(*store, next).newEvents, 3000);
+        }
+        const QList<QByteArray> all = records(*store, ArchiveKind::Events, kDevice);
+        QCOMPARE(all.size(), 9002);
+        QCOMPARE(all.first(), eventRecord(0));
+        QCOMPARE(all.last(), eventRecord(1));
+    }
+
+    void analysersAreKeptApart() {
+        const auto store = open(newUrl());
+        QVERIFY(store);
+        stored(*store, download(kAnalyser, 1, 10, 0, -1, day(0)));
+        QCOMPARE(stored(*store, download(kOther, 1, 10, 0, -1, day(0))).newEvents, 10);
+        const auto devices = store->devices(nullptr);
+        QVERIFY(devices);
+        QCOMPARE(devices->size(), 2);
+        QCOMPARE(devices->at(0).identifier, kDevice);
+        QCOMPARE(devices->at(1).identifier, kOtherDevice);
+        QCOMPARE(devices->at(1).type, QStringLiteral("переносной,  диффузионный забор"));
+        QCOMPARE(devices->at(1).events, 10);
+        QCOMPARE(devices->at(1).downloads, 1);
+        QCOMPARE(devices->at(1).bluetoothName, QStringLiteral("ZUV-%1").arg(kOther));
+        QCOMPARE(devices->at(1).lastDownloadUtc, day(0));
+        QCOMPARE(records(*store, ArchiveKind::Events, kOtherDevice), events(1, 10));
+    }
+
+    // A download sharing nothing with the previous one, whose numbers jumped, records how many
+    // the analyser overwrote in between (numbers counted modulo 65536).
+    void overwrittenRecordsAreCounted_data() {
+        QTest::addColumn<qint64>("lastBefore");
+        QTest::addColumn<qint64>("firstAfter");
+        QTest::addColumn<int>("overwritten");
+        QTest::newRow("plain") << qint64(100) << qint64(300) << 199;
+        QTest::newRow("across the wrap") << qint64(65530) << qint64(65536 + 10) << 15;
+        QTest::newRow("no jump") << qint64(100) << qint64(101) << 0;
+    }
+    void overwrittenRecordsAreCounted() {
+        QFETCH(qint64, lastBefore);
+        QFETCH(qint64, firstAfter);
+        QFETCH(int, overwritten);
+        const auto store = open(newUrl());
+        QVERIFY(store);
+        stored(*store, download(kAnalyser, lastBefore - 50, lastBefore, lastBefore - 5, lastBefore,
+                                day(0)));
+        const HistoryStore::StoreReport report =
+            stored(*store, download(kAnalyser, firstAfter, firstAfter + 50, firstAfter,
+                                    firstAfter + 5, day(7)));
+        QCOMPARE(report.overwrittenEvents.value_or(0), overwritten);
+        QCOMPARE(report.overwrittenMeasurements.value_or(0), overwritten);
+        const auto downloads = store->downloads(kDevice, nullptr);
+        QVERIFY(downloads);
+        QCOMPARE(downloads->size(), 2);
+        QVERIFY(downloads->at(0).gapText.isEmpty());
+        if (overwritten == 0)
+            QVERIFY(downloads->at(1).gapText.isEmpty());
+        else
+            QCOMPARE(
+                downloads->at(1).gapText,
+                QStringLiteral("Между выгрузками 01.03.2025 12:00 и 08.03.2025 12:00 "
+                               "перезаписано записей: событий — около %1, измерений — около %1")
+                    .arg(overwritten));
+    }
+
+    // Downloads without main data are kept under the Bluetooth address, then joined to the
+    // analyser that answers at that address.
+    void unidentifiedDownloadsAreJoinedLater() {
+        const QString url = newUrl();
+        const auto store = open(url);
+        QVERIFY(store);
+        Download anonymous = download(kAnalyser, 1, 30, 1, 10, day(0));
+        anonymous.mainDataAnswer.clear();
+        const HistoryStore::StoreReport first = stored(*store, anonymous);
+        QVERIFY(!first.identified);
+        QCOMPARE(first.device, anonymous.bluetoothAddress);
+        QCOMPARE(records(*store, ArchiveKind::Events, anonymous.bluetoothAddress), events(1, 30));
+        Download other = download(kOther, 1, 5, 0, -1, day(0));
+        stored(*store, other);
+
+        const HistoryStore::StoreReport joined =
+            stored(*store, download(kAnalyser, 20, 40, 5, 12, day(7)));
+        QVERIFY(joined.identified);
+        QCOMPARE(joined.newEvents, 10);
+        QCOMPARE(joined.newMeasurements, 2);
+        const auto devices = store->devices(nullptr);
+        QVERIFY(devices);
+        QCOMPARE(devices->size(), 2);
+        QCOMPARE(devices->at(0).identifier, kDevice);
+        QCOMPARE(devices->at(0).downloads, 2);
+        QCOMPARE(devices->at(0).events, 40);
+        QCOMPARE(records(*store, ArchiveKind::Events, kDevice), events(1, 40));
+        QCOMPARE(records(*store, ArchiveKind::Measurements, kDevice).size(), 12);
+        QString error;
+        QVERIFY(!store->forEachRecord(
+            ArchiveKind::Events, anonymous.bluetoothAddress, {}, {},
+            [](QByteArrayView) { return true; }, &error));
+        QVERIFY(error.contains(anonymous.bluetoothAddress));
+    }
+
+    // The date filter reads the record's own date, both bounds inclusive; a record whose date
+    // bytes are not a date is given only without bounds.
+    void recordsAreSelectedByTheirDate() {
+        const auto store = open(newUrl());
+        QVERIFY(store);
+        Download d = download(kAnalyser, 0, 1000, 0, -1, day(0)); // one event every 7 minutes
+        QByteArray undated = eventRecord(5000);
+        undated[EventDateAt] = char(0x1F);
+        d.events.append(undated);
+        stored(*store, d);
+        const QDate from(2024, 1, 2);
+        const QDate to(2024, 1, 3);
+        const QList<QByteArray> selected = records(*store, ArchiveKind::Events, kDevice, from, to);
+        QCOMPARE(selected.first(), eventRecord(206)); // 2024-01-02 00:02
+        QCOMPARE(selected.last(), eventRecord(617));  // 2024-01-03 23:59
+        QCOMPARE(selected.size(), 617 - 206 + 1);
+        QCOMPARE(records(*store, ArchiveKind::Events, kDevice, from).size(), 1001 - 206);
+        QCOMPARE(records(*store, ArchiveKind::Events, kDevice).last(), undated);
+    }
+
+    // A store that fails half-way (here refused by a trigger on its last insertion) leaves the
+    // history exactly as it was; the same download stores once the cause is gone.
+    void failedStoreLeavesTheHistoryUnchanged() {
+        QFETCH_GLOBAL(QString, backend);
+        const QString url = newUrl();
+        const auto store = open(url);
+        QVERIFY(store);
+        stored(*store, download(kAnalyser, 1, 20, 1, 5, day(0)));
+        const bool sqlite = backend == u"sqlite";
+        QVERIFY(TestHistories::exec(
+            url, sqlite ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN "
+                                         "SELECT RAISE(ABORT, 'refused'); END")
+                        : QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE "
+                                         "plpgsql AS $$ BEGIN RAISE 'refused'; END $$")));
+        if (!sqlite)
+            QVERIFY(TestHistories::exec(url, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT "
+                                                            "ON records EXECUTE FUNCTION "
+                                                            "refuse()")));
+        const Download next = download(kAnalyser, 10, 40, 3, 9, day(7));
+        Download anonymous = download(0x0C161F2A, 1, 10, 0, -1, day(7));
+        anonymous.mainDataAnswer.clear();
+        const QStringList tables{QStringLiteral("devices"), QStringLiteral("downloads"),
+                                 QStringLiteral("channels"), QStringLiteral("raw_answers"),
+                                 QStringLiteral("records")};
+        QList<qint64> before;
+        for (const QString &table : tables)
+            before << TestHistories::count(url, table);
+        for (const Download &failing : {next, anonymous}) {
+            QString error;
+            QVERIFY(!store->store(failing, &error));
+            QVERIFY2(error.contains(QStringLiteral("refused")), qPrintable(error));
+        }
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            QCOMPARE(TestHistories::count(url, tables[i]), before[i]);
+        QVERIFY(TestHistories::exec(url, QStringLiteral("DROP TRIGGER refuse") +
+                                             (sqlite ? QString() : QStringLiteral(" ON records"))));
+        QCOMPARE(stored(*store, next).newEvents, 20);
+        QCOMPARE(records(*store, ArchiveKind::Events, kDevice), events(1, 40));
+    }
+
+    // A history written by a newer program is refused by every method and left untouched.
+    void newerSchemaIsRefused() {
+        const QString url = newUrl();
+        const auto store = open(url);
+        QVERIFY(store);
+        QVERIFY(store->init(nullptr));
+        QVERIFY(store->init(nullptr));
+        QVERIFY(TestHistories::exec(url, QStringLiteral("UPDATE history_schema SET version = 99")));
+        QString error;
+        QVERIFY(!store->store(download(kAnalyser, 1, 5), &error));
+        QVERIFY2(error.contains(QStringLiteral("более новой версией программы (схема 99")),
+                 qPrintable(error));
+        error.clear();
+        QVERIFY(!store->init(&error));
+        QVERIFY(error.contains(QStringLiteral("схема 99")));
+        QVERIFY(!store->devices(&error));
+        QVERIFY(!store->downloads(kDevice, &error));
+        QCOMPARE(TestHistories::count(url, QStringLiteral("devices")), 0);
+        QCOMPARE(TestHistories::count(url, QStringLiteral("downloads")), 0);
+        QVariant version;
+        QVERIFY(TestHistories::exec(url, QStringLiteral("SELECT version FROM history_schema"),
+                                    &version));
+        QCOMPARE(version.toInt(), 99);
+    }
+
+    // Two programs storing overlapping downloads of one analyser at the same moment end with
+    // the union, each record once: into a history that exists and into a new, empty one that
+    // both create.
+    void concurrentStoresGiveTheUnion_data() {
+        QTest::addColumn<bool>("initialised");
+        QTest::newRow("existing history") << true;
+        QTest::newRow("new empty history") << false;
+    }
+    void concurrentStoresGiveTheUnion() {
+        QFETCH(bool, initialised);
+        for (int round = 0; round < 3; ++round) {
+            const QString url = newUrl();
+            if (initialised) {
+                const auto store = open(url);
+                QVERIFY(store && store->init(nullptr));
+            }
+            QProcess a;
+            QProcess b;
+            const QString worker =
+                QCoreApplication::applicationDirPath() + QStringLiteral("/history_store_worker");
+            a.start(worker,
+                    {url, QStringLiteral("1"), QStringLiteral("3000"), QStringLiteral("0")});
+            b.start(worker,
+                    {url, QStringLiteral("2001"), QStringLiteral("5000"), QStringLiteral("1")});
+            for (QProcess *p : {&a, &b}) {
+                QVERIFY(p->waitForFinished(60000));
+                QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            }
+            const auto store = open(url);
+            QVERIFY(store);
+            QCOMPARE(records(*store, ArchiveKind::Events, kDevice), events(1, 5000));
+            const auto devices = store->devices(nullptr);
+            QVERIFY(devices);
+            QCOMPARE(devices->size(), 1);
+            QCOMPARE(devices->at(0).downloads, 2);
+            QCOMPARE(devices->at(0).events, 5000);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryStore)
+#include "test_history_store.moc"

@@ -1,0 +1,43 @@
+// The fast read: the settings menu open on its entry, and the console after a fast main-data
+// read and a fast measurement read that met a notification with an error status and fell back.
+
+#include "app/windows/tconsole.h"
+#include "app/windows/tform1.h"
+#include "app_fixture.h"
+#include "commands/archive_read_command.h"
+#include "screenshot_sets.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+void saveFastReadScreenshots(const QString &folder) {
+    SimulatedAnalyserConfig config;
+    config.measurements = 5;
+    config.measurementFaults.errorNotification = true;
+    AppFixture app(config);
+    TForm1 form(app.session, app.link, app.styles, app.prompts);
+    form.show();
+    form.NFastRead->trigger();
+    form.NSettings->popup(form.mapToGlobal(
+        form.menuBar()->actionGeometry(form.NSettings->menuAction()).bottomLeft()));
+    saveScreenAndWindow(*form.NSettings, folder, QStringLiteral("fast-read-menu"));
+    form.NSettings->hide();
+
+    form.Bluet1Click();
+    app.clock.advance(3000);
+    form.Button1Click();
+    app.clock.advance(3000);
+    form.Button3Click();
+    app.clock.advance(3000);
+    QString error;
+    ArchiveReadCommand(app.session)
+        .readArchive(ArchiveKind::Measurements, app.settingsDir.filePath(QStringLiteral("m.csv")),
+                     &error);
+    app.clock.advance(10000);
+    app.session.wait.close();
+
+    TConsole console(app.session.log);
+    console.resize(900, 600);
+    console.show();
+    saveScreenAndWindow(console, folder, QStringLiteral("fast-read-console"));
+}
