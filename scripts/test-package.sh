@@ -97,11 +97,18 @@ zuvgaz-cli --simulate --sim-events 30 --sim-measurements 20 all --xlsx book > /d
 zuvgaz-cli --simulate --sim-events 30 events --csv events.csv > /dev/null || fail "events --csv"
 head -c 5 report.pdf | grep -q "%PDF-" || fail "report.pdf is no PDF"
 ls -l report.pdf book.xlsx events.csv
-if zuvgaz-cli --help | grep -q -- "--history"; then
-    step "History (SQLite driver)"
-    zuvgaz-cli --simulate --history "sqlite:$work/history.sqlite" main > /dev/null || fail "main --history"
-    zuvgaz-cli --history "sqlite:$work/history.sqlite" history devices || fail "history devices"
+
+step "History: SQLite, and the PostgreSQL driver without a server"
+zuvgaz-cli --simulate --sim-events 30 --history "sqlite:$work/history.sqlite" events > /dev/null ||
+    fail "events --history"
+zuvgaz-cli --history "sqlite:$work/history.sqlite" history devices || fail "history devices"
+# No server listens there: the driver must load and then fail to connect.
+if zuvgaz-cli --history "postgresql://zuvgaz@127.0.0.1:9/zuvgaz?connect_timeout=3" \
+    history devices > /dev/null 2> pg.err; then
+    fail "history devices on no server succeeded"
 fi
+sed 's/^/  /' pg.err
+grep -q "Нет драйвера" pg.err && fail "the PostgreSQL driver is missing"
 cd - >/dev/null
 
 step "zuvgaz under Xvfb"
