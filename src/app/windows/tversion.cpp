@@ -3,6 +3,7 @@
 #include "app/widgets/link_label.h"
 #include "app/widgets/plain_dialog.h"
 #include "app/widgets/ui_font.h"
+#include "commands/program_version.h"
 #include "docs/maker_contacts.h"
 #include "docs/web_site.h"
 
@@ -49,7 +50,10 @@ Tversion::Tversion(QWidget *parent, std::function<void(const QString &)> openAdd
     Label2 =
         label<QLabel>(this, "Label2", QStringLiteral("Программа обработки данных "), {85, 124});
     Label3 = label<QLabel>(this, "Label3", QStringLiteral("с газоанализаторов  ЗУВ-ЖЛ"), {85, 160});
-    Label4 = label<QLabel>(this, "Label4", QStringLiteral("версия ПО 3.0"), {152, 196});
+    // The window names the version by its major and minor numbers ("версия ПО 3.0").
+    Label4 = label<QLabel>(this, "Label4",
+                           QStringLiteral("версия ПО ") + programVersion().section(u'.', 0, 1),
+                           {152, 196});
     Label5 = label<LinkLabel>(this, "Label5", QStringLiteral("сайт: ") + m_site, {104, 232});
     QFont underlined = Label5->font();
     underlined.setUnderline(true);

@@ -1,0 +1,62 @@
+#!/bin/bash
+# Completes zuvgaz-cli command lines with the bash completion the package installs and compares
+# the candidates offered. Usage: test_completion.sh <completion file>
+set -u
+source /usr/share/bash-completion/bash_completion
+source "$1"
+# Options of the completion being run; nothing runs one here.
+compopt() { :; }
+cd "$(mktemp -d)" || exit 1
+mkdir folder
+touch recording.replay report.pdf book.xlsx events.csv
+
+failures=0
+# complete "<line, the cursor at its end>" "<expected candidates, sorted, space-separated>"
+complete_line() {
+    local line=$1 expected=$2
+    COMP_LINE=$line
+    COMP_POINT=${#line}
+    # The words as readline splits them, ":" included ("sqlite:" "x" are three words).
+    local split
+    split=$(sed -E 's/:/ : /g; s/ +/ /g' <<<"$line")
+    read -r -a COMP_WORDS <<<"$split"
+    [[ $line == *" " || $line == *: ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _zuvgaz_cli zuvgaz-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    local got
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//')
+    if [[ $got != "$expected" ]]; then
+        echo "FAIL: '$line' -> '$got', expected '$expected'"
+        failures=$((failures + 1))
+    else
+        echo "ok: '$line' -> '$got'"
+    fi
+}
+
+complete_line "zuvgaz-cli " "all events history main measurements scan"
+complete_line "zuvgaz-cli m" "main measurements"
+complete_line "zuvgaz-cli --simulate scan --" "--log --simulate"
+complete_line "zuvgaz-cli --replay rec" "recording.replay"
+complete_line "zuvgaz-cli --simulate all --pdf " "folder report.pdf"
+complete_line "zuvgaz-cli --simulate all --xlsx " "book.xlsx folder"
+complete_line "zuvgaz-cli --simulate events --csv " "events.csv folder"
+complete_line "zuvgaz-cli --simulate all --fi" "--fio"
+complete_line "zuvgaz-cli --simulate events --c" "--csv"
+complete_line "zuvgaz-cli --history " "postgresql:// sqlite:"
+complete_line "zuvgaz-cli --history sqlite:" "book.xlsx events.csv folder/ recording.replay report.pdf"
+complete_line "zuvgaz-cli --history sqlite:re" "recording.replay report.pdf"
+complete_line "zuvgaz-cli --history sqlite:h.sqlite history " \
+    "devices downloads events import init measurements"
+complete_line "zuvgaz-cli --history sqlite:h.sqlite history events --" "--device --from --to --tsv"
+complete_line "zuvgaz-cli --history sqlite:h.sqlite history downloads --" "--device --tsv"
+complete_line "zuvgaz-cli --history sqlite:h.sqlite history devices --" "--tsv"
+complete_line "zuvgaz-cli --history sqlite:h.sqlite history import rec" "recording.replay"
+complete_line "zuvgaz-cli --device " ""
+complete_line "zuvgaz-cli --simulate --sim-events " ""
+complete_line "zuvgaz-cli --simulate events --fa" "--fast --fast-settle"
+complete_line "zuvgaz-cli --simulate --sim-payload " "182 20 244"
+complete_line "zuvgaz-cli --simulate --sim-p" "--sim-payload --sim-per-interval"
+complete_line "zuvgaz-cli --simulate --fast-settle 20 --sim-interval 15 ev" "events"
+
+[[ $failures -eq 0 ]] || { echo "$failures failed"; exit 1; }
