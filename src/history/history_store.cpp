@@ -43,6 +43,21 @@ QString localTimeText(const QDateTime &utc, int offsetSeconds) {
     return utc.toOffsetFromUtc(offsetSeconds).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
+// The stored analyser with this identifier text (or Bluetooth address); nullopt with the reason
+// when the history cannot be read or does not know it.
+std::optional<qint64> storedDevice(HistoryStore::Backend &backend, const QString &device,
+                                   QString *error) {
+    const std::optional<bool> present = checkSchema(backend, error);
+    if (!present)
+        return std::nullopt;
+    if (!*present) {
+        if (error)
+            *error = QStringLiteral("Газоанализатор «%1» не записан в базу истории").arg(device);
+        return std::nullopt;
+    }
+    return StoreSteps(backend).deviceId(device, error);
+}
+
 } // namespace
 
 HistoryStore::HistoryStore(std::unique_ptr<Backend> backend)
@@ -306,12 +321,10 @@ std::optional<QList<HistoryStore::DeviceSummary>> HistoryStore::devices(QString 
 
 std::optional<QList<HistoryStore::DownloadSummary>> HistoryStore::downloads(const QString &device,
                                                                             QString *error) {
-    const std::optional<bool> present = checkSchema(*m_backend, error);
-    if (!present)
+    const std::optional<qint64> deviceId = storedDevice(*m_backend, device, error);
+    if (!deviceId)
         return std::nullopt;
     QList<DownloadSummary> downloads;
-    if (!*present)
-        return downloads;
     QSqlQuery q = m_backend->query();
     if (!m_backend->exec(
             q,
@@ -320,10 +333,10 @@ std::optional<QList<HistoryStore::DownloadSummary>> HistoryStore::downloads(cons
                 "w.command, w.outcome, w.bluetooth_name, w.bluetooth_address, w.events, "
                 "w.measurements, w.new_events, w.new_measurements, w.overwritten_events, "
                 "w.overwritten_measurements, p.host_time_utc, p.utc_offset_seconds "
-                "FROM downloads w JOIN devices d ON d.id = w.device_id "
+                "FROM downloads w "
                 "LEFT JOIN downloads p ON p.id = w.gap_previous_download_id "
-                "WHERE d.identifier = ? ORDER BY w.host_time_utc, w.id"),
-            {device}, error))
+                "WHERE w.device_id = ? ORDER BY w.host_time_utc, w.id"),
+            {*deviceId}, error))
         return std::nullopt;
     while (q.next()) {
         DownloadSummary summary;
@@ -358,13 +371,7 @@ std::optional<QList<HistoryStore::DownloadSummary>> HistoryStore::downloads(cons
 bool HistoryStore::forEachRecord(ArchiveKind kind, const QString &device, std::optional<QDate> from,
                                  std::optional<QDate> to, const RecordVisitor &visit,
                                  QString *error) {
-    const std::optional<bool> present = checkSchema(*m_backend, error);
-    if (!present)
-        return false;
-    StoreSteps lookUp(*m_backend);
-    const std::optional<qint64> deviceId = *present ? lookUp.deviceId(device, error) : std::nullopt;
-    if (!*present && error)
-        *error = QStringLiteral("Газоанализатор «%1» не записан в базу истории").arg(device);
+    const std::optional<qint64> deviceId = storedDevice(*m_backend, device, error);
     if (!deviceId)
         return false;
     QString sql = QStringLiteral("SELECT bytes FROM records WHERE device_id = ? AND kind = ?");

@@ -392,6 +392,15 @@ void TestCliHistory::mainDataMissingStoresNothing() {
                                 QStringLiteral("devices"), QStringLiteral("--tsv")});
     QCOMPARE(devices.exitCode, 0);
     QCOMPARE(tsvRows(devices.out).size(), 2);
+    // An analyser the history does not hold is told as such by every query of one analyser.
+    for (const char *query : {"downloads", "events", "measurements"}) {
+        const Run unknown = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                                    QString::fromLatin1(query), QStringLiteral("--device"),
+                                    QStringLiteral("99999999")});
+        QCOMPARE(unknown.exitCode, 1);
+        QVERIFY2(unknown.err.contains(QStringLiteral("«99999999» не записан в базу истории")),
+                 qPrintable(unknown.err));
+    }
 }
 
 // The simulated analyser, reached as over Bluetooth, read whole and only stored.
