@@ -40,13 +40,16 @@ constexpr const char16_t *lookUp(const std::array<const char16_t *, N> &table, i
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 QString tripleText(QByteArrayView bytes, qsizetype at, QLatin1StringView separator) {
-    QString text;
+    // Written in place: a stored history prints a million of these at a time.
+    QString text(3 * 2 + 2 * separator.size(), Qt::Uninitialized);
+    QChar *out = text.data();
     for (qsizetype i = 0; i < 3; ++i) {
         if (i > 0)
-            text += separator;
+            for (const char c : separator)
+                *out++ = QLatin1Char(c);
         const auto byte = quint8(bytes[at + i]);
-        text += QLatin1Char(kHexDigits[byte >> 4]);
-        text += QLatin1Char(kHexDigits[byte & 0x0F]);
+        *out++ = QLatin1Char(kHexDigits[byte >> 4]);
+        *out++ = QLatin1Char(kHexDigits[byte & 0x0F]);
     }
     return text;
 }

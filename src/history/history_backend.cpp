@@ -77,18 +77,3 @@ QString HistoryStore::Backend::failure(const QString &doing, const QString &reas
             text.replace(secret, QStringLiteral("***"));
     return text;
 }
-
-bool HistoryStore::Backend::walkRows(const QString &sql, const QVariantList &values,
-                                     const BytesVisitor &visit, QString *error) {
-    QSqlQuery q = query();
-    if (!exec(q, sql, values, error))
-        return false;
-    while (q.next())
-        if (!visit(q.value(0).toByteArray()))
-            return true;
-    if (!q.lastError().isValid())
-        return true;
-    if (error)
-        *error = describe(q.lastError());
-    return false;
-}

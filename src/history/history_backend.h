@@ -71,7 +71,7 @@ struct HistoryStore::Backend {
     // transaction only.
     using BytesVisitor = std::function<bool(const QByteArray &bytes)>;
     virtual bool walkRows(const QString &sql, const QVariantList &values, const BytesVisitor &visit,
-                          QString *error);
+                          QString *error) = 0;
     // Whether the failure is a wait for another program's lock that ran out.
     virtual bool isBusy(const QSqlError &sqlError) const = 0;
 

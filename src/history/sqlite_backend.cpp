@@ -69,6 +69,29 @@ struct SqliteBackend final : HistoryStore::Backend {
         sqlite3_finalize(statement);
         return true;
     }
+    // Rows walked on SQLite's own handle too: through Qt's driver a million records cost
+    // several times SQLite's own work.
+    bool walkRows(const QString &sql, const QVariantList &values, const BytesVisitor &visit,
+                  QString *error) override {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &statement,
+                               nullptr) != SQLITE_OK)
+            return nativeFailure(statement, error);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            bind(statement, int(i + 1), values[i]);
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+            // The column's bytes stay SQLite's until the next step: seen, not copied.
+            const auto *bytes = static_cast<const char *>(sqlite3_column_blob(statement, 0));
+            if (!visit(QByteArray::fromRawData(bytes, sqlite3_column_bytes(statement, 0))))
+                break;
+        }
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            return nativeFailure(statement, error);
+        sqlite3_finalize(statement);
+        return true;
+    }
     // The values as Qt's driver binds them, so that both compare alike.
     static void bind(sqlite3_stmt *statement, int at, const QVariant &value) {
         switch (value.typeId()) {
