@@ -24,10 +24,7 @@ void saveArchiveCommandScreenshots(const QString &folder) {
     form.show();
     TWait wait(session.wait, &form);
 
-    form.Bluet1Click();
-    clock.advance(3000);
-    form.Button1Click();
-    clock.advance(3000);
+    connectToAnalyser(form, clock);
     form.PageControl1->setCurrentIndex(1);
     prompts.answer = scratch.filePath(QStringLiteral("events.csv"));
 

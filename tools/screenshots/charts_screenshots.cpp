@@ -38,12 +38,7 @@ void saveChartsScreenshots(const QString &folder) {
     }
     charts->hide();
 
-    form.Bluet1Click();
-    app.clock.advance(3000);
-    form.Button1Click();
-    app.clock.advance(3000);
-    form.Button3Click();
-    app.clock.advance(3000);
+    connectAndReadMainData(form, app.clock);
     QString error;
     ArchiveReadCommand(app.session).readArchive(ArchiveKind::Measurements, QString(), &error);
     app.clock.advance(120000);

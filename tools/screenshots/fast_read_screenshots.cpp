@@ -23,12 +23,7 @@ void saveFastReadScreenshots(const QString &folder) {
     saveScreenAndWindow(*form.NSettings, folder, QStringLiteral("fast-read-menu"));
     form.NSettings->hide();
 
-    form.Bluet1Click();
-    app.clock.advance(3000);
-    form.Button1Click();
-    app.clock.advance(3000);
-    form.Button3Click();
-    app.clock.advance(3000);
+    connectAndReadMainData(form, app.clock);
     QString error;
     ArchiveReadCommand(app.session)
         .readArchive(ArchiveKind::Measurements, app.settingsDir.filePath(QStringLiteral("m.csv")),

@@ -37,12 +37,7 @@ void saveHistoryScreenshots(const QString &folder) {
     form.move(20, 20);
     form.show();
 
-    form.Bluet1Click();
-    app.clock.advance(3000);
-    form.Button1Click();
-    app.clock.advance(3000);
-    form.Button3Click();
-    app.clock.advance(3000);
+    connectAndReadMainData(form, app.clock);
     app.prompts.answer = dataDir.filePath(QStringLiteral("events.csv"));
     form.Button2Click();
     app.clock.advance(30000);

@@ -23,10 +23,7 @@ void saveReadAllScreenshots(const QString &folder) {
     form.show();
     TWait wait(app.session.wait, &form);
     const ReadAllLauncher &launcher = form.readAll();
-    form.Bluet1Click();
-    app.clock.advance(3000);
-    form.Button1Click();
-    app.clock.advance(3000);
+    connectToAnalyser(form, app.clock);
 
     // Enough records that the export is still writing when its first texts show.
     QString suffix;

@@ -3,6 +3,8 @@
 #include <QString>
 
 class QWidget;
+class TForm1;
+class VirtualClock;
 
 // Each set draws its windows on the simulated analyser and saves them as PNG files in the folder.
 
@@ -29,3 +31,8 @@ void saveHistoryScreenshots(const QString &folder);
 void saveScreenAndWindow(QWidget &window, const QString &folder, const QString &name);
 // True while saveScreenAndWindow runs the message loop: a pump must not move time then.
 bool isSavingScreenshot();
+
+// Searches for the simulated analyser and connects to it, as the operator would.
+void connectToAnalyser(TForm1 &form, VirtualClock &clock);
+// The same, then reads its main data.
+void connectAndReadMainData(TForm1 &form, VirtualClock &clock);

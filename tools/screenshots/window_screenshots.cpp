@@ -62,12 +62,7 @@ void saveWindowScreenshots(const QString &outputFolder) {
 
     TForm1 form(session, app.link, styles, prompts);
     save(form, QStringLiteral("main-start"));
-    form.Bluet1Click();
-    clock.advance(3000);
-    form.Button1Click();
-    clock.advance(3000);
-    form.Button3Click();
-    clock.advance(3000);
+    connectAndReadMainData(form, clock);
     QString error;
     ArchiveReadCommand archiveRead(session);
     archiveRead.readArchive(ArchiveKind::Events, app.settingsDir.filePath(QStringLiteral("e.csv")),
