@@ -1,12 +1,31 @@
 #include "history/history_backend.h"
 
+#include <QAtomicInteger>
 #include <QSqlError>
+
+namespace {
+
+// Connections are named apart: several stores may be open at once, on several threads.
+QAtomicInteger<quint64> connectionCount;
+
+} // namespace
 
 HistoryStore::Backend::~Backend() {
     const QString name = db.connectionName();
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
+}
+
+bool HistoryStore::Backend::addConnection(const QString &driver, const QString &package,
+                                          QString *error) {
+    db = QSqlDatabase::addDatabase(driver, QStringLiteral("zuv_history_%1").arg(++connectionCount));
+    if (db.isValid())
+        return true;
+    if (error)
+        *error =
+            QStringLiteral("Нет драйвера Qt %1 для базы истории (пакет %2)").arg(driver, package);
+    return false;
 }
 
 bool HistoryStore::Backend::commit(QString *error) {

@@ -40,6 +40,10 @@ struct HistoryStore::Backend {
     // Texts that must never appear in a message (the password).
     QStringList secrets;
 
+    // Adds a connection of its own through this Qt SQL driver (not yet open); false, naming the
+    // Debian package that brings the driver, when the driver is missing.
+    bool addConnection(const QString &driver, const QString &package, QString *error);
+
     // The schema's column types: an integer key the database assigns, raw bytes, a calendar
     // date and a moment in time.
     virtual QString keyType() const = 0;

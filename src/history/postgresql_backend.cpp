@@ -1,6 +1,5 @@
 #include "history/history_backend.h"
 
-#include <QAtomicInteger>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
@@ -206,20 +205,13 @@ QString quotedValue(QString value) {
     return u'\'' + value + u'\'';
 }
 
-QAtomicInteger<quint64> connectionCount;
-
 } // namespace
 
 std::unique_ptr<HistoryStore::Backend> HistoryStore::Backend::openPostgresql(const HistoryUrl &url,
                                                                              QString *error) {
     auto backend = std::make_unique<PostgresqlBackend>();
-    const QString name = QStringLiteral("zuv_history_psql_%1").arg(++connectionCount);
-    backend->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    if (!backend->db.isValid()) {
-        if (error)
-            *error = QStringLiteral("Нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)");
+    if (!backend->addConnection(QStringLiteral("QPSQL"), QStringLiteral("libqt6sql6-psql"), error))
         return nullptr;
-    }
     // Qt's driver joins its connect options with spaces where they held ";".
     QStringList options;
     for (const auto &[key, value] : url.libpqParameters) {

@@ -1,6 +1,5 @@
 #include "history/history_backend.h"
 
-#include <QAtomicInteger>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -137,8 +136,6 @@ struct SqliteBackend final : HistoryStore::Backend {
     }
 };
 
-QAtomicInteger<quint64> connectionCount;
-
 // Puts the file in write-ahead-log mode (kept in the file, so once is enough). SQLite answers a
 // program that changes the mode while another one holds the file "busy" at once, without its
 // busy timeout: such a program tries again until the timeout has passed.
@@ -165,13 +162,9 @@ bool useWriteAheadLog(SqliteBackend &backend, QString *error) {
 std::unique_ptr<HistoryStore::Backend> HistoryStore::Backend::openSqlite(const HistoryUrl &url,
                                                                          QString *error) {
     auto backend = std::make_unique<SqliteBackend>();
-    const QString name = QStringLiteral("zuv_history_sqlite_%1").arg(++connectionCount);
-    backend->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    if (!backend->db.isValid()) {
-        if (error)
-            *error = QStringLiteral("Нет драйвера SQLite для Qt (пакет libqt6sql6-sqlite)");
+    if (!backend->addConnection(QStringLiteral("QSQLITE"), QStringLiteral("libqt6sql6-sqlite"),
+                                error))
         return nullptr;
-    }
     backend->db.setDatabaseName(url.sqlitePath);
     backend->db.setConnectOptions(
         QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitSeconds * 1000));
