@@ -1,6 +1,6 @@
 #include "history/history_store.h"
 
-#include "history/archive_records.h"
+#include "history/record_identity.h"
 #include "history/history_backend.h"
 #include "history/history_schema.h"
 #include "history/main_data_facts.h"

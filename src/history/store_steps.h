@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/archive_records.h"
+#include "history/record_identity.h"
 #include "history/history_backend.h"
 #include "history/main_data_facts.h"
 #include "history/record_placement.h"

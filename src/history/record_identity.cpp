@@ -1,4 +1,4 @@
-#include "history/archive_records.h"
+#include "history/record_identity.h"
 
 #include "decode/analyser_protocol.h"
 #include "decode/field_codecs.h"
