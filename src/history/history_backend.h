@@ -71,8 +71,8 @@ struct HistoryStore::Backend {
     // Inserts the rows within the current transaction.
     virtual bool insertRows(const BulkRows &rows, QString *error) = 0;
     // Runs a query whose rows hold one value, bytes, and hands them to the visitor in order
-    // until it returns false; memory stays bounded however many rows there are. Outside a
-    // transaction only.
+    // until it returns false; memory stays bounded however many rows there are. The bytes may
+    // be the database's own, valid during the visitor's call only. Outside a transaction only.
     using BytesVisitor = std::function<bool(const QByteArray &bytes)>;
     virtual bool walkRows(const QString &sql, const QVariantList &values, const BytesVisitor &visit,
                           QString *error) = 0;

@@ -1,10 +1,10 @@
 #include "history/history_store.h"
 
-#include "history/record_identity.h"
 #include "history/history_backend.h"
 #include "history/history_schema.h"
 #include "history/main_data_facts.h"
 #include "history/raw_answers.h"
+#include "history/record_identity.h"
 #include "history/store_steps.h"
 
 #include <QCryptographicHash>

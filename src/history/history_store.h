@@ -76,7 +76,8 @@ public:
 
     // The stored records of an analyser, in the analyser's order, each as its bytes; from/to
     // select by the record's own date (both inclusive); a record whose date bytes are not a date
-    // is given only without either bound. Returning false from the visitor stops the walk.
+    // is given only without either bound. Returning false from the visitor stops the walk. The
+    // record's bytes are valid during the visitor's call only: a visitor keeps a copy.
     using RecordVisitor = std::function<bool(QByteArrayView record)>;
     bool forEachRecord(ArchiveKind kind, const QString &device, std::optional<QDate> from,
                        std::optional<QDate> to, const RecordVisitor &visit, QString *error);

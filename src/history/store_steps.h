@@ -1,8 +1,8 @@
 #pragma once
 
-#include "history/record_identity.h"
 #include "history/history_backend.h"
 #include "history/main_data_facts.h"
+#include "history/record_identity.h"
 #include "history/record_placement.h"
 
 #include <optional>
