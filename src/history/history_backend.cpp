@@ -28,6 +28,17 @@ bool HistoryStore::Backend::addConnection(const QString &driver, const QString &
     return false;
 }
 
+std::optional<bool> HistoryStore::Backend::hasSchema(QString *error) {
+    QSqlQuery q = query();
+    if (!exec(q, schemaTableCount(), {}, error) || !q.next())
+        return std::nullopt;
+    return q.value(0).toInt() > 0;
+}
+
+QString HistoryStore::Backend::temporaryTable(const QString &name, const QString &columns) {
+    return QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns);
+}
+
 bool HistoryStore::Backend::commit(QString *error) {
     if (db.commit())
         return true;

@@ -62,11 +62,13 @@ struct HistoryStore::Backend {
     // Locks the device row for the rest of the transaction, so that one analyser's stores run
     // one after the other (SQLite's write lock already is that).
     virtual bool lockDevice(qint64 deviceId, QString *error) = 0;
-    // Whether the history's version table exists.
-    virtual std::optional<bool> hasSchema(QString *error) = 0;
+    // Whether the history's version table exists, as the count of tables that this query of
+    // the database's own catalogue finds.
+    std::optional<bool> hasSchema(QString *error);
+    virtual QString schemaTableCount() const = 0;
     // The SQL that creates a temporary table for this connection (kept across transactions),
     // and the SQL that empties it for the next use, giving its space back.
-    virtual QString temporaryTable(const QString &name, const QString &columns) const = 0;
+    static QString temporaryTable(const QString &name, const QString &columns);
     virtual QString emptyTable(const QString &name) const = 0;
     // Inserts the rows within the current transaction.
     virtual bool insertRows(const BulkRows &rows, QString *error) = 0;

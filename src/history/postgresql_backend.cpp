@@ -75,22 +75,10 @@ struct PostgresqlBackend final : HistoryStore::Backend {
         return exec(QStringLiteral("SELECT id FROM devices WHERE id = ? FOR UPDATE"), {deviceId},
                     error);
     }
-    std::optional<bool> hasSchema(QString *error) override {
-        QSqlQuery q = query();
-        // The catalog read with this statement's snapshot: a schema another program has just
-        // committed is seen (the backend's cache of the catalog may not have caught up yet).
-        if (!exec(q,
-                  QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class c JOIN "
-                                 "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
-                                 "c.relname = 'history_schema' AND n.nspname = "
-                                 "current_schema()"),
-                  {}, error) ||
-            !q.next())
-            return std::nullopt;
-        return q.value(0).toInt() > 0;
-    }
-    QString temporaryTable(const QString &name, const QString &columns) const override {
-        return QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns);
+    QString schemaTableCount() const override {
+        return QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class c JOIN "
+                              "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
+                              "c.relname = 'history_schema' AND n.nspname = current_schema()");
     }
     QString emptyTable(const QString &name) const override {
         // DELETE would leave the rows dead in a table that no vacuum visits.

@@ -28,18 +28,9 @@ struct SqliteBackend final : HistoryStore::Backend {
     }
     bool lockSchema(QString *) override { return true; }
     bool lockDevice(qint64, QString *) override { return true; }
-    std::optional<bool> hasSchema(QString *error) override {
-        QSqlQuery q = query();
-        if (!exec(q,
-                  QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                                 "name = 'history_schema'"),
-                  {}, error) ||
-            !q.next())
-            return std::nullopt;
-        return q.value(0).toInt() > 0;
-    }
-    QString temporaryTable(const QString &name, const QString &columns) const override {
-        return QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns);
+    QString schemaTableCount() const override {
+        return QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                              "name = 'history_schema'");
     }
     QString emptyTable(const QString &name) const override {
         return QStringLiteral("DELETE FROM %1").arg(name); // SQLite frees the pages
