@@ -95,13 +95,17 @@ struct Desk : AppFixture {
     std::unique_ptr<DesktopHistory> history;
 };
 
-std::unique_ptr<HistoryStore> openHistory(const QString &file) {
+// The analysers an SQLite history holds; empty, with the reason in the log, when it cannot be
+// read.
+QList<HistoryStore::DeviceSummary> storedDevices(const QString &file) {
     QString error;
     const std::optional<HistoryUrl> url =
         HistoryUrl::parse(QStringLiteral("sqlite:") + file, &error);
-    if (!url)
-        return nullptr;
-    return HistoryStore::open(*url, &error);
+    const std::unique_ptr<HistoryStore> store = url ? HistoryStore::open(*url, &error) : nullptr;
+    const auto devices = store ? store->devices(&error) : std::nullopt;
+    if (!devices)
+        qWarning("%s", qPrintable(error));
+    return devices.value_or(QList<HistoryStore::DeviceSummary>{});
 }
 
 } // namespace
@@ -177,18 +181,14 @@ void TestDesktopHistory::storesEachCommandOnceItsAnalyserIsKnown() {
              qPrintable(lines.join(u'\n')));
     QVERIFY(!QFile::exists(desk.unsavedFolder()));
 
-    std::unique_ptr<HistoryStore> store = openHistory(desk.databaseFile());
-    QVERIFY(store);
-    QString error;
-    const auto devices = store->devices(&error);
-    QVERIFY2(devices, qPrintable(error));
-    QCOMPARE(devices->size(), 1);
-    QCOMPARE(devices->first().identified, identified);
-    QCOMPARE(devices->first().identifier,
+    const QList<HistoryStore::DeviceSummary> devices = storedDevices(desk.databaseFile());
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(devices.first().identified, identified);
+    QCOMPARE(devices.first().identifier,
              identified ? desk.session.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier))
                         : address);
-    QCOMPARE(devices->first().downloads, downloads);
-    QCOMPARE(devices->first().events, 23);
+    QCOMPARE(devices.first().downloads, downloads);
+    QCOMPARE(devices.first().events, 23);
     QCOMPARE(lines.first().contains(address), !identified);
 }
 
@@ -223,13 +223,9 @@ void TestDesktopHistory::pendingStoresFinishWhenTheProgramEnds() {
     desk.readMainData();
     desk.readEvents();
     desk.history.reset(); // no event processed since the read
-    std::unique_ptr<HistoryStore> store = openHistory(desk.databaseFile());
-    QVERIFY(store);
-    QString error;
-    const auto devices = store->devices(&error);
-    QVERIFY2(devices, qPrintable(error));
-    QCOMPARE(devices->size(), 1);
-    QCOMPARE(devices->first().downloads, 2);
+    const QList<HistoryStore::DeviceSummary> devices = storedDevices(desk.databaseFile());
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(devices.first().downloads, 2);
     QVERIFY(!QFile::exists(desk.unsavedFolder()));
 }
 
@@ -365,17 +361,13 @@ void TestDesktopHistory::unsavedDownloadsAreStoredLater() {
                           recordings,
                       QProcessEnvironment::systemEnvironment(), 120000);
     QVERIFY2(run.exitCode >= 0, qPrintable(run.err));
-    std::unique_ptr<HistoryStore> store = openHistory(later);
-    QVERIFY(store);
-    QString error;
-    const auto devices = store->devices(&error);
-    QVERIFY2(devices, qPrintable(error));
-    QCOMPARE(devices->size(), 1);
-    QVERIFY(devices->first().identified);
-    QCOMPARE(devices->first().identifier,
+    const QList<HistoryStore::DeviceSummary> devices = storedDevices(later);
+    QCOMPARE(devices.size(), 1);
+    QVERIFY(devices.first().identified);
+    QCOMPARE(devices.first().identifier,
              desk.session.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)));
-    QCOMPARE(devices->first().events, 31);
-    QCOMPARE(devices->first().measurements, 12);
+    QCOMPARE(devices.first().events, 31);
+    QCOMPARE(devices.first().measurements, 12);
 }
 
 // The database window's choice is used as given for the run; the settings file keeps it
