@@ -168,14 +168,35 @@ QString deviceTypeText(int code) {
     return text ? QString::fromUtf16(text) : QString();
 }
 
-std::optional<QDate> calendarDate(QByteArrayView bytes, qsizetype at) {
-    int parts[DateSize];
-    for (qsizetype i = 0; i < DateSize; ++i) {
+namespace {
+
+// The three binary-coded decimal bytes at bytes[at] as numbers; false when one is not two
+// decimal digits.
+bool decimalTriple(QByteArrayView bytes, qsizetype at, int (&parts)[3]) {
+    for (qsizetype i = 0; i < 3; ++i) {
         const auto byte = quint8(bytes[at + i]);
         if ((byte >> 4) > 9 || (byte & 0x0F) > 9)
-            return std::nullopt;
+            return false;
         parts[i] = (byte >> 4) * 10 + (byte & 0x0F);
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<QDate> calendarDate(QByteArrayView bytes, qsizetype at) {
+    static_assert(DateSize == 3);
+    int parts[3];
+    if (!decimalTriple(bytes, at, parts))
+        return std::nullopt;
     const QDate date(2000 + parts[2], parts[1], parts[0]);
     return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+std::optional<QTime> clockTime(QByteArrayView bytes, qsizetype at) {
+    static_assert(TimeSize == 3);
+    int parts[3];
+    if (!decimalTriple(bytes, at, parts) || !QTime::isValid(parts[0], parts[1], parts[2]))
+        return std::nullopt;
+    return QTime(parts[0], parts[1], parts[2]);
 }

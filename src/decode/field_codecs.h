@@ -73,3 +73,6 @@ QString timeText(QByteArrayView bytes, qsizetype at);
 // The date of the triple at bytes[at] (day, month, two-digit year read as 20YY); nullopt when a
 // byte is not two decimal digits or the three make no date of the calendar.
 std::optional<QDate> calendarDate(QByteArrayView bytes, qsizetype at);
+// The time of day of the triple at bytes[at] (hours, minutes, seconds); nullopt when a byte is
+// not two decimal digits or the three make no time of day.
+std::optional<QTime> clockTime(QByteArrayView bytes, qsizetype at);

@@ -2,6 +2,7 @@
 
 #include "history/download.h"
 #include "history/history_url.h"
+#include "history/main_data_record.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -73,6 +74,11 @@ public:
         QString gapText; // "about N records overwritten ..." or empty
     };
     std::optional<QList<DownloadSummary>> downloads(const QString &device, QString *error);
+
+    // The main data of every download of the analyser that read it, oldest first.
+    std::optional<QList<MainDataRecord>> mainDataHistory(const QString &device, QString *error);
+    // The newest stored main data of every identified analyser, by identifier.
+    std::optional<QList<MainDataRecord>> newestMainData(QString *error);
 
     // The stored records of an analyser, in the analyser's order, each as its bytes; from/to
     // select by the record's own date (both inclusive); a record whose date bytes are not a date

@@ -36,9 +36,26 @@ int recordNumber(const QByteArray &record) {
     return int(wordAt(record, EventNumberAt));
 }
 
-std::optional<QDate> recordDate(ArchiveKind kind, const QByteArray &record) {
-    const qsizetype at = kind == ArchiveKind::Events
-                             ? EventDateAt
-                             : measurementDateAt(quint8(record[MeasurementSensorCountAt]));
-    return calendarDate(record, at);
+namespace {
+
+qsizetype dateAt(ArchiveKind kind, QByteArrayView record) {
+    return kind == ArchiveKind::Events
+               ? EventDateAt
+               : measurementDateAt(quint8(record[MeasurementSensorCountAt]));
+}
+
+} // namespace
+
+std::optional<QDate> recordDate(ArchiveKind kind, QByteArrayView record) {
+    return calendarDate(record, dateAt(kind, record));
+}
+
+std::optional<QDateTime> recordClock(ArchiveKind kind, QByteArrayView record) {
+    const qsizetype at = dateAt(kind, record);
+    static_assert(EventDateAt + DateSize == EventTimeAt);
+    const std::optional<QDate> date = calendarDate(record, at);
+    const std::optional<QTime> time = date ? clockTime(record, at + DateSize) : std::nullopt;
+    if (!time)
+        return std::nullopt;
+    return QDateTime(*date, *time, Qt::UTC);
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -27,4 +28,9 @@ std::optional<QString> recordFault(ArchiveKind kind, const QByteArray &record);
 // The record's number, which runs 0..65535 and wraps; the caller has checked recordFault.
 int recordNumber(const QByteArray &record);
 // The record's own date, nullopt when its date bytes are not a date.
-std::optional<QDate> recordDate(ArchiveKind kind, const QByteArray &record);
+std::optional<QDate> recordDate(ArchiveKind kind, QByteArrayView record);
+// The record's own date and time as the analyser's clock showed them, held as UTC so that
+// arithmetic over them (durations, days) is not bent by daylight-saving changes of this
+// computer; nullopt when the date or the time bytes are not one. The caller has checked
+// recordFault.
+std::optional<QDateTime> recordClock(ArchiveKind kind, QByteArrayView record);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "history/main_data_facts.h"
+
+#include <QList>
+#include <QString>
+
+// One difference between an analyser's main data at one download and at the next.
+struct MainDataChange {
+    enum class Kind {
+        Thresholds,     // a threshold, the STEL or the TWA limit changed
+        SensorReplaced, // the sensor's identifier changed
+        ChannelSetUp,   // gas, range, resolution or unit changed
+        ChannelAdded,
+        ChannelRemoved,
+        State, // switched on or off
+    };
+    Kind kind;
+    int channel = 0; // from 1
+    // The channel table's rows (1 to 11, as in OsnData) whose texts show the change.
+    QList<int> tableRows;
+    QString text; // for the operator, e.g. "Канал 2: заменён датчик 00123456 на 00123999"
+};
+
+// The differences, by channel; days to calibration counting down is not a change.
+QList<MainDataChange> mainDataChanges(const AnalyserFacts &before, const AnalyserFacts &after);
