@@ -106,17 +106,21 @@ QString sheetName(const QString &title, const QStringList &taken) {
         if (QStringView(u"[]:*?/\\").contains(c) || c.unicode() < 0x20)
             c = u' ';
     }
-    const auto cut = [](QString text, qsizetype length) {
-        if (text.size() > length) {
-            if (text[length - 1].isHighSurrogate())
-                --length;
-            text.truncate(length);
-        }
+    const auto trimmed = [](QString text) {
         while (text.startsWith(u'\'') || text.startsWith(u' '))
             text.remove(0, 1);
         while (text.endsWith(u'\'') || text.endsWith(u' '))
             text.chop(1);
         return text;
+    };
+    const auto cut = [&trimmed](QString text, qsizetype length) {
+        text = trimmed(std::move(text));
+        if (text.size() > length) {
+            if (text[length - 1].isHighSurrogate())
+                --length;
+            text.truncate(length);
+        }
+        return trimmed(std::move(text));
     };
     name = cut(name, longest);
     if (name.isEmpty())
