@@ -570,7 +570,7 @@ QString cliUsage() {
                "  zuvgaz-cli --history sqlite:история.sqlite history due --within 30\n"
                "  zuvgaz-cli --history sqlite:история.sqlite history alarms --from 2026-01-01 \\\n"
                "             --to 2026-03-31\n"
-               "  zuvgaz-cli --history sqlite:история.sqlite history export --device 0.18.52.86 "
+               "  zuvgaz-cli --history sqlite:история.sqlite history export --device 20240105 "
                "\\\n"
                "             --from 2026-01-01 --to 2026-03-31 --pdf квартал.pdf\n"
                "  LC_ALL=C.UTF-8 zuvgaz-cli --replay запись.replay main --log 2> обмен.log\n");
