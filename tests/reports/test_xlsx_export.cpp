@@ -257,20 +257,28 @@ void TestXlsxExport::failures_data() {
     QTest::addColumn<QByteArray>("oldContent"); // written to target first unless empty
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("tooLongCell");
+    QTest::addColumn<bool>("tooManyRows"); // more events than a sheet has rows
 
-    QTest::newRow("missing folder") << m_dir.filePath(QStringLiteral("none/report.xlsx"))
-                                    << QByteArray() << "No such file or directory" << false;
-    QTest::newRow("disk full") << "/dev/full" << QByteArray() << "No space left on device" << false;
+    QTest::newRow("missing folder")
+        << m_dir.filePath(QStringLiteral("none/report.xlsx")) << QByteArray()
+        << "No such file or directory" << false << false;
+    QTest::newRow("disk full") << "/dev/full" << QByteArray() << "No space left on device" << false
+                               << false;
     QTest::newRow("a text longer than a cell can hold")
         << m_dir.filePath(QStringLiteral("long.xlsx")) << QByteArray("old workbook")
-        << "String exceeds Excel's limit of 32,767 characters." << true;
+        << "String exceeds Excel's limit of 32,767 characters." << true << false;
+    QTest::newRow("more rows than a sheet holds")
+        << m_dir.filePath(QStringLiteral("rows.xlsx")) << QByteArray("old workbook")
+        << "на лист «Архив событий» приходится строк: 1048577, а лист книги Excel вмещает не "
+           "больше 1048576"
+        << false << true;
     // Folder permissions do not stop root, as whom the tests may run.
     if (geteuid() != 0) {
         const QString readOnly = m_dir.filePath(QStringLiteral("read-only"));
         QDir().mkdir(readOnly);
         QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
         QTest::newRow("read-only folder") << readOnly + QStringLiteral("/report.xlsx")
-                                          << QByteArray() << "Permission denied" << false;
+                                          << QByteArray() << "Permission denied" << false << false;
     }
 }
 
@@ -279,6 +287,7 @@ void TestXlsxExport::failures() {
     QFETCH(QByteArray, oldContent);
     QFETCH(QString, reason);
     QFETCH(bool, tooLongCell);
+    QFETCH(bool, tooManyRows);
 
     if (!oldContent.isEmpty()) {
         QFile old(target);
@@ -293,8 +302,12 @@ void TestXlsxExport::failures() {
     if (tooLongCell)
         tables.ArhivData.setCell(MeasurementColumn::value(0), 7, QString(32768, u'Ж'));
 
+    ReportSnapshot snapshot = snapshotOf(tables);
+    if (tooManyRows)
+        snapshot.AlarmTable = GridTexts(5, std::vector<QStringList>(1048577, QStringList{"1"}));
+
     RecordingProgress progress;
-    const ExportOutcome outcome = exportWorkbook(snapshotOf(tables), target, progress);
+    const ExportOutcome outcome = exportWorkbook(snapshot, target, progress);
     QVERIFY(!outcome.succeeded);
     const QString prefix = QStringLiteral("Произошла ошибка при экспорте в Excel: ");
     QVERIFY2(outcome.message.startsWith(prefix), qPrintable(outcome.message));
