@@ -340,14 +340,16 @@ void TestCliHistoryReports::usageErrors_data() {
     };
     QTest::newRow("exposure without a device")
         << history({"exposure"})
-        << "history events, measurements, downloads и exposure: нужен --device ИДЕНТИФИКАТОР";
+        << "history events, measurements, downloads, exposure и export: нужен --device "
+           "ИДЕНТИФИКАТОР";
     QTest::newRow("device of the due list")
         << history({"due", "--device", "x"})
-        << "--device относится к history events, measurements, downloads, exposure и alarms";
+        << "--device относится к history events, measurements, downloads, exposure, alarms и "
+           "export";
     QTest::newRow("dates of the due list")
         << history({"due", "--from", "2024-01-01"})
-        << "--from и --to относятся только к командам history events, measurements, exposure и "
-           "alarms";
+        << "--from и --to относятся только к командам history events, measurements, exposure, "
+           "alarms и export";
     QTest::newRow("within of the alarms") << history({"alarms", "--within", "5"})
                                           << "--within относится только к команде history due";
     QTest::newRow("within of a read") << QStringList{"--simulate", "main", "--within", "5"}
