@@ -79,8 +79,8 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
     // counted on the same walk.
     AlarmSummary alarms;
     ExposureCalculator exposures(*mainData);
-    const auto walk = [&](ArchiveKind kind, const StringGrid &header, GridTexts &grid) {
-        std::vector<QStringList> rows{header.row(StringGrid::HeaderRow)};
+    const auto walk = [&](ArchiveKind kind, const StringGrid &layout, GridTexts &grid) {
+        std::vector<QStringList> rows{layout.row(StringGrid::HeaderRow)};
         const bool walked = store.forEachRecord(
             kind, request.device, request.from, request.to,
             [&](QByteArrayView record) {
@@ -99,7 +99,7 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
                 return true;
             },
             error);
-        grid = GridTexts(header.columns(), std::move(rows));
+        grid = GridTexts(layout.columns(), std::move(rows));
         return walked;
     };
     if (!walk(ArchiveKind::Events, tables.AlarmTable, snapshot.AlarmTable) ||
