@@ -3,12 +3,17 @@
 #include "cli/cli_output.h"
 #include "cli/cli_run.h"
 #include "cli/table_text.h"
+#include "commands/history_export.h"
+#include "commands/history_report_tables.h"
+#include "commands/history_reports.h"
 #include "commands/history_texts.h"
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
 #include "history/history_store.h"
 
+#include <QDate>
+#include <QEventLoop>
 #include <QLocale>
 
 #include <vector>
@@ -145,6 +150,96 @@ int printRecords(HistoryStore &store, ArchiveKind kind, const CliOptions &option
     return ExitRead;
 }
 
+int printDue(HistoryStore &store, const CliOptions &options) {
+    const QDate today = QDate::currentDate();
+    QString error;
+    const auto dates = calibrationsDueReport(store, today, options.withinDays, &error);
+    if (!dates) {
+        printError(error);
+        return ExitFailed;
+    }
+    const std::unique_ptr<StringGrid> grid = calibrationDueGrid(*dates, today);
+    writeTo(stdout, tablesText({grid.get()}, options.tsv));
+    return ExitRead;
+}
+
+// The table, then how it was worked out and what it left out: after the table for people, on
+// standard error for programs, whose output holds tables only.
+int printExposure(HistoryStore &store, const CliOptions &options) {
+    QString error;
+    const auto report =
+        exposureReport(store, options.historyDevice, options.from, options.to, &error);
+    if (!report) {
+        printError(error);
+        return ExitFailed;
+    }
+    const std::unique_ptr<StringGrid> grid = exposureGrid(report->days, QLocale::system());
+    QStringList notes{ExposureMethodText};
+    const QString leftOut = exposureLeftOutText(report->days, report->undatedRecords);
+    if (!leftOut.isEmpty())
+        notes.append(leftOut);
+    if (options.tsv) {
+        writeTo(stdout, tablesText({grid.get()}, true));
+        printError(notes.join(u'\n'));
+    } else {
+        writeTo(stdout, tablesText({grid.get()}, false) + u'\n' + notes.join(u'\n') + u'\n');
+    }
+    return ExitRead;
+}
+
+int printAlarms(HistoryStore &store, const CliOptions &options) {
+    QString error;
+    const auto rows = alarmReport(store, options.historyDevice, options.from, options.to, &error);
+    if (!rows) {
+        printError(error);
+        return ExitFailed;
+    }
+    const std::unique_ptr<StringGrid> grid = alarmGrid(*rows);
+    writeTo(stdout, tablesText({grid.get()}, options.tsv));
+    return ExitRead;
+}
+
+// The tables are read here, where the store lives; the file is written on the export's worker
+// thread meanwhile this one waits in its event loop.
+int exportHistory(HistoryStore &store, const CliOptions &options) {
+    const HistoryExportRequest request{options.historyDevice,
+                                       options.from,
+                                       options.to,
+                                       {options.fio, options.position, options.department},
+                                       QDateTime::currentDateTime(),
+                                       QLocale::system()};
+    QString error;
+    std::optional<HistoryExport> history = takeHistorySnapshot(store, request, &error);
+    if (!history) {
+        printError(error);
+        return ExitFailed;
+    }
+    ExportJob job;
+    QEventLoop loop;
+    QStringList consoleLines;
+    bool written = false;
+    QObject::connect(&job, &ExportJob::consoleLine, &loop,
+                     [&consoleLines](const QString &line) { consoleLines << line; });
+    QObject::connect(&job, &ExportJob::finished, &loop,
+                     [&](bool succeeded, const QString &message) {
+                         written = succeeded;
+                         // The success line names the file; a failure's reason is in the message.
+                         printError(succeeded ? consoleLines.join(u'\n') : message);
+                         loop.quit();
+                     });
+    if (options.exportKind == ReadAllCommand::Export::Workbook)
+        job.ExportToXLSX(std::move(history->snapshot),
+                         ReadAllCommand::targetName(options.exportKind, options.exportFile));
+    else
+        job.ExportToPDF(std::move(history->snapshot), options.exportFile);
+    loop.exec();
+    if (history->unreadableRecords > 0) {
+        printError(unreadableRecordsLeftOutText(history->unreadableRecords));
+        return ExitFailed;
+    }
+    return written ? ExitRead : ExitFailed;
+}
+
 int importRecordings(const CliOptions &options) {
     int exit = ExitRead;
     for (const QString &file : options.importFiles) {
@@ -189,6 +284,14 @@ int runHistoryCommand(const CliOptions &options) {
         return printRecords(*store, ArchiveKind::Events, options);
     case H::Measurements:
         return printRecords(*store, ArchiveKind::Measurements, options);
+    case H::Due:
+        return printDue(*store, options);
+    case H::Exposure:
+        return printExposure(*store, options);
+    case H::Alarms:
+        return printAlarms(*store, options);
+    case H::Export:
+        return exportHistory(*store, options);
     case H::Import:
         break;
     }

@@ -12,6 +12,17 @@ constexpr int maxArchiveRecords = 65535;
 constexpr int maxChannels = 5;
 constexpr int maxNotificationsPerInterval = 16;
 constexpr int maxAnswerTimeMs = 1000;
+// The analyser counts the days to a calibration in 16 bits.
+constexpr int maxDaysToCalibration = 65535;
+
+QString datesOfRecordsOnlyText() {
+    return QStringLiteral("--from и --to относятся только к командам history events, "
+                          "measurements, exposure, alarms и export");
+}
+
+QString withinOfDueOnlyText() {
+    return QStringLiteral("--within относится только к команде history due");
+}
 
 std::optional<int> parseCount(const QString &text, int max) {
     bool ok = false;
@@ -50,7 +61,9 @@ std::optional<CliOptions::HistoryCommand> historyCommandOf(const QString &word) 
     static const QList<std::pair<QString, H>> words{
         {QStringLiteral("init"), H::Init},       {QStringLiteral("import"), H::Import},
         {QStringLiteral("devices"), H::Devices}, {QStringLiteral("downloads"), H::Downloads},
-        {QStringLiteral("events"), H::Events},   {QStringLiteral("measurements"), H::Measurements}};
+        {QStringLiteral("events"), H::Events},   {QStringLiteral("measurements"), H::Measurements},
+        {QStringLiteral("due"), H::Due},         {QStringLiteral("exposure"), H::Exposure},
+        {QStringLiteral("alarms"), H::Alarms},   {QStringLiteral("export"), H::Export}};
     for (const auto &[text, command] : words) {
         if (word == text)
             return command;
@@ -72,15 +85,23 @@ CliParseResult finishHistoryOptions(CliOptions options, const QStringList &words
     if (source)
         return fail(QStringLiteral("history работает с историей, а не с прибором: --simulate и "
                                    "--replay к ней не относятся"));
-    if (!options.csvFile.isEmpty() || !options.exportFile.isEmpty() || options.deviceText ||
-        !options.fio.isEmpty() || !options.position.isEmpty() || !options.department.isEmpty() ||
+    const H command = options.historyCommand;
+    const bool exporting = command == H::Export;
+    const bool reportOptions = !options.exportFile.isEmpty() || !options.fio.isEmpty() ||
+                               !options.position.isEmpty() || !options.department.isEmpty();
+    if (!options.csvFile.isEmpty() || (reportOptions && !exporting) || options.deviceText ||
         !options.recordFile.isEmpty() || options.simEvents || options.simMeasurements ||
         options.simChannels)
-        return fail(QStringLiteral("--csv, --xlsx, --pdf, --fio, --position, --department, "
-                                   "--name, --record и --sim-… к команде history не относятся"));
+        return fail(exporting ? QStringLiteral("--csv, --name, --record и --sim-… к команде "
+                                               "history export не относятся")
+                              : QStringLiteral("--csv, --xlsx, --pdf, --fio, --position, "
+                                               "--department, --name, --record и --sim-… к "
+                                               "команде history не относятся"));
+    if (exporting && options.exportFile.isEmpty())
+        return fail(QStringLiteral("history export: нужен файл --xlsx ФАЙЛ или --pdf ФАЙЛ"));
 
-    const H command = options.historyCommand;
-    const bool records = command == H::Events || command == H::Measurements;
+    const bool ranged = command == H::Events || command == H::Measurements ||
+                        command == H::Exposure || command == H::Alarms || exporting;
     if (command == H::Import) {
         if (words.isEmpty())
             return fail(QStringLiteral("history import: нужен хотя бы один файл записи"));
@@ -88,23 +109,27 @@ CliParseResult finishHistoryOptions(CliOptions options, const QStringList &words
     } else if (!words.isEmpty()) {
         return fail(QStringLiteral("лишний аргумент %1").arg(words.first()));
     }
-    if (records || command == H::Downloads) {
+    if (command == H::Events || command == H::Measurements || command == H::Downloads ||
+        command == H::Exposure || exporting) {
         if (!device)
-            return fail(QStringLiteral("history events, measurements и downloads: нужен "
-                                       "--device ИДЕНТИФИКАТОР"));
+            return fail(QStringLiteral("history events, measurements, downloads, exposure и "
+                                       "export: нужен --device ИДЕНТИФИКАТОР"));
+        options.historyDevice = std::exchange(options.deviceName, {});
+    } else if (command == H::Alarms) {
         options.historyDevice = std::exchange(options.deviceName, {});
     } else if (device) {
-        return fail(QStringLiteral("--device относится к history events, measurements и "
-                                   "downloads"));
+        return fail(QStringLiteral("--device относится к history events, measurements, "
+                                   "downloads, exposure, alarms и export"));
     }
-    if ((options.from || options.to) && !records)
-        return fail(QStringLiteral("--from и --to относятся только к командам history events и "
-                                   "history measurements"));
+    if ((options.from || options.to) && !ranged)
+        return fail(datesOfRecordsOnlyText());
     if (options.from && options.to && *options.from > *options.to)
         return fail(QStringLiteral("дата --from позже даты --to"));
-    if (options.tsv && (command == H::Init || command == H::Import))
-        return fail(QStringLiteral("--tsv относится к history devices, downloads, events и "
-                                   "measurements"));
+    if (options.withinDays && command != H::Due)
+        return fail(withinOfDueOnlyText());
+    if (options.tsv && (command == H::Init || command == H::Import || exporting))
+        return fail(QStringLiteral("--tsv относится к history devices, downloads, events, "
+                                   "measurements, due, exposure и alarms"));
     result.options = options;
     return result;
 }
@@ -202,6 +227,13 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &hi
             if (!date)
                 return fail(QStringLiteral("после %1 нужна дата ГГГГ-ММ-ДД").arg(arg));
             (arg == u"--from" ? options.from : options.to) = date;
+        } else if (arg == u"--within") {
+            const auto text = value();
+            const auto days = text ? parseCount(*text, maxDaysToCalibration) : std::nullopt;
+            if (!days)
+                return fail(QStringLiteral("после --within нужно число дней от 0 до %1")
+                                .arg(maxDaysToCalibration));
+            options.withinDays = *days;
         } else if (arg == u"--tsv") {
             options.tsv = true;
         } else if (arg == u"--log") {
@@ -299,7 +331,8 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &hi
     if (history) {
         if (words.isEmpty())
             return fail(QStringLiteral("после history нужна команда: init, import, devices, "
-                                       "downloads, events или measurements"));
+                                       "downloads, events, measurements, due, exposure, "
+                                       "alarms или export"));
         const QString word = words.takeFirst();
         const auto historyCommand = historyCommandOf(word);
         if (!historyCommand)
@@ -311,8 +344,9 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &hi
     if (!words.isEmpty())
         return fail(QStringLiteral("лишний аргумент %1").arg(words.first()));
     if (options.from || options.to)
-        return fail(QStringLiteral("--from и --to относятся только к командам history events и "
-                                   "history measurements"));
+        return fail(datesOfRecordsOnlyText());
+    if (options.withinDays)
+        return fail(withinOfDueOnlyText());
 
     if (options.command == CliOptions::Command::Scan) {
         // A search always uses the radio; --simulate adds the simulated analyser to it.
@@ -371,9 +405,15 @@ QString cliSynopsis() {
         "  zuvgaz-cli --history АДРЕС history import ФАЙЛ...\n"
         "  zuvgaz-cli --history АДРЕС history devices [--tsv]\n"
         "  zuvgaz-cli --history АДРЕС history downloads --device ИДЕНТИФИКАТОР [--tsv]\n"
-        "  zuvgaz-cli --history АДРЕС history (events | measurements)\n"
+        "  zuvgaz-cli --history АДРЕС history (events | measurements | exposure)\n"
         "             --device ИДЕНТИФИКАТОР [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД]\n"
-        "             [--tsv]\n");
+        "             [--tsv]\n"
+        "  zuvgaz-cli --history АДРЕС history alarms [--device ИДЕНТИФИКАТОР]\n"
+        "             [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД] [--tsv]\n"
+        "  zuvgaz-cli --history АДРЕС history due [--within ДНЕЙ] [--tsv]\n"
+        "  zuvgaz-cli --history АДРЕС history export --device ИДЕНТИФИКАТОР\n"
+        "             [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД] (--xlsx ФАЙЛ | --pdf ФАЙЛ)\n"
+        "             [--fio ТЕКСТ] [--position ТЕКСТ] [--department ТЕКСТ]\n");
 }
 
 QString cliUsage() {
@@ -402,6 +442,24 @@ QString cliUsage() {
                "  history events --device ИДЕНТИФИКАТОР, history measurements --device ...\n"
                "                  сохранённые события или измерения газоанализатора в том же\n"
                "                  виде, что у events и measurements, от старых к новым\n"
+               "  history exposure --device ИДЕНТИФИКАТОР\n"
+               "                  воздействие газа по дням и каналам, рассчитанное по архиву\n"
+               "                  измерений: TWA за 8 часов и наибольшее среднее за 15 минут\n"
+               "                  (STEL) против пределов из основных данных; после таблицы —\n"
+               "                  способ расчёта и что не учтено\n"
+               "  history alarms  тревоги (Порог 1, Порог 2, STEL, TWA) по газоанализаторам и\n"
+               "                  газам, с первой и последней; с --device — одного\n"
+               "                  газоанализатора\n"
+               "  history due     сроки калибровки сенсоров всех газоанализаторов по последним\n"
+               "                  основным данным каждого, ближайшие первыми; просроченные\n"
+               "                  отмечены словом «просрочена»\n"
+               "  history export --device ИДЕНТИФИКАТОР (--xlsx ФАЙЛ | --pdf ФАЙЛ)\n"
+               "                  книга Excel или отчёт PDF, как у all, по истории\n"
+               "                  газоанализатора: таблицы прибора и каналов по последней\n"
+               "                  загрузке в пределах дат (если в них загрузок нет — по\n"
+               "                  последней до них), события и измерения с датой в этих\n"
+               "                  пределах, затем воздействие газа, тревоги и сроки калибровки;\n"
+               "                  в заголовке — газоанализатор и пределы дат\n"
                "\n"
                "Источник (ровно один):\n"
                "  --device ИМЯ    газоанализатор по Bluetooth: поиск, выбор устройства с точно\n"
@@ -415,10 +473,13 @@ QString cliUsage() {
                "Параметры:\n"
                "  --csv ФАЙЛ      записать архив ещё и в CSV-файл, как это делает программа\n"
                "                  (Windows-1251, строки CR LF); существующий файл заменяется\n"
-               "  --xlsx ФАЙЛ     (all) книга Excel; без «.xlsx» в имени файла оно дописывается\n"
-               "  --pdf ФАЙЛ      (all) отчёт PDF, сохраняется точно под этим именем\n"
+               "  --xlsx ФАЙЛ     (all, history export) книга Excel; без «.xlsx» в имени файла\n"
+               "                  оно дописывается\n"
+               "  --pdf ФАЙЛ      (all, history export) отчёт PDF, сохраняется точно под этим\n"
+               "                  именем\n"
                "  --fio ТЕКСТ, --position ТЕКСТ, --department ТЕКСТ\n"
-               "                  (all) ФИО, должность и подразделение в заголовке отчёта PDF\n"
+               "                  (all, history export) ФИО, должность и подразделение\n"
+               "                  в заголовке отчёта PDF\n"
                "  --name ТЕКСТ    (all) имя прибора в отчёте и в строках консоли (иначе имя из\n"
                "                  --device, «ZUV-SIM-01» для --simulate, пусто для --replay)\n"
                "  --history АДРЕС сохранить загрузку ещё и в историю, где каждая запись архива\n"
@@ -436,9 +497,12 @@ QString cliUsage() {
                "                  (history) газоанализатор по его идентификатору, как в таблице\n"
                "                  прибора («Идентификатор»), или по адресу Bluetooth\n"
                "  --from ГГГГ-ММ-ДД, --to ГГГГ-ММ-ДД\n"
-               "                  (history events, measurements) только записи с датой в этих\n"
-               "                  пределах, включительно; год записи читается как 20ГГ; записи\n"
-               "                  с неверной датой показываются только без этих параметров\n"
+               "                  (history events, measurements, exposure, alarms, export) только\n"
+               "                  записи с датой в этих пределах, включительно; год записи\n"
+               "                  читается как 20ГГ; записи с неверной датой показываются\n"
+               "                  только без этих параметров (exposure их не учитывает)\n"
+               "  --within ДНЕЙ   (history due) только сроки не позже чем через ДНЕЙ дней\n"
+               "                  (0–65535); просроченные показываются всегда\n"
                "  --record ФАЙЛ   записать каждый ответ прибора так, как он пришёл, в формате\n"
                "                  файла записи: --replay ФАЙЛ той же команды даёт тот же вывод\n"
                "  --tsv           вывод для программ: строка «[Таблица]», затем все строки\n"
@@ -486,7 +550,9 @@ QString cliUsage() {
                "     записан либо содержит не всё, что хранит прибор; с --history также:\n"
                "     основные данные не считаны или загрузку не удалось сохранить (таблицы всё\n"
                "     равно напечатаны, файлы записаны, история не изменена); для history:\n"
-               "     история недоступна, её нельзя создать или прочитать\n"
+               "     история недоступна, её нельзя создать или прочитать; для history export\n"
+               "     также: газоанализатора нет в истории, файл не записан или в него не попали\n"
+               "     записи неверной длины\n"
                "  2  неверные аргументы\n"
                "\n"
                "Примеры:\n"
@@ -501,6 +567,12 @@ QString cliUsage() {
                "  zuvgaz-cli --history sqlite:история.sqlite history import *.replay\n"
                "  zuvgaz-cli --history postgresql://оператор@сервер/zuvgaz history events \\\n"
                "             --device 0.18.52.86 --from 2026-01-01 --tsv > события.tsv\n"
+               "  zuvgaz-cli --history sqlite:история.sqlite history due --within 30\n"
+               "  zuvgaz-cli --history sqlite:история.sqlite history alarms --from 2026-01-01 \\\n"
+               "             --to 2026-03-31\n"
+               "  zuvgaz-cli --history sqlite:история.sqlite history export --device 20240105 "
+               "\\\n"
+               "             --from 2026-01-01 --to 2026-03-31 --pdf квартал.pdf\n"
                "  LC_ALL=C.UTF-8 zuvgaz-cli --replay запись.replay main --log 2> обмен.log\n");
 }
 
