@@ -3,12 +3,15 @@
 #include "cli/cli_output.h"
 #include "cli/cli_run.h"
 #include "cli/table_text.h"
+#include "commands/history_report_tables.h"
+#include "commands/history_reports.h"
 #include "commands/history_texts.h"
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
 #include "history/history_store.h"
 
+#include <QDate>
 #include <QLocale>
 
 #include <vector>
@@ -145,6 +148,55 @@ int printRecords(HistoryStore &store, ArchiveKind kind, const CliOptions &option
     return ExitRead;
 }
 
+int printDue(HistoryStore &store, const CliOptions &options) {
+    const QDate today = QDate::currentDate();
+    QString error;
+    const auto dates = calibrationsDueReport(store, today, options.withinDays, &error);
+    if (!dates) {
+        printError(error);
+        return ExitFailed;
+    }
+    const std::unique_ptr<StringGrid> grid = calibrationDueGrid(*dates, today);
+    writeTo(stdout, tablesText({grid.get()}, options.tsv));
+    return ExitRead;
+}
+
+// The table, then how it was worked out and what it left out: after the table for people, on
+// standard error for programs, whose output holds tables only.
+int printExposure(HistoryStore &store, const CliOptions &options) {
+    QString error;
+    const auto report =
+        exposureReport(store, options.historyDevice, options.from, options.to, &error);
+    if (!report) {
+        printError(error);
+        return ExitFailed;
+    }
+    const std::unique_ptr<StringGrid> grid = exposureGrid(report->days, QLocale::system());
+    QStringList notes{ExposureMethodText};
+    const QString leftOut = exposureLeftOutText(report->days, report->undatedRecords);
+    if (!leftOut.isEmpty())
+        notes.append(leftOut);
+    if (options.tsv) {
+        writeTo(stdout, tablesText({grid.get()}, true));
+        printError(notes.join(u'\n'));
+    } else {
+        writeTo(stdout, tablesText({grid.get()}, false) + u'\n' + notes.join(u'\n') + u'\n');
+    }
+    return ExitRead;
+}
+
+int printAlarms(HistoryStore &store, const CliOptions &options) {
+    QString error;
+    const auto rows = alarmReport(store, options.historyDevice, options.from, options.to, &error);
+    if (!rows) {
+        printError(error);
+        return ExitFailed;
+    }
+    const std::unique_ptr<StringGrid> grid = alarmGrid(*rows);
+    writeTo(stdout, tablesText({grid.get()}, options.tsv));
+    return ExitRead;
+}
+
 int importRecordings(const CliOptions &options) {
     int exit = ExitRead;
     for (const QString &file : options.importFiles) {
@@ -189,6 +241,12 @@ int runHistoryCommand(const CliOptions &options) {
         return printRecords(*store, ArchiveKind::Events, options);
     case H::Measurements:
         return printRecords(*store, ArchiveKind::Measurements, options);
+    case H::Due:
+        return printDue(*store, options);
+    case H::Exposure:
+        return printExposure(*store, options);
+    case H::Alarms:
+        return printAlarms(*store, options);
     case H::Import:
         break;
     }

@@ -8,8 +8,9 @@
 
 // zuvgaz-cli history …: creates or migrates the history, imports recordings (each exactly as
 // "--replay FILE all --history URL" stores it), and prints the stored devices, downloads and
-// records, the records in the form of the events and measurements commands. Exit 0 done, 1 the
-// history failed (the reason on standard error).
+// records, the records in the form of the events and measurements commands, and the reports:
+// calibrations due, exposures, alarms. Exit 0 done, 1 the history failed (the reason on
+// standard error).
 int runHistoryCommand(const CliOptions &options);
 
 // Stores the downloads of a read into the history, a line each on standard error. A download

@@ -12,6 +12,17 @@ constexpr int maxArchiveRecords = 65535;
 constexpr int maxChannels = 5;
 constexpr int maxNotificationsPerInterval = 16;
 constexpr int maxAnswerTimeMs = 1000;
+// The analyser counts the days to a calibration in 16 bits.
+constexpr int maxDaysToCalibration = 65535;
+
+QString datesOfRecordsOnlyText() {
+    return QStringLiteral("--from и --to относятся только к командам history events, "
+                          "measurements, exposure и alarms");
+}
+
+QString withinOfDueOnlyText() {
+    return QStringLiteral("--within относится только к команде history due");
+}
 
 std::optional<int> parseCount(const QString &text, int max) {
     bool ok = false;
@@ -50,7 +61,9 @@ std::optional<CliOptions::HistoryCommand> historyCommandOf(const QString &word) 
     static const QList<std::pair<QString, H>> words{
         {QStringLiteral("init"), H::Init},       {QStringLiteral("import"), H::Import},
         {QStringLiteral("devices"), H::Devices}, {QStringLiteral("downloads"), H::Downloads},
-        {QStringLiteral("events"), H::Events},   {QStringLiteral("measurements"), H::Measurements}};
+        {QStringLiteral("events"), H::Events},   {QStringLiteral("measurements"), H::Measurements},
+        {QStringLiteral("due"), H::Due},         {QStringLiteral("exposure"), H::Exposure},
+        {QStringLiteral("alarms"), H::Alarms}};
     for (const auto &[text, command] : words) {
         if (word == text)
             return command;
@@ -80,7 +93,8 @@ CliParseResult finishHistoryOptions(CliOptions options, const QStringList &words
                                    "--name, --record и --sim-… к команде history не относятся"));
 
     const H command = options.historyCommand;
-    const bool records = command == H::Events || command == H::Measurements;
+    const bool ranged = command == H::Events || command == H::Measurements ||
+                        command == H::Exposure || command == H::Alarms;
     if (command == H::Import) {
         if (words.isEmpty())
             return fail(QStringLiteral("history import: нужен хотя бы один файл записи"));
@@ -88,23 +102,27 @@ CliParseResult finishHistoryOptions(CliOptions options, const QStringList &words
     } else if (!words.isEmpty()) {
         return fail(QStringLiteral("лишний аргумент %1").arg(words.first()));
     }
-    if (records || command == H::Downloads) {
+    if (command == H::Events || command == H::Measurements || command == H::Downloads ||
+        command == H::Exposure) {
         if (!device)
-            return fail(QStringLiteral("history events, measurements и downloads: нужен "
+            return fail(QStringLiteral("history events, measurements, downloads и exposure: нужен "
                                        "--device ИДЕНТИФИКАТОР"));
         options.historyDevice = std::exchange(options.deviceName, {});
+    } else if (command == H::Alarms) {
+        options.historyDevice = std::exchange(options.deviceName, {});
     } else if (device) {
-        return fail(QStringLiteral("--device относится к history events, measurements и "
-                                   "downloads"));
+        return fail(QStringLiteral("--device относится к history events, measurements, "
+                                   "downloads, exposure и alarms"));
     }
-    if ((options.from || options.to) && !records)
-        return fail(QStringLiteral("--from и --to относятся только к командам history events и "
-                                   "history measurements"));
+    if ((options.from || options.to) && !ranged)
+        return fail(datesOfRecordsOnlyText());
     if (options.from && options.to && *options.from > *options.to)
         return fail(QStringLiteral("дата --from позже даты --to"));
+    if (options.withinDays && command != H::Due)
+        return fail(withinOfDueOnlyText());
     if (options.tsv && (command == H::Init || command == H::Import))
-        return fail(QStringLiteral("--tsv относится к history devices, downloads, events и "
-                                   "measurements"));
+        return fail(QStringLiteral("--tsv относится к history devices, downloads, events, "
+                                   "measurements, due, exposure и alarms"));
     result.options = options;
     return result;
 }
@@ -202,6 +220,13 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &hi
             if (!date)
                 return fail(QStringLiteral("после %1 нужна дата ГГГГ-ММ-ДД").arg(arg));
             (arg == u"--from" ? options.from : options.to) = date;
+        } else if (arg == u"--within") {
+            const auto text = value();
+            const auto days = text ? parseCount(*text, maxDaysToCalibration) : std::nullopt;
+            if (!days)
+                return fail(QStringLiteral("после --within нужно число дней от 0 до %1")
+                                .arg(maxDaysToCalibration));
+            options.withinDays = *days;
         } else if (arg == u"--tsv") {
             options.tsv = true;
         } else if (arg == u"--log") {
@@ -299,7 +324,8 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &hi
     if (history) {
         if (words.isEmpty())
             return fail(QStringLiteral("после history нужна команда: init, import, devices, "
-                                       "downloads, events или measurements"));
+                                       "downloads, events, measurements, due, exposure или "
+                                       "alarms"));
         const QString word = words.takeFirst();
         const auto historyCommand = historyCommandOf(word);
         if (!historyCommand)
@@ -311,8 +337,9 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &hi
     if (!words.isEmpty())
         return fail(QStringLiteral("лишний аргумент %1").arg(words.first()));
     if (options.from || options.to)
-        return fail(QStringLiteral("--from и --to относятся только к командам history events и "
-                                   "history measurements"));
+        return fail(datesOfRecordsOnlyText());
+    if (options.withinDays)
+        return fail(withinOfDueOnlyText());
 
     if (options.command == CliOptions::Command::Scan) {
         // A search always uses the radio; --simulate adds the simulated analyser to it.
@@ -371,9 +398,12 @@ QString cliSynopsis() {
         "  zuvgaz-cli --history АДРЕС history import ФАЙЛ...\n"
         "  zuvgaz-cli --history АДРЕС history devices [--tsv]\n"
         "  zuvgaz-cli --history АДРЕС history downloads --device ИДЕНТИФИКАТОР [--tsv]\n"
-        "  zuvgaz-cli --history АДРЕС history (events | measurements)\n"
+        "  zuvgaz-cli --history АДРЕС history (events | measurements | exposure)\n"
         "             --device ИДЕНТИФИКАТОР [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД]\n"
-        "             [--tsv]\n");
+        "             [--tsv]\n"
+        "  zuvgaz-cli --history АДРЕС history alarms [--device ИДЕНТИФИКАТОР]\n"
+        "             [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД] [--tsv]\n"
+        "  zuvgaz-cli --history АДРЕС history due [--within ДНЕЙ] [--tsv]\n");
 }
 
 QString cliUsage() {
@@ -402,6 +432,17 @@ QString cliUsage() {
                "  history events --device ИДЕНТИФИКАТОР, history measurements --device ...\n"
                "                  сохранённые события или измерения газоанализатора в том же\n"
                "                  виде, что у events и measurements, от старых к новым\n"
+               "  history exposure --device ИДЕНТИФИКАТОР\n"
+               "                  воздействие газа по дням и каналам, рассчитанное по архиву\n"
+               "                  измерений: TWA за 8 часов и наибольшее среднее за 15 минут\n"
+               "                  (STEL) против пределов из основных данных; после таблицы —\n"
+               "                  способ расчёта и что не учтено\n"
+               "  history alarms  тревоги (Порог 1, Порог 2, STEL, TWA) по газоанализаторам и\n"
+               "                  газам, с первой и последней; с --device — одного\n"
+               "                  газоанализатора\n"
+               "  history due     сроки калибровки сенсоров всех газоанализаторов по последним\n"
+               "                  основным данным каждого, ближайшие первыми; просроченные\n"
+               "                  отмечены словом «просрочена»\n"
                "\n"
                "Источник (ровно один):\n"
                "  --device ИМЯ    газоанализатор по Bluetooth: поиск, выбор устройства с точно\n"
@@ -436,9 +477,12 @@ QString cliUsage() {
                "                  (history) газоанализатор по его идентификатору, как в таблице\n"
                "                  прибора («Идентификатор»), или по адресу Bluetooth\n"
                "  --from ГГГГ-ММ-ДД, --to ГГГГ-ММ-ДД\n"
-               "                  (history events, measurements) только записи с датой в этих\n"
-               "                  пределах, включительно; год записи читается как 20ГГ; записи\n"
-               "                  с неверной датой показываются только без этих параметров\n"
+               "                  (history events, measurements, exposure, alarms) только\n"
+               "                  записи с датой в этих пределах, включительно; год записи\n"
+               "                  читается как 20ГГ; записи с неверной датой показываются\n"
+               "                  только без этих параметров (exposure их не учитывает)\n"
+               "  --within ДНЕЙ   (history due) только сроки не позже чем через ДНЕЙ дней\n"
+               "                  (0–65535); просроченные показываются всегда\n"
                "  --record ФАЙЛ   записать каждый ответ прибора так, как он пришёл, в формате\n"
                "                  файла записи: --replay ФАЙЛ той же команды даёт тот же вывод\n"
                "  --tsv           вывод для программ: строка «[Таблица]», затем все строки\n"
@@ -501,6 +545,9 @@ QString cliUsage() {
                "  zuvgaz-cli --history sqlite:история.sqlite history import *.replay\n"
                "  zuvgaz-cli --history postgresql://оператор@сервер/zuvgaz history events \\\n"
                "             --device 0.18.52.86 --from 2026-01-01 --tsv > события.tsv\n"
+               "  zuvgaz-cli --history sqlite:история.sqlite history due --within 30\n"
+               "  zuvgaz-cli --history sqlite:история.sqlite history alarms --from 2026-01-01 \\\n"
+               "             --to 2026-03-31\n"
                "  LC_ALL=C.UTF-8 zuvgaz-cli --replay запись.replay main --log 2> обмен.log\n");
 }
 

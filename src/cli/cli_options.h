@@ -16,7 +16,17 @@ struct CliOptions {
     enum class Source { Simulate, Replay, Device };
     enum class Command { Main, Events, Measurements, Scan, All, History };
     // What `history` does with the history itself.
-    enum class HistoryCommand { Init, Import, Devices, Downloads, Events, Measurements };
+    enum class HistoryCommand {
+        Init,
+        Import,
+        Devices,
+        Downloads,
+        Events,
+        Measurements,
+        Due,
+        Exposure,
+        Alarms
+    };
 
     Source source = Source::Simulate;
     QString replayFile;
@@ -39,10 +49,14 @@ struct CliOptions {
     // download is stored there.
     std::optional<HistoryUrl> history;
     HistoryCommand historyCommand = HistoryCommand::Devices;
-    QStringList importFiles;   // history import
-    QString historyDevice;     // history downloads/events/measurements --device: the identifier
-    std::optional<QDate> from; // history events/measurements: the records' own dates, inclusive
+    QStringList importFiles; // history import
+    // history downloads/events/measurements/exposure/alarms --device: the identifier; empty for
+    // every analyser (alarms).
+    QString historyDevice;
+    // history events/measurements/exposure/alarms: the records' own dates, inclusive.
+    std::optional<QDate> from;
     std::optional<QDate> to;
+    std::optional<int> withinDays; // history due --within: only what is due within so many days
     // Sizes of the simulated analyser; unset keeps its demonstration defaults.
     std::optional<int> simEvents;
     std::optional<int> simMeasurements;

@@ -62,6 +62,32 @@ QString cutToWidth(QString text, qreal room, const QFontMetricsF &metrics) {
     return text;
 }
 
+// The text broken into lines no wider than room: at spaces, and inside a word too wide for a
+// line of its own.
+QStringList wrapToWidth(const QString &text, qreal room, const QFontMetricsF &metrics) {
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(u' ')) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (metrics.horizontalAdvance(longer) <= room) {
+            line = longer;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        line = word;
+        while (metrics.horizontalAdvance(line) > room) {
+            QString head = cutToWidth(line, room, metrics);
+            if (head.isEmpty())
+                head = line.first(line[0].isHighSurrogate() && line.size() > 1 ? 2 : 1);
+            lines << head;
+            line.remove(0, head.size());
+        }
+    }
+    lines << line;
+    return lines;
+}
+
 class ReportPages {
 public:
     explicit ReportPages(QPdfWriter &writer)
@@ -76,6 +102,8 @@ public:
     // Between two tables: a new page unless three body lines still fit.
     bool roomForNextTable();
     bool WriteGridToPDF(const GridTexts &grid, const QString &title);
+    // Lines of text under a table, wrapped to the page's width.
+    bool WriteNotesToPDF(const QStringList &notes);
 
 private:
     struct Face {
@@ -153,7 +181,8 @@ void ReportPages::heading(const ReportSnapshot &snapshot) {
     m_y = m_pageHeight - M;
     select({16, true});
     m_y -= 0.3 * m_lineHeight;
-    drawLine(QStringLiteral("Отчет по прибору: ") + snapshot.device);
+    drawLine(snapshot.heading.isEmpty() ? QStringLiteral("Отчет по прибору: ") + snapshot.device
+                                        : snapshot.heading);
     m_y -= m_lineHeight;
 
     select({bodySize, false});
@@ -270,11 +299,36 @@ bool ReportPages::WriteGridToPDF(const GridTexts &grid, const QString &title) {
     return true;
 }
 
+bool ReportPages::WriteNotesToPDF(const QStringList &notes) {
+    if (notes.isEmpty())
+        return true;
+    const Face remembered = m_face;
+    select({rowSize, false});
+    const QFontMetricsF &metrics = fontFor(m_face).metrics;
+    for (const QString &note : notes) {
+        for (const QString &line : wrapToWidth(note, m_pageWidth - 2 * M, metrics)) {
+            if (m_y < M) {
+                if (!newPage())
+                    return false;
+                select({rowSize, false});
+                m_y -= m_lineHeight;
+            }
+            drawLine(line);
+            m_y -= m_lineHeight;
+        }
+    }
+    m_y -= m_lineHeight;
+    select(remembered);
+    return true;
+}
+
 // The whole report in memory, document information included; false with the reason.
 bool buildReport(const ReportSnapshot &snapshot, QBuffer &out, QString *reason) {
-    const QString title = QStringLiteral("Экспорт данных: ") + snapshot.device +
-                          QStringLiteral(" от ") +
-                          shortDateText(snapshot.madeAt.date(), snapshot.locale);
+    const QString title = !snapshot.heading.isEmpty()
+                              ? snapshot.heading
+                              : QStringLiteral("Экспорт данных: ") + snapshot.device +
+                                    QStringLiteral(" от ") +
+                                    shortDateText(snapshot.madeAt.date(), snapshot.locale);
     {
         QPdfWriter writer(&out);
         writer.setResolution(72);
@@ -286,14 +340,22 @@ bool buildReport(const ReportSnapshot &snapshot, QBuffer &out, QString *reason) 
             return false;
         }
         pages.heading(snapshot);
-        const std::pair<const GridTexts *, QString> tables[] = {
-            {&snapshot.OsnPribor, QStringLiteral("Основные параметры прибора")},
-            {&snapshot.OsnData, QStringLiteral("Данные по измерительным каналам")},
-            {&snapshot.AlarmTable, QStringLiteral("Архив событий")},
-            {&snapshot.ArhivData, QStringLiteral("Архив измерений")}};
-        for (std::size_t i = 0; i < std::size(tables); ++i) {
+        struct Section {
+            const GridTexts &grid;
+            QString title;
+            QStringList notes;
+        };
+        std::vector<Section> sections = {
+            {snapshot.OsnPribor, QStringLiteral("Основные параметры прибора"), {}},
+            {snapshot.OsnData, QStringLiteral("Данные по измерительным каналам"), {}},
+            {snapshot.AlarmTable, QStringLiteral("Архив событий"), {}},
+            {snapshot.ArhivData, QStringLiteral("Архив измерений"), {}}};
+        for (const ReportTable &table : snapshot.extraTables)
+            sections.push_back({table.grid, table.title, table.notes});
+        for (std::size_t i = 0; i < sections.size(); ++i) {
             if ((i > 0 && !pages.roomForNextTable()) ||
-                !pages.WriteGridToPDF(*tables[i].first, tables[i].second)) {
+                !pages.WriteGridToPDF(sections[i].grid, sections[i].title) ||
+                !pages.WriteNotesToPDF(sections[i].notes)) {
                 *reason = QStringLiteral("не удалось добавить страницу в документ PDF");
                 return false;
             }

@@ -7,7 +7,9 @@
 // heading (device, time of the report, operator details) and the four tables as text-only
 // tables, titled "Основные параметры прибора", "Данные по измерительным каналам", "Архив
 // событий" and "Архив измерений". Author "ZUV Gaz 4.5", title "Экспорт данных: <device> от
-// <short date>". Reports the success line and the closing texts, or the failure on the console;
+// <short date>". A history export's heading takes the place of the first line of the heading
+// and of the title, and each of its own tables follows the four as a section of its own, its
+// notes under it. Reports the success line and the closing texts, or the failure on the console;
 // the progress bar is not touched. The old file is replaced only by a complete new report.
 //
 // Needs a QGuiApplication (the fonts come from the platform's font database).

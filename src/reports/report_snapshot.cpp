@@ -9,6 +9,10 @@ GridTexts::GridTexts(const StringGrid &grid)
         m_rows.push_back(grid.row(r));
 }
 
+GridTexts::GridTexts(int columns, std::vector<QStringList> rows)
+    : m_columns(columns)
+    , m_rows(std::move(rows)) {}
+
 QString GridTexts::text(int column, int row) const {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
         return {};
@@ -18,12 +22,14 @@ QString GridTexts::text(int column, int row) const {
 ReportSnapshot takeReportSnapshot(const DataTables &tables, const QString &device,
                                   const OperatorDetails &user, const QDateTime &madeAt,
                                   const QLocale &locale) {
-    return {GridTexts(tables.OsnPribor),
-            GridTexts(tables.OsnData),
-            GridTexts(tables.AlarmTable),
-            GridTexts(tables.ArhivData),
-            device,
-            user,
-            madeAt,
-            locale};
+    ReportSnapshot snapshot;
+    snapshot.OsnPribor = GridTexts(tables.OsnPribor);
+    snapshot.OsnData = GridTexts(tables.OsnData);
+    snapshot.AlarmTable = GridTexts(tables.AlarmTable);
+    snapshot.ArhivData = GridTexts(tables.ArhivData);
+    snapshot.device = device;
+    snapshot.user = user;
+    snapshot.madeAt = madeAt;
+    snapshot.locale = locale;
+    return snapshot;
 }

@@ -17,6 +17,9 @@ class GridTexts {
 public:
     GridTexts() = default;
     explicit GridTexts(const StringGrid &grid);
+    // Rows made elsewhere, row 0 the header row; a row's texts beyond columns are not kept, a
+    // row with fewer reads as empty texts at its end.
+    GridTexts(int columns, std::vector<QStringList> rows);
 
     int columns() const { return m_columns; }
     int rows() const { return int(m_rows.size()); }
@@ -36,6 +39,15 @@ struct OperatorDetails {
     QString UserInfoPodrazdeleniye;
 };
 
+// A table of the history's own that its export adds after the four: a sheet of its own in the
+// workbook, named after the title, and a section of its own in the report.
+struct ReportTable {
+    QString title;
+    GridTexts grid;
+    // Lines under the table: how its figures were worked out, what was left out.
+    QStringList notes;
+};
+
 // Everything the workbook and the report are made from, owned by the export so that it can run
 // on a worker thread while the live tables go on changing.
 struct ReportSnapshot {
@@ -47,6 +59,10 @@ struct ReportSnapshot {
     OperatorDetails user;
     QDateTime madeAt; // the time of the report
     QLocale locale;   // for the short date and long time formats
+    // The history export's own; the read-all export leaves them empty. The heading names the
+    // analyser and the range: the report's first line and title, the workbook's title.
+    QString heading;
+    std::vector<ReportTable> extraTables;
 };
 
 // Copies the four tables; to be called on the thread that owns them (the user-interface thread).

@@ -5,12 +5,15 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 const QString WorkbookFailedText = QStringLiteral("Произошла ошибка при экспорте в Excel: %1");
 
@@ -64,12 +67,66 @@ lxw_error WriteOsnDataToExcel(lxw_worksheet *sheet, const GridTexts &osnPribor,
     return error;
 }
 
+// A table of the history's own: its texts from row 1, then an empty row and its notes in
+// column A, a line each.
+lxw_error writeTable(lxw_worksheet *sheet, const ReportTable &table) {
+    lxw_error error = writeGrid(sheet, table.grid, 0);
+    lxw_row_t row = lxw_row_t(table.grid.rows()) + 1;
+    for (const QString &note : table.notes) {
+        if (error != LXW_NO_ERROR)
+            break;
+        const QByteArray text = cellText(note);
+        if (!text.isEmpty())
+            error = worksheet_write_string(sheet, row, 0, text.constData(), nullptr);
+        ++row;
+    }
+    return error;
+}
+
 bool hasText(const GridTexts &grid) {
     for (int r = 0; r < grid.rows(); ++r)
         for (int c = 0; c < grid.columns(); ++c)
             if (!grid.text(c, r).isEmpty())
                 return true;
     return false;
+}
+
+bool hasText(const ReportTable &table) {
+    return hasText(table.grid) ||
+           std::ranges::any_of(table.notes, [](const QString &note) { return !note.isEmpty(); });
+}
+
+// A sheet name a workbook accepts, made from a table's title: at most 31 characters, none of
+// []:*?/\, no apostrophe at either end, and none of the names already taken (letter case
+// aside), which a number in brackets at its end tells apart.
+QString sheetName(const QString &title, const QStringList &taken) {
+    constexpr qsizetype longest = 31;
+    QString name = title;
+    for (QChar &c : name) {
+        if (QStringView(u"[]:*?/\\").contains(c) || c.unicode() < 0x20)
+            c = u' ';
+    }
+    const auto cut = [](QString text, qsizetype length) {
+        if (text.size() > length) {
+            if (text[length - 1].isHighSurrogate())
+                --length;
+            text.truncate(length);
+        }
+        while (text.startsWith(u'\'') || text.startsWith(u' '))
+            text.remove(0, 1);
+        while (text.endsWith(u'\'') || text.endsWith(u' '))
+            text.chop(1);
+        return text;
+    };
+    name = cut(name, longest);
+    if (name.isEmpty())
+        name = QStringLiteral("Таблица");
+    const QString base = name;
+    for (int n = 2; taken.contains(name, Qt::CaseInsensitive); ++n) {
+        const QString number = QStringLiteral(" (%1)").arg(n);
+        name = cut(base, longest - number.size()) + number;
+    }
+    return name;
 }
 
 // In constant-memory mode libxlsxwriter 1.1 gives every worksheet a temporary file, and closes
@@ -109,15 +166,26 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
         *reason = lxwReason(error);
         return true;
     };
-    lxw_worksheet *sheets[3] = {};
+    if (!snapshot.heading.isEmpty()) {
+        QByteArray title = cellText(snapshot.heading);
+        lxw_doc_properties properties{};
+        properties.title = title.data();
+        if (failed(workbook_set_properties(workbook.get(), &properties)))
+            return false;
+    }
+    QStringList names = {QStringLiteral("Основные данные"), QStringLiteral("Архив событий"),
+                         QStringLiteral("Архив измерений")};
+    for (const ReportTable &table : snapshot.extraTables)
+        names.append(sheetName(table.title, names));
+    std::vector<lxw_worksheet *> sheets(std::size_t(names.size()), nullptr);
     // Gone before the workbook is freed on a failure.
     auto closeTemporaryFiles = qScopeGuard([&sheets] {
         for (lxw_worksheet *sheet : sheets)
             closeTemporaryFile(sheet);
     });
-    const char *const names[3] = {"Основные данные", "Архив событий", "Архив измерений"};
-    for (int i = 0; i < 3; ++i) {
-        sheets[i] = workbook_add_worksheet(workbook.get(), names[i]);
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        sheets[i] =
+            workbook_add_worksheet(workbook.get(), names[qsizetype(i)].toUtf8().constData());
         if (!sheets[i] && failed(LXW_ERROR_MEMORY_MALLOC_FAILED))
             return false;
     }
@@ -129,12 +197,20 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
     progress.setPbFindDevices(66);
     if (failed(writeGrid(sheets[2], snapshot.ArhivData, 0)))
         return false;
+    for (std::size_t i = 0; i < snapshot.extraTables.size(); ++i) {
+        if (failed(writeTable(sheets[3 + i], snapshot.extraTables[i])))
+            return false;
+    }
     progress.setPbFindDevices(90);
     closeTemporaryFiles.dismiss();
     if (!hasText(snapshot.AlarmTable))
         closeTemporaryFile(sheets[1]);
     if (!hasText(snapshot.ArhivData))
         closeTemporaryFile(sheets[2]);
+    for (std::size_t i = 0; i < snapshot.extraTables.size(); ++i) {
+        if (!hasText(snapshot.extraTables[i]))
+            closeTemporaryFile(sheets[3 + i]);
+    }
     const lxw_error closed = workbook_close(workbook.release());
     if (closed != LXW_NO_ERROR) {
         *reason = lxwReason(closed);

@@ -11,6 +11,10 @@
 // than tab and line breaks, which a workbook cannot hold, as U+FFFD); an empty one leaves its
 // cell empty; nothing else (widths, fonts, formats) is set.
 //
+// A history export adds a sheet for each of its own tables after these, named after the table's
+// title (cut to what a sheet name may be), with the table from row 1 and its notes in column A
+// below it after an empty row; its heading becomes the workbook's title.
+//
 // Progress: the title line and the bar at the start, the bar after each sheet, the success line
 // and the closing texts; a failure leaves the window's texts alone and goes to the console. The
 // old target is replaced only by a complete new workbook.

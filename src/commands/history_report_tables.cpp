@@ -1,0 +1,157 @@
+#include "commands/history_report_tables.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace {
+
+std::unique_ptr<StringGrid> gridOf(const QString &name, const QStringList &header,
+                                   const std::vector<QStringList> &rows) {
+    auto grid = std::make_unique<StringGrid>(name, int(header.size()), 1);
+    for (int c = 0; c < header.size(); ++c)
+        grid->setCell(c, StringGrid::HeaderRow, header[c]);
+    grid->appendRows(rows);
+    return grid;
+}
+
+// A date of this computer's clock, as the history's other texts show it.
+QString hostDateText(const QDate &date) {
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// A moment of the analyser's clock as the event table shows its date and time.
+QString analyserDateText(const QDate &date) {
+    return date.toString(QStringLiteral("dd . MM . yy"));
+}
+QString analyserMomentText(const std::optional<QDateTime> &moment) {
+    if (!moment)
+        return QStringLiteral("без даты");
+    return analyserDateText(moment->date()) + u' ' +
+           moment->time().toString(QStringLiteral("hh : mm : ss"));
+}
+
+// An average or a limit: at most three decimals (the finest resolution of a channel), trailing
+// zeros dropped, no group separator, the locale's decimal separator, as the measurement table
+// writes values.
+QString decimalText(double value, const QLocale &locale) {
+    QString text = QString::number(value, 'f', 3);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    if (text == u"-0")
+        text = QStringLiteral("0");
+    text.replace(u'.', locale.decimalPoint());
+    return text;
+}
+
+QString averageText(const std::optional<double> &value, const QLocale &locale) {
+    return value ? decimalText(*value, locale) : QStringLiteral("нет показаний");
+}
+
+QString limitText(const std::optional<double> &limit, const QLocale &locale) {
+    return limit ? decimalText(*limit, locale) : QStringLiteral("не задан");
+}
+
+QString exposureVerdict(const ExposureDay &day) {
+    if (day.twaExceeded() && day.stelExceeded())
+        return QStringLiteral("превышены TWA и STEL");
+    if (day.twaExceeded())
+        return QStringLiteral("превышен TWA");
+    if (day.stelExceeded())
+        return QStringLiteral("превышен STEL");
+    if (!day.twa && !day.stel)
+        return QStringLiteral("нет показаний");
+    if (!day.twaLimit && !day.stelLimit)
+        return QStringLiteral("пределы не заданы");
+    return QStringLiteral("в пределах");
+}
+
+} // namespace
+
+QString calibrationStateText(const CalibrationDate &date, const QDate &today) {
+    const qint64 days = today.daysTo(date.dueDate);
+    if (isOverdue(date, today))
+        return QStringLiteral("просрочена на %1 дн.").arg(-days);
+    if (days == 0)
+        return QStringLiteral("сегодня");
+    return QStringLiteral("через %1 дн.").arg(days);
+}
+
+std::unique_ptr<StringGrid> calibrationDueGrid(const QList<CalibrationDate> &dates,
+                                               const QDate &today) {
+    std::vector<QStringList> rows;
+    rows.reserve(std::size_t(dates.size()));
+    for (const CalibrationDate &date : dates) {
+        rows.push_back({date.device, date.type, QString::number(date.channel), date.gas,
+                        date.sensorIdentifier,
+                        hostDateText(date.readAt.date()) + u' ' +
+                            date.readAt.time().toString(QStringLiteral("HH:mm")),
+                        QString::number(date.daysToCalibration), hostDateText(date.dueDate),
+                        calibrationStateText(date, today)});
+    }
+    return gridOf(QStringLiteral("HistoryDue"),
+                  {QStringLiteral("Газоанализатор"), QStringLiteral("Тип прибора"),
+                   QStringLiteral("Канал"), QStringLiteral("Определяемый компонент"),
+                   QStringLiteral("Идентификатор сенсора"), QStringLiteral("Считано"),
+                   QStringLiteral("Дней до калибровки"), QStringLiteral("Дата калибровки"),
+                   QStringLiteral("Срок")},
+                  rows);
+}
+
+std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureDay> &days, const QLocale &locale) {
+    std::vector<QStringList> rows;
+    rows.reserve(std::size_t(days.size()));
+    for (const ExposureDay &day : days) {
+        rows.push_back({analyserDateText(day.day), QString::number(day.channel), day.gas, day.unit,
+                        averageText(day.twa, locale), limitText(day.twaLimit, locale),
+                        averageText(day.stel, locale), limitText(day.stelLimit, locale),
+                        QString::number(day.minutesCovered), QString::number(day.failedReadings),
+                        QString::number(day.missingReadings), exposureVerdict(day)});
+    }
+    return gridOf(QStringLiteral("HistoryExposure"),
+                  {QStringLiteral("Дата"), QStringLiteral("Канал"),
+                   QStringLiteral("Определяемый компонент"), QStringLiteral("Единицы измерения"),
+                   QStringLiteral("TWA"), QStringLiteral("Предел TWA"), QStringLiteral("STEL"),
+                   QStringLiteral("Предел STEL"), QStringLiteral("Минут с показаниями"),
+                   QStringLiteral("Отказов"), QStringLiteral("Без значения"),
+                   QStringLiteral("Итог")},
+                  rows);
+}
+
+QString exposureLeftOutText(const QList<ExposureDay> &days, int undatedRecords) {
+    qint64 failed = 0;
+    qint64 missing = 0;
+    for (const ExposureDay &day : days) {
+        failed += day.failedReadings;
+        missing += day.missingReadings;
+    }
+    QStringList parts;
+    if (failed > 0)
+        parts.append(QStringLiteral("показаний «Отказ» — %1").arg(failed));
+    if (missing > 0)
+        parts.append(QStringLiteral("показаний без значения — %1").arg(missing));
+    if (undatedRecords > 0)
+        parts.append(QStringLiteral("записей измерений без верной даты — %1").arg(undatedRecords));
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("Не учтены: ") + parts.join(QStringLiteral(", ")) + u'.';
+}
+
+std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows) {
+    std::vector<QStringList> cells;
+    cells.reserve(std::size_t(rows.size()));
+    for (const AlarmSummaryRow &row : rows) {
+        cells.push_back({row.device, row.gas, QString::number(row.threshold1),
+                         QString::number(row.threshold2), QString::number(row.stel),
+                         QString::number(row.twa), QString::number(row.total()),
+                         analyserMomentText(row.first), analyserMomentText(row.last)});
+    }
+    return gridOf(QStringLiteral("HistoryAlarms"),
+                  {QStringLiteral("Газоанализатор"), QStringLiteral("Канал измерения"),
+                   QStringLiteral("Порог 1"), QStringLiteral("Порог 2"), QStringLiteral("STEL"),
+                   QStringLiteral("TWA"), QStringLiteral("Всего"), QStringLiteral("Первая"),
+                   QStringLiteral("Последняя")},
+                  cells);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "decode/string_grid.h"
+#include "history/alarm_summary.h"
+#include "history/calibration_due.h"
+#include "history/exposure.h"
+
+#include <QDate>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <memory>
+
+// The history's reports as text tables with Russian headings (row 0), the same for the console,
+// the workbook's sheets, the report's sections and the windows. Dates and times of the
+// analyser's clock read as the event table writes them ("01 . 03 . 24", "09 : 05 : 00"); those
+// of this computer as the history's other texts ("01.03.2025", "01.03.2025 12:00"); numbers
+// with the locale's decimal separator, as the measurement table writes them.
+
+// "HistoryDue": every channel's calibration date, in the order given, with its state as of
+// today: "просрочена на N дн.", "сегодня" or "через N дн.".
+std::unique_ptr<StringGrid> calibrationDueGrid(const QList<CalibrationDate> &dates,
+                                               const QDate &today);
+// The state column's text of one calibration date.
+QString calibrationStateText(const CalibrationDate &date, const QDate &today);
+
+// "HistoryExposure": one analyser's exposures by day and channel, each average against its limit
+// ("не задан" when the main data sets none) and a verdict ("превышен TWA", "в пределах", …).
+std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureDay> &days, const QLocale &locale);
+// What the exposures left out, in words, to be shown with the table and ExposureMethodText:
+// failed readings, readings without a value and records without a valid date; empty when none.
+QString exposureLeftOutText(const QList<ExposureDay> &days, int undatedRecords);
+
+// "HistoryAlarms": the alarms per analyser and gas with their first and last occurrence.
+std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows);

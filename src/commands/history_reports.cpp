@@ -1,0 +1,58 @@
+#include "commands/history_reports.h"
+
+#include <QStringList>
+
+std::optional<QList<CalibrationDate>> calibrationsDueReport(HistoryStore &store, const QDate &today,
+                                                            std::optional<int> withinDays,
+                                                            QString *error) {
+    const std::optional<QList<MainDataRecord>> newest = store.newestMainData(error);
+    if (!newest)
+        return std::nullopt;
+    return calibrationsDue(*newest, today, withinDays);
+}
+
+std::optional<ExposureReport> exposureReport(HistoryStore &store, const QString &device,
+                                             std::optional<QDate> from, std::optional<QDate> to,
+                                             QString *error) {
+    std::optional<QList<MainDataRecord>> mainData = store.mainDataHistory(device, error);
+    if (!mainData)
+        return std::nullopt;
+    ExposureCalculator calculator(std::move(*mainData));
+    const bool walked = store.forEachRecord(
+        ArchiveKind::Measurements, device, from, to,
+        [&calculator](QByteArrayView record) {
+            calculator.addRecord(record);
+            return true;
+        },
+        error);
+    if (!walked)
+        return std::nullopt;
+    return ExposureReport{calculator.days(), calculator.undatedRecords()};
+}
+
+std::optional<QList<AlarmSummaryRow>> alarmReport(HistoryStore &store, const QString &device,
+                                                  std::optional<QDate> from,
+                                                  std::optional<QDate> to, QString *error) {
+    QStringList devices{device};
+    if (device.isEmpty()) {
+        const auto stored = store.devices(error);
+        if (!stored)
+            return std::nullopt;
+        devices.clear();
+        for (const HistoryStore::DeviceSummary &summary : *stored)
+            devices.append(summary.identifier);
+    }
+    AlarmSummary summary;
+    for (const QString &identifier : std::as_const(devices)) {
+        const bool walked = store.forEachRecord(
+            ArchiveKind::Events, identifier, from, to,
+            [&](QByteArrayView record) {
+                summary.add(identifier, record);
+                return true;
+            },
+            error);
+        if (!walked)
+            return std::nullopt;
+    }
+    return summary.rows();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "history/alarm_summary.h"
+#include "history/calibration_due.h"
+#include "history/exposure.h"
+#include "history/history_store.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The history's reports worked out from a store, shared by the console program, the export and
+// the windows. Each reports failure as nullopt with the reason in words in *error.
+
+// Every channel of every identified analyser (its newest main data), soonest due first; with
+// withinDays, only those due by today + withinDays (overdue ones always).
+std::optional<QList<CalibrationDate>> calibrationsDueReport(HistoryStore &store, const QDate &today,
+                                                            std::optional<int> withinDays,
+                                                            QString *error);
+
+struct ExposureReport {
+    QList<ExposureDay> days;
+    int undatedRecords = 0; // measurement records without a valid date, left out
+};
+// One analyser's exposures from its measurements dated from..to (both inclusive), against the
+// limits of the main data in force each day.
+std::optional<ExposureReport> exposureReport(HistoryStore &store, const QString &device,
+                                             std::optional<QDate> from, std::optional<QDate> to,
+                                             QString *error);
+
+// The alarms of one analyser, or of every analyser the history holds when device is empty, from
+// the events dated from..to (both inclusive).
+std::optional<QList<AlarmSummaryRow>> alarmReport(HistoryStore &store, const QString &device,
+                                                  std::optional<QDate> from,
+                                                  std::optional<QDate> to, QString *error);
