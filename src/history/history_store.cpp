@@ -58,6 +58,25 @@ std::optional<qint64> storedDevice(HistoryStore::Backend &backend, const QString
     return StoreSteps(backend).deviceId(device, error);
 }
 
+// The columns mainDataRows reads, from devices d and downloads w.
+constexpr const char *kMainDataColumns =
+    "d.identifier, d.type_text, w.id, w.host_time_utc, w.utc_offset_seconds, w.main_data";
+
+QList<MainDataRecord> mainDataRows(QSqlQuery &q) {
+    QList<MainDataRecord> records;
+    while (q.next()) {
+        MainDataRecord record;
+        record.device = q.value(0).toString();
+        record.type = q.value(1).toString();
+        record.downloadId = q.value(2).toLongLong();
+        record.hostTimeUtc = utcTime(q.value(3));
+        record.utcOffsetSeconds = q.value(4).toInt();
+        record.answer = q.value(5).toByteArray();
+        records.append(record);
+    }
+    return records;
+}
+
 } // namespace
 
 HistoryStore::HistoryStore(std::unique_ptr<Backend> backend)
@@ -366,6 +385,41 @@ std::optional<QList<HistoryStore::DownloadSummary>> HistoryStore::downloads(cons
         downloads.append(summary);
     }
     return downloads;
+}
+
+std::optional<QList<MainDataRecord>> HistoryStore::mainDataHistory(const QString &device,
+                                                                   QString *error) {
+    const std::optional<qint64> deviceId = storedDevice(*m_backend, device, error);
+    if (!deviceId)
+        return std::nullopt;
+    QSqlQuery q = m_backend->query();
+    if (!m_backend->exec(q,
+                         QStringLiteral("SELECT %1 FROM downloads w JOIN devices d ON d.id = "
+                                        "w.device_id WHERE w.device_id = ? AND w.main_data IS "
+                                        "NOT NULL ORDER BY w.host_time_utc, w.id")
+                             .arg(QLatin1StringView(kMainDataColumns)),
+                         {*deviceId}, error))
+        return std::nullopt;
+    return mainDataRows(q);
+}
+
+std::optional<QList<MainDataRecord>> HistoryStore::newestMainData(QString *error) {
+    const std::optional<bool> present = checkSchema(*m_backend, error);
+    if (!present)
+        return std::nullopt;
+    if (!*present)
+        return QList<MainDataRecord>();
+    QSqlQuery q = m_backend->query();
+    if (!m_backend->exec(
+            q,
+            QStringLiteral("SELECT %1 FROM devices d JOIN downloads w ON w.id = (SELECT x.id FROM "
+                           "downloads x WHERE x.device_id = d.id AND x.main_data IS NOT NULL "
+                           "ORDER BY x.host_time_utc DESC, x.id DESC LIMIT 1) "
+                           "WHERE d.identified = 1 ORDER BY d.identifier")
+                .arg(QLatin1StringView(kMainDataColumns)),
+            {}, error))
+        return std::nullopt;
+    return mainDataRows(q);
 }
 
 bool HistoryStore::forEachRecord(ArchiveKind kind, const QString &device, std::optional<QDate> from,

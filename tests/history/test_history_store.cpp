@@ -353,6 +353,60 @@ private slots:
         QVERIFY(error.contains(anonymous.bluetoothAddress));
     }
 
+    // The main data of every download that brought one, oldest first by the computer's time
+    // (not by the order of storing); the newest per identified analyser, by identifier.
+    void mainDataIsGivenPerDownloadAndNewest() {
+        const auto store = open(newUrl());
+        QVERIFY(store);
+        QString error;
+        const auto none = store->newestMainData(&error);
+        QVERIFY2(none, qPrintable(error));
+        QVERIFY(none->isEmpty());
+
+        // The newest download of the analyser came without main data; it joins the analyser.
+        Download anonymous = download(kAnalyser, 1, 5, 0, -1, day(10));
+        anonymous.mainDataAnswer.clear();
+        stored(*store, anonymous);
+        Download later = download(kAnalyser, 1, 8, 0, -1, day(7));
+        later.mainDataAnswer = mainDataAnswer(kAnalyser, 3);
+        stored(*store, later);
+        stored(*store, download(kAnalyser, 1, 6, 0, -1, day(0)));
+        stored(*store, download(kOther, 1, 3, 0, -1, day(3)));
+        Download stranger = download(0x0C162A2B, 1, 2, 0, -1, day(4));
+        stranger.mainDataAnswer.clear();
+        stored(*store, stranger); // never identified: not an analyser of the list
+
+        const auto history = store->mainDataHistory(kDevice, &error);
+        QVERIFY2(history, qPrintable(error));
+        QCOMPARE(history->size(), 2);
+        QCOMPARE(history->at(0).hostTimeUtc, day(0));
+        QCOMPARE(history->at(0).answer, mainDataAnswer(kAnalyser));
+        QCOMPARE(history->at(1).hostTimeUtc, day(7));
+        QCOMPARE(history->at(1).answer, later.mainDataAnswer);
+        QCOMPARE(history->at(1).utcOffsetSeconds, 3 * 3600);
+        QCOMPARE(history->at(1).hostClock(), QDateTime(QDate(2025, 3, 8), QTime(12, 0), Qt::UTC));
+        QCOMPARE(history->at(1).device, kDevice);
+        QCOMPARE(history->at(1).type, QStringLiteral("переносной,  диффузионный забор"));
+        const auto downloads = store->downloads(kDevice, nullptr);
+        QVERIFY(downloads);
+        QCOMPARE(downloads->size(), 3);
+        QCOMPARE(history->at(0).downloadId, downloads->at(0).id);
+        QCOMPARE(history->at(1).downloadId, downloads->at(1).id);
+
+        const auto newest = store->newestMainData(&error);
+        QVERIFY2(newest, qPrintable(error));
+        QCOMPARE(newest->size(), 2);
+        QCOMPARE(newest->at(0).device, kDevice);
+        QCOMPARE(newest->at(0).downloadId, history->at(1).downloadId);
+        QCOMPARE(newest->at(0).answer, later.mainDataAnswer);
+        QCOMPARE(newest->at(1).device, kOtherDevice);
+        QCOMPARE(newest->at(1).hostTimeUtc, day(3));
+        QCOMPARE(newest->at(1).type, QStringLiteral("переносной,  диффузионный забор"));
+
+        QVERIFY(!store->mainDataHistory(QStringLiteral("99999999"), &error));
+        QVERIFY(error.contains(QStringLiteral("99999999")));
+    }
+
     // The date filter reads the record's own date, both bounds inclusive; a record whose date
     // bytes are not a date is given only without bounds.
     void recordsAreSelectedByTheirDate() {
