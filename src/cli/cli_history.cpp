@@ -3,6 +3,7 @@
 #include "cli/cli_output.h"
 #include "cli/cli_run.h"
 #include "cli/table_text.h"
+#include "commands/history_export.h"
 #include "commands/history_report_tables.h"
 #include "commands/history_reports.h"
 #include "commands/history_texts.h"
@@ -12,6 +13,7 @@
 #include "history/history_store.h"
 
 #include <QDate>
+#include <QEventLoop>
 #include <QLocale>
 
 #include <vector>
@@ -197,6 +199,47 @@ int printAlarms(HistoryStore &store, const CliOptions &options) {
     return ExitRead;
 }
 
+// The tables are read here, where the store lives; the file is written on the export's worker
+// thread meanwhile this one waits in its event loop.
+int exportHistory(HistoryStore &store, const CliOptions &options) {
+    const HistoryExportRequest request{options.historyDevice,
+                                       options.from,
+                                       options.to,
+                                       {options.fio, options.position, options.department},
+                                       QDateTime::currentDateTime(),
+                                       QLocale::system()};
+    QString error;
+    std::optional<HistoryExport> history = takeHistorySnapshot(store, request, &error);
+    if (!history) {
+        printError(error);
+        return ExitFailed;
+    }
+    ExportJob job;
+    QEventLoop loop;
+    QStringList consoleLines;
+    bool written = false;
+    QObject::connect(&job, &ExportJob::consoleLine, &loop,
+                     [&consoleLines](const QString &line) { consoleLines << line; });
+    QObject::connect(&job, &ExportJob::finished, &loop,
+                     [&](bool succeeded, const QString &message) {
+                         written = succeeded;
+                         // The success line names the file; a failure's reason is in the message.
+                         printError(succeeded ? consoleLines.join(u'\n') : message);
+                         loop.quit();
+                     });
+    if (options.exportKind == ReadAllCommand::Export::Workbook)
+        job.ExportToXLSX(std::move(history->snapshot),
+                         ReadAllCommand::targetName(options.exportKind, options.exportFile));
+    else
+        job.ExportToPDF(std::move(history->snapshot), options.exportFile);
+    loop.exec();
+    if (history->unreadableRecords > 0) {
+        printError(unreadableRecordsLeftOutText(history->unreadableRecords));
+        return ExitFailed;
+    }
+    return written ? ExitRead : ExitFailed;
+}
+
 int importRecordings(const CliOptions &options) {
     int exit = ExitRead;
     for (const QString &file : options.importFiles) {
@@ -247,6 +290,8 @@ int runHistoryCommand(const CliOptions &options) {
         return printExposure(*store, options);
     case H::Alarms:
         return printAlarms(*store, options);
+    case H::Export:
+        return exportHistory(*store, options);
     case H::Import:
         break;
     }

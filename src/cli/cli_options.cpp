@@ -17,7 +17,7 @@ constexpr int maxDaysToCalibration = 65535;
 
 QString datesOfRecordsOnlyText() {
     return QStringLiteral("--from и --to относятся только к командам history events, "
-                          "measurements, exposure и alarms");
+                          "measurements, exposure, alarms и export");
 }
 
 QString withinOfDueOnlyText() {
@@ -63,7 +63,7 @@ std::optional<CliOptions::HistoryCommand> historyCommandOf(const QString &word) 
         {QStringLiteral("devices"), H::Devices}, {QStringLiteral("downloads"), H::Downloads},
         {QStringLiteral("events"), H::Events},   {QStringLiteral("measurements"), H::Measurements},
         {QStringLiteral("due"), H::Due},         {QStringLiteral("exposure"), H::Exposure},
-        {QStringLiteral("alarms"), H::Alarms}};
+        {QStringLiteral("alarms"), H::Alarms},   {QStringLiteral("export"), H::Export}};
     for (const auto &[text, command] : words) {
         if (word == text)
             return command;
@@ -85,16 +85,23 @@ CliParseResult finishHistoryOptions(CliOptions options, const QStringList &words
     if (source)
         return fail(QStringLiteral("history работает с историей, а не с прибором: --simulate и "
                                    "--replay к ней не относятся"));
-    if (!options.csvFile.isEmpty() || !options.exportFile.isEmpty() || options.deviceText ||
-        !options.fio.isEmpty() || !options.position.isEmpty() || !options.department.isEmpty() ||
+    const H command = options.historyCommand;
+    const bool exporting = command == H::Export;
+    const bool reportOptions = !options.exportFile.isEmpty() || !options.fio.isEmpty() ||
+                               !options.position.isEmpty() || !options.department.isEmpty();
+    if (!options.csvFile.isEmpty() || (reportOptions && !exporting) || options.deviceText ||
         !options.recordFile.isEmpty() || options.simEvents || options.simMeasurements ||
         options.simChannels)
-        return fail(QStringLiteral("--csv, --xlsx, --pdf, --fio, --position, --department, "
-                                   "--name, --record и --sim-… к команде history не относятся"));
+        return fail(exporting ? QStringLiteral("--csv, --name, --record и --sim-… к команде "
+                                               "history export не относятся")
+                              : QStringLiteral("--csv, --xlsx, --pdf, --fio, --position, "
+                                               "--department, --name, --record и --sim-… к "
+                                               "команде history не относятся"));
+    if (exporting && options.exportFile.isEmpty())
+        return fail(QStringLiteral("history export: нужен файл --xlsx ФАЙЛ или --pdf ФАЙЛ"));
 
-    const H command = options.historyCommand;
     const bool ranged = command == H::Events || command == H::Measurements ||
-                        command == H::Exposure || command == H::Alarms;
+                        command == H::Exposure || command == H::Alarms || exporting;
     if (command == H::Import) {
         if (words.isEmpty())
             return fail(QStringLiteral("history import: нужен хотя бы один файл записи"));
@@ -103,16 +110,16 @@ CliParseResult finishHistoryOptions(CliOptions options, const QStringList &words
         return fail(QStringLiteral("лишний аргумент %1").arg(words.first()));
     }
     if (command == H::Events || command == H::Measurements || command == H::Downloads ||
-        command == H::Exposure) {
+        command == H::Exposure || exporting) {
         if (!device)
-            return fail(QStringLiteral("history events, measurements, downloads и exposure: нужен "
-                                       "--device ИДЕНТИФИКАТОР"));
+            return fail(QStringLiteral("history events, measurements, downloads, exposure и "
+                                       "export: нужен --device ИДЕНТИФИКАТОР"));
         options.historyDevice = std::exchange(options.deviceName, {});
     } else if (command == H::Alarms) {
         options.historyDevice = std::exchange(options.deviceName, {});
     } else if (device) {
         return fail(QStringLiteral("--device относится к history events, measurements, "
-                                   "downloads, exposure и alarms"));
+                                   "downloads, exposure, alarms и export"));
     }
     if ((options.from || options.to) && !ranged)
         return fail(datesOfRecordsOnlyText());
@@ -120,7 +127,7 @@ CliParseResult finishHistoryOptions(CliOptions options, const QStringList &words
         return fail(QStringLiteral("дата --from позже даты --to"));
     if (options.withinDays && command != H::Due)
         return fail(withinOfDueOnlyText());
-    if (options.tsv && (command == H::Init || command == H::Import))
+    if (options.tsv && (command == H::Init || command == H::Import || exporting))
         return fail(QStringLiteral("--tsv относится к history devices, downloads, events, "
                                    "measurements, due, exposure и alarms"));
     result.options = options;
@@ -324,8 +331,8 @@ CliParseResult parseCliArguments(const QStringList &arguments, const QString &hi
     if (history) {
         if (words.isEmpty())
             return fail(QStringLiteral("после history нужна команда: init, import, devices, "
-                                       "downloads, events, measurements, due, exposure или "
-                                       "alarms"));
+                                       "downloads, events, measurements, due, exposure, "
+                                       "alarms или export"));
         const QString word = words.takeFirst();
         const auto historyCommand = historyCommandOf(word);
         if (!historyCommand)
@@ -403,7 +410,10 @@ QString cliSynopsis() {
         "             [--tsv]\n"
         "  zuvgaz-cli --history АДРЕС history alarms [--device ИДЕНТИФИКАТОР]\n"
         "             [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД] [--tsv]\n"
-        "  zuvgaz-cli --history АДРЕС history due [--within ДНЕЙ] [--tsv]\n");
+        "  zuvgaz-cli --history АДРЕС history due [--within ДНЕЙ] [--tsv]\n"
+        "  zuvgaz-cli --history АДРЕС history export --device ИДЕНТИФИКАТОР\n"
+        "             [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД] (--xlsx ФАЙЛ | --pdf ФАЙЛ)\n"
+        "             [--fio ТЕКСТ] [--position ТЕКСТ] [--department ТЕКСТ]\n");
 }
 
 QString cliUsage() {
@@ -443,6 +453,13 @@ QString cliUsage() {
                "  history due     сроки калибровки сенсоров всех газоанализаторов по последним\n"
                "                  основным данным каждого, ближайшие первыми; просроченные\n"
                "                  отмечены словом «просрочена»\n"
+               "  history export --device ИДЕНТИФИКАТОР (--xlsx ФАЙЛ | --pdf ФАЙЛ)\n"
+               "                  книга Excel или отчёт PDF, как у all, по истории\n"
+               "                  газоанализатора: таблицы прибора и каналов по последней\n"
+               "                  загрузке в пределах дат (если в них загрузок нет — по\n"
+               "                  последней до них), события и измерения с датой в этих\n"
+               "                  пределах, затем воздействие газа, тревоги и сроки калибровки;\n"
+               "                  в заголовке — газоанализатор и пределы дат\n"
                "\n"
                "Источник (ровно один):\n"
                "  --device ИМЯ    газоанализатор по Bluetooth: поиск, выбор устройства с точно\n"
@@ -456,10 +473,13 @@ QString cliUsage() {
                "Параметры:\n"
                "  --csv ФАЙЛ      записать архив ещё и в CSV-файл, как это делает программа\n"
                "                  (Windows-1251, строки CR LF); существующий файл заменяется\n"
-               "  --xlsx ФАЙЛ     (all) книга Excel; без «.xlsx» в имени файла оно дописывается\n"
-               "  --pdf ФАЙЛ      (all) отчёт PDF, сохраняется точно под этим именем\n"
+               "  --xlsx ФАЙЛ     (all, history export) книга Excel; без «.xlsx» в имени файла\n"
+               "                  оно дописывается\n"
+               "  --pdf ФАЙЛ      (all, history export) отчёт PDF, сохраняется точно под этим\n"
+               "                  именем\n"
                "  --fio ТЕКСТ, --position ТЕКСТ, --department ТЕКСТ\n"
-               "                  (all) ФИО, должность и подразделение в заголовке отчёта PDF\n"
+               "                  (all, history export) ФИО, должность и подразделение\n"
+               "                  в заголовке отчёта PDF\n"
                "  --name ТЕКСТ    (all) имя прибора в отчёте и в строках консоли (иначе имя из\n"
                "                  --device, «ZUV-SIM-01» для --simulate, пусто для --replay)\n"
                "  --history АДРЕС сохранить загрузку ещё и в историю, где каждая запись архива\n"
@@ -477,7 +497,7 @@ QString cliUsage() {
                "                  (history) газоанализатор по его идентификатору, как в таблице\n"
                "                  прибора («Идентификатор»), или по адресу Bluetooth\n"
                "  --from ГГГГ-ММ-ДД, --to ГГГГ-ММ-ДД\n"
-               "                  (history events, measurements, exposure, alarms) только\n"
+               "                  (history events, measurements, exposure, alarms, export) только\n"
                "                  записи с датой в этих пределах, включительно; год записи\n"
                "                  читается как 20ГГ; записи с неверной датой показываются\n"
                "                  только без этих параметров (exposure их не учитывает)\n"
@@ -530,7 +550,9 @@ QString cliUsage() {
                "     записан либо содержит не всё, что хранит прибор; с --history также:\n"
                "     основные данные не считаны или загрузку не удалось сохранить (таблицы всё\n"
                "     равно напечатаны, файлы записаны, история не изменена); для history:\n"
-               "     история недоступна, её нельзя создать или прочитать\n"
+               "     история недоступна, её нельзя создать или прочитать; для history export\n"
+               "     также: газоанализатора нет в истории, файл не записан или в него не\n"
+               "     попали записи неверной длины\n"
                "  2  неверные аргументы\n"
                "\n"
                "Примеры:\n"
@@ -548,6 +570,9 @@ QString cliUsage() {
                "  zuvgaz-cli --history sqlite:история.sqlite history due --within 30\n"
                "  zuvgaz-cli --history sqlite:история.sqlite history alarms --from 2026-01-01 \\\n"
                "             --to 2026-03-31\n"
+               "  zuvgaz-cli --history sqlite:история.sqlite history export --device 0.18.52.86 "
+               "\\\n"
+               "             --from 2026-01-01 --to 2026-03-31 --pdf квартал.pdf\n"
                "  LC_ALL=C.UTF-8 zuvgaz-cli --replay запись.replay main --log 2> обмен.log\n");
 }
 

@@ -25,7 +25,8 @@ struct CliOptions {
         Measurements,
         Due,
         Exposure,
-        Alarms
+        Alarms,
+        Export
     };
 
     Source source = Source::Simulate;
@@ -33,7 +34,8 @@ struct CliOptions {
     QString deviceName; // --device: the analyser to connect to, by its name in a search
     Command command = Command::Main;
     QString csvFile; // empty: the archive goes to its table only
-    // all: the workbook (--xlsx) or the report (--pdf), FILE as a save dialog would return it.
+    // all and history export: the workbook (--xlsx) or the report (--pdf), FILE as a save dialog
+    // would return it.
     ReadAllCommand::Export exportKind = ReadAllCommand::Export::Workbook;
     QString exportFile;
     QString fio;        // --fio
@@ -50,10 +52,10 @@ struct CliOptions {
     std::optional<HistoryUrl> history;
     HistoryCommand historyCommand = HistoryCommand::Devices;
     QStringList importFiles; // history import
-    // history downloads/events/measurements/exposure/alarms --device: the identifier; empty for
-    // every analyser (alarms).
+    // history downloads/events/measurements/exposure/alarms/export --device: the identifier;
+    // empty for every analyser (alarms).
     QString historyDevice;
-    // history events/measurements/exposure/alarms: the records' own dates, inclusive.
+    // history events/measurements/exposure/alarms/export: the records' own dates, inclusive.
     std::optional<QDate> from;
     std::optional<QDate> to;
     std::optional<int> withinDays; // history due --within: only what is due within so many days

@@ -31,8 +31,11 @@ int main(int argc, char *argv[]) {
     // The PDF report lays its text out with the platform's fonts, which need a GUI application;
     // no display is used.
     std::unique_ptr<QCoreApplication> app;
-    if (parsed.options->command == CliOptions::Command::All &&
-        parsed.options->exportKind == ReadAllCommand::Export::Report) {
+    const CliOptions &options = *parsed.options;
+    const bool exports = options.command == CliOptions::Command::All ||
+                         (options.command == CliOptions::Command::History &&
+                          options.historyCommand == CliOptions::HistoryCommand::Export);
+    if (exports && options.exportKind == ReadAllCommand::Export::Report) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);

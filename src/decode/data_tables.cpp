@@ -34,21 +34,11 @@ void writeDeviceLabels(StringGrid &OsnPribor) {
 }
 
 void writeChannelLabels(StringGrid &OsnData) {
-    using enum ChannelRow;
     OsnData.setCell(LabelColumn, Header, QStringLiteral("Параметр"));
     for (int j = 0; j < MaxChannels; ++j)
         OsnData.setCell(channelColumn(j), Header, QStringLiteral("   Канал %1").arg(j + 1));
-    writeLabels<ChannelRow>(OsnData, {{Gas, u"Определяемый компонент"},
-                                      {Range, u"Диапазон измерения"},
-                                      {Resolution, u"Точность измерения"},
-                                      {Unit, u"Еденицы измерения"},
-                                      {LowerThreshold, u"Нижний порог"},
-                                      {UpperThreshold, u"Верхний порог"},
-                                      {Stel, u"STEL"},
-                                      {Twa, u"TWA"},
-                                      {DaysToCalibration, u"Дней до калибровки"},
-                                      {SensorId, u"Идентификатор"},
-                                      {State, u"Состояние"}});
+    for (int row = int(ChannelRow::Gas); row <= int(ChannelRow::State); ++row)
+        OsnData.setCell(labelCell(ChannelRow(row)), channelRowLabel(ChannelRow(row)));
 }
 
 void writeEventHeader(StringGrid &AlarmTable) {
@@ -87,4 +77,32 @@ DataTables::DataTables()
 void DataTables::emptyMainData() {
     OsnPribor.clearCells(DeviceValueColumn, StringGrid::FirstDataRow);
     OsnData.clearCells(channelColumn(0), StringGrid::FirstDataRow);
+}
+
+QString channelRowLabel(ChannelRow row) {
+    switch (row) {
+    case ChannelRow::Gas:
+        return QStringLiteral("Определяемый компонент");
+    case ChannelRow::Range:
+        return QStringLiteral("Диапазон измерения");
+    case ChannelRow::Resolution:
+        return QStringLiteral("Точность измерения");
+    case ChannelRow::Unit:
+        return QStringLiteral("Еденицы измерения");
+    case ChannelRow::LowerThreshold:
+        return QStringLiteral("Нижний порог");
+    case ChannelRow::UpperThreshold:
+        return QStringLiteral("Верхний порог");
+    case ChannelRow::Stel:
+        return QStringLiteral("STEL");
+    case ChannelRow::Twa:
+        return QStringLiteral("TWA");
+    case ChannelRow::DaysToCalibration:
+        return QStringLiteral("Дней до калибровки");
+    case ChannelRow::SensorId:
+        return QStringLiteral("Идентификатор");
+    case ChannelRow::State:
+        return QStringLiteral("Состояние");
+    }
+    return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decode/string_grid.h"
+#include "decode/table_layouts.h"
 
 // The four tables that hold everything read from the analyser, created with their header texts
 // and laid out as table_layouts.h describes: OsnPribor, the device table, and OsnData, the
@@ -22,3 +23,6 @@ public:
     // column (what a closed link leaves behind).
     void emptyMainData();
 };
+
+// The label of a row of the channel table, as its column 0 shows it: "Нижний порог".
+QString channelRowLabel(ChannelRow row);

@@ -123,6 +123,10 @@ QString TochnostToText(int code) {
                : QString();
 }
 
+QString channelStateText(int state) {
+    return state == 0 ? QStringLiteral("подключен") : QStringLiteral("отключен");
+}
+
 QString ShkalaToString(int tipSh) {
     const char16_t *gas = lookUp(kGases, tipSh);
     return gas ? QString::fromUtf16(gas) : QStringLiteral("-");

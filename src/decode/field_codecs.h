@@ -44,6 +44,8 @@ QString IntaToStra(int x);
 QString identifierText(QByteArrayView bytes, qsizetype at);
 // The device table's text of a device type code 1 to 4; empty for every other code.
 QString deviceTypeText(int code);
+// The channel table's "Состояние" text: "подключен" for state 0, "отключен" for any other.
+QString channelStateText(int state);
 
 // A 16-bit field as the analyser sends it: high byte first.
 constexpr unsigned bigEndianWord(quint8 high, quint8 low) {

@@ -41,9 +41,7 @@ void decodeChannel(QByteArrayView block, StringGrid &OsnData, int j, const QLoca
     OsnData.setCell(channelCell(j, DaysToCalibration),
                     QString::number(wordAt(block, ChannelDaysToCalibrationAt)));
     OsnData.setCell(channelCell(j, SensorId), identifierText(block, ChannelSensorIdAt));
-    OsnData.setCell(channelCell(j, State), byteAt(block, ChannelStateAt) == 0
-                                               ? QStringLiteral("подключен")
-                                               : QStringLiteral("отключен"));
+    OsnData.setCell(channelCell(j, State), channelStateText(byteAt(block, ChannelStateAt)));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "history/main_data_facts.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 // One difference between an analyser's main data at one download and at the next.
@@ -13,7 +14,8 @@ struct MainDataChange {
         ChannelSetUp,   // gas, range, resolution or unit changed
         ChannelAdded,
         ChannelRemoved,
-        State, // switched on or off
+        State,               // switched on or off
+        CalibrationExtended, // more days to calibration than before, as after a calibration
     };
     Kind kind;
     int channel = 0; // from 1
@@ -22,5 +24,7 @@ struct MainDataChange {
     QString text; // for the operator, e.g. "Канал 2: заменён датчик 00123456 на 00123999"
 };
 
-// The differences, by channel; days to calibration counting down is not a change.
-QList<MainDataChange> mainDataChanges(const AnalyserFacts &before, const AnalyserFacts &after);
+// The differences, by channel, with values as the channel table shows them in this locale; days
+// to calibration counting down is not a change.
+QList<MainDataChange> mainDataChanges(const AnalyserFacts &before, const AnalyserFacts &after,
+                                      const QLocale &locale = QLocale::system());

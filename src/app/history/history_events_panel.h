@@ -44,5 +44,6 @@ private:
     void applyFilter();
 
     HistoryRecordsModel *m_model = nullptr;
+    SharedHistoryRecords m_records;
     RecordFilter m_filter;
 };

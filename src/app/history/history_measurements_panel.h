@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,9 @@ public:
     static const QString CountText;
     // Instead of charts when the range holds no measurement.
     static const QString EmptyRangeText;
+    // Above the charts: %1 the computer's date and time of the download whose main data gave
+    // the thresholds.
+    static const QString ThresholdsText;
 
     HistoryMeasurementsPanel(const StyleManager &styles, const QLocale &locale,
                              QWidget *parent = nullptr);
@@ -71,6 +75,7 @@ private:
     const StyleManager &m_styles;
     QLocale m_locale;
     HistoryRecordsModel *m_model = nullptr;
+    SharedHistoryRecords m_records;
     QList<MainDataRecord> m_mainData;
     RecordFilter m_filter;
     std::shared_ptr<const MeasurementSeries> m_series;

@@ -1,0 +1,133 @@
+#include "commands/history_export.h"
+
+#include "commands/history_report_tables.h"
+#include "decode/alarm_decoder.h"
+#include "decode/arhiv_decoder.h"
+#include "decode/data_tables.h"
+#include "decode/field_codecs.h"
+#include "decode/osn_decoder.h"
+#include "history/alarm_summary.h"
+#include "history/calibration_due.h"
+#include "history/exposure.h"
+
+#include <vector>
+
+namespace {
+
+// The main data the device and channel tables show: the newest download dated on or before the
+// range's end, or the oldest one when all of them are later. history is oldest first.
+const MainDataRecord *mainDataOfRange(const QList<MainDataRecord> &history,
+                                      std::optional<QDate> to) {
+    if (history.isEmpty())
+        return nullptr;
+    const MainDataRecord *chosen = &history.front();
+    for (const MainDataRecord &record : history)
+        if (!to || record.hostClock().date() <= *to)
+            chosen = &record;
+    return chosen;
+}
+
+} // namespace
+
+QString historyExportHeading(const QString &device, std::optional<QDate> from,
+                             std::optional<QDate> to, const QLocale &locale) {
+    const auto date = [&locale](const QDate &d) { return shortDateText(d, locale); };
+    QString range;
+    if (from && to && *from == *to)
+        range = QStringLiteral("за ") + date(*from);
+    else if (from && to)
+        range = QStringLiteral("с %1 по %2").arg(date(*from), date(*to));
+    else if (from)
+        range = QStringLiteral("с ") + date(*from);
+    else if (to)
+        range = QStringLiteral("по ") + date(*to);
+    else
+        range = QStringLiteral("за всё время");
+    return QStringLiteral("История газоанализатора %1: %2").arg(device, range);
+}
+
+QString unreadableRecordsLeftOutText(qint64 count) {
+    return QStringLiteral("в истории записей неверной длины: %1; в файл они не попали").arg(count);
+}
+
+std::optional<HistoryExport>
+takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QString *error) {
+    const std::optional<QList<MainDataRecord>> mainData =
+        store.mainDataHistory(request.device, error);
+    if (!mainData)
+        return std::nullopt;
+    if (mainData->isEmpty()) {
+        // An analyser never identified is stored under its Bluetooth address, without main data.
+        const auto downloads = store.downloads(request.device, error);
+        if (!downloads)
+            return std::nullopt;
+        if (downloads->isEmpty()) {
+            *error = QStringLiteral("в истории нет газоанализатора %1").arg(request.device);
+            return std::nullopt;
+        }
+    }
+
+    HistoryExport result;
+    ReportSnapshot &snapshot = result.snapshot;
+    snapshot.device = request.device;
+    snapshot.user = request.user;
+    snapshot.madeAt = request.madeAt;
+    snapshot.locale = request.locale;
+    snapshot.heading =
+        historyExportHeading(request.device, request.from, request.to, request.locale);
+
+    DataTables tables;
+    const MainDataRecord *shown = mainDataOfRange(*mainData, request.to);
+    if (shown)
+        RazborOsnData(shown->answer, tables.OsnPribor, tables.OsnData, request.locale);
+    snapshot.OsnPribor = GridTexts(tables.OsnPribor);
+    snapshot.OsnData = GridTexts(tables.OsnData);
+
+    // The records' rows as the read's tables hold them; the alarms and the exposures are
+    // counted on the same walk.
+    AlarmSummary alarms;
+    ExposureCalculator exposures(*mainData);
+    const auto walk = [&](ArchiveKind kind, const StringGrid &header, GridTexts &grid) {
+        std::vector<QStringList> rows{header.row(StringGrid::HeaderRow)};
+        const bool walked = store.forEachRecord(
+            kind, request.device, request.from, request.to,
+            [&](QByteArrayView record) {
+                const std::optional<QStringList> cells =
+                    kind == ArchiveKind::Events ? eventRecordCells(record)
+                                                : measurementRecordCells(record, request.locale);
+                if (!cells) {
+                    ++result.unreadableRecords;
+                    return true;
+                }
+                rows.push_back(*cells);
+                if (kind == ArchiveKind::Events)
+                    alarms.add(request.device, record);
+                else
+                    exposures.addRecord(record);
+                return true;
+            },
+            error);
+        grid = GridTexts(header.columns(), std::move(rows));
+        return walked;
+    };
+    if (!walk(ArchiveKind::Events, tables.AlarmTable, snapshot.AlarmTable) ||
+        !walk(ArchiveKind::Measurements, tables.ArhivData, snapshot.ArhivData))
+        return std::nullopt;
+
+    const QList<ExposureDay> days = exposures.days();
+    QStringList exposureNotes{ExposureMethodText};
+    const QString leftOut = exposureLeftOutText(days, exposures.undatedRecords());
+    if (!leftOut.isEmpty())
+        exposureNotes.append(leftOut);
+    snapshot.extraTables.push_back({QStringLiteral("Воздействие газа по дням"),
+                                    GridTexts(*exposureGrid(days, request.locale)), exposureNotes});
+    snapshot.extraTables.push_back(
+        {QStringLiteral("Тревоги по газам"), GridTexts(*alarmGrid(alarms.rows())), {}});
+    const QList<CalibrationDate> calibrations =
+        shown ? calibrationDates(*shown) : QList<CalibrationDate>();
+    snapshot.extraTables.push_back(
+        {QStringLiteral("Сроки калибровки"),
+         GridTexts(*calibrationDueGrid(calibrations, request.madeAt.date())),
+         {}});
+    return result;
+}

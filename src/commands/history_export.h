@@ -1,0 +1,51 @@
+#pragma once
+
+#include "history/history_store.h"
+#include "reports/report_snapshot.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+// The export of one analyser's history over a range of dates, in the layout of the read-all
+// export: its workbook and report are written from the snapshot by the same writers (ExportJob).
+
+// What the export is asked for. from and to select records by their own date, both inclusive;
+// either may be left open.
+struct HistoryExportRequest {
+    QString device; // the analyser's identifier text, or its Bluetooth address
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+    OperatorDetails user;
+    QDateTime madeAt; // the time of the report; its date is also "today" for the calibrations
+    QLocale locale;
+};
+
+struct HistoryExport {
+    ReportSnapshot snapshot;
+    // Stored records whose length does not fit their kind: left out of the tables.
+    qint64 unreadableRecords = 0;
+};
+
+// The heading of the export, e.g. "История газоанализатора 0.18.52.86: с 01.03.2024 по
+// 31.03.2024"; "за 01.03.2024" for a single day, "с …" or "по …" with one bound, "за всё время"
+// without either. Dates in the locale's short format.
+QString historyExportHeading(const QString &device, std::optional<QDate> from,
+                             std::optional<QDate> to, const QLocale &locale);
+
+// What to tell the operator when records were left out; %1 their count.
+QString unreadableRecordsLeftOutText(qint64 count);
+
+// Reads the snapshot from the store, on the thread that opened it:
+// - the device and channel tables from the main data of the newest download dated (on this
+//   computer's clock) on or before `to`: the newest within the range, else the newest before it;
+//   the oldest download's when every download is later;
+// - the event and measurement tables: the stored records of the range, as a read shows them;
+// - its own tables: the exposures by day and channel (the method and what was left out as
+//   notes), the alarms by gas, and the channels' calibration dates of that same main data.
+// nullopt with the reason in words when the store fails or holds no such analyser.
+std::optional<HistoryExport>
+takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QString *error);

@@ -1,0 +1,213 @@
+#include "commands/history_report_tables.h"
+
+#include <QTest>
+
+#include <optional>
+
+// An average or a limit: none when there is none.
+using Value = std::optional<double>;
+Q_DECLARE_METATYPE(Value)
+
+namespace {
+
+CalibrationDate calibrationDueOn(const QDate &dueDate) {
+    CalibrationDate date;
+    date.device = QStringLiteral("00185286");
+    date.type = QStringLiteral("ЗУВ-ЖЛ4");
+    date.channel = 2;
+    date.gas = QStringLiteral("CO");
+    date.sensorIdentifier = QStringLiteral("00000002");
+    date.daysToCalibration = 90;
+    date.readAt = QDateTime(QDate(2025, 3, 1), QTime(12, 5, 30), Qt::UTC);
+    date.dueDate = dueDate;
+    return date;
+}
+
+ExposureDay exposureDay(Value twa, Value twaLimit, Value stel, Value stelLimit) {
+    ExposureDay day;
+    day.day = QDate(2024, 3, 1);
+    day.channel = 1;
+    day.gas = QStringLiteral("CO");
+    day.unit = QStringLiteral("ppm");
+    day.twa = twa;
+    day.twaLimit = twaLimit;
+    day.stel = stel;
+    day.stelLimit = stelLimit;
+    day.minutesCovered = 480;
+    day.failedReadings = 2;
+    day.missingReadings = 1;
+    return day;
+}
+
+} // namespace
+
+class TestHistoryReportTables : public QObject {
+    Q_OBJECT
+private slots:
+    void calibrationState_data();
+    void calibrationState();
+    void calibrationRow();
+    void exposureVerdict_data();
+    void exposureVerdict();
+    void exposureNumbers_data();
+    void exposureNumbers();
+    void exposureLeftOut_data();
+    void exposureLeftOut();
+    void alarmRow();
+};
+
+void TestHistoryReportTables::calibrationState_data() {
+    QTest::addColumn<int>("dueInDays");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("long overdue") << -45 << "просрочена на 45 дн.";
+    QTest::newRow("overdue since yesterday") << -1 << "просрочена на 1 дн.";
+    QTest::newRow("due today") << 0 << "сегодня";
+    QTest::newRow("due tomorrow") << 1 << "через 1 дн.";
+}
+
+// Overdue reads as such in plain text; the day it falls due is not yet overdue.
+void TestHistoryReportTables::calibrationState() {
+    QFETCH(int, dueInDays);
+    QFETCH(QString, state);
+    const QDate today(2025, 6, 10);
+    const std::unique_ptr<StringGrid> grid =
+        calibrationDueGrid({calibrationDueOn(today.addDays(dueInDays))}, today);
+    QCOMPARE(grid->rows(), 2);
+    QCOMPARE(grid->cell(grid->columns() - 1, 1), state);
+}
+
+void TestHistoryReportTables::calibrationRow() {
+    const std::unique_ptr<StringGrid> grid =
+        calibrationDueGrid({calibrationDueOn(QDate(2025, 5, 30))}, QDate(2025, 5, 1));
+    QCOMPARE(grid->name(), QStringLiteral("HistoryDue"));
+    QCOMPARE(grid->row(0),
+             QStringList({"Газоанализатор", "Тип прибора", "Канал", "Определяемый компонент",
+                          "Идентификатор сенсора", "Считано", "Дней до калибровки",
+                          "Дата калибровки", "Срок"}));
+    QCOMPARE(grid->row(1), QStringList({"00185286", "ЗУВ-ЖЛ4", "2", "CO", "00000002",
+                                        "01.03.2025 12:05", "90", "30.05.2025", "через 29 дн."}));
+}
+
+void TestHistoryReportTables::exposureVerdict_data() {
+    QTest::addColumn<Value>("twa");
+    QTest::addColumn<Value>("twaLimit");
+    QTest::addColumn<Value>("stel");
+    QTest::addColumn<Value>("stelLimit");
+    QTest::addColumn<QStringList>("cells"); // TWA, its limit, STEL, its limit, the verdict
+    using O = Value;
+    const O none;
+    QTest::newRow("within both") << O(5) << O(10) << O(20) << O(30)
+                                 << QStringList{"5", "10", "20", "30", "в пределах"};
+    QTest::newRow("at the limit is within")
+        << O(10) << O(10) << O(30) << O(30) << QStringList{"10", "10", "30", "30", "в пределах"};
+    QTest::newRow("TWA exceeded") << O(10.001) << O(10) << O(20) << O(30)
+                                  << QStringList{"10.001", "10", "20", "30", "превышен TWA"};
+    QTest::newRow("STEL exceeded")
+        << O(5) << O(10) << O(31) << O(30) << QStringList{"5", "10", "31", "30", "превышен STEL"};
+    QTest::newRow("both exceeded") << O(11) << O(10) << O(31) << O(30)
+                                   << QStringList{"11", "10", "31", "30", "превышены TWA и STEL"};
+    QTest::newRow("STEL limit not set, TWA exceeded")
+        << O(11) << O(10) << O(90) << none
+        << QStringList{"11", "10", "90", "не задан", "превышен TWA"};
+    QTest::newRow("STEL limit not set, TWA within")
+        << O(5) << O(10) << O(90) << none << QStringList{"5", "10", "90", "не задан", "в пределах"};
+    QTest::newRow("no limits") << O(5) << none << O(90) << none
+                               << QStringList{"5", "не задан", "90", "не задан",
+                                              "пределы не заданы"};
+    QTest::newRow("no readings") << none << O(10) << none << O(30)
+                                 << QStringList{"нет показаний", "10", "нет показаний", "30",
+                                                "нет показаний"};
+}
+
+// A limit that is not set is said so and never counts as exceeded.
+void TestHistoryReportTables::exposureVerdict() {
+    QFETCH(Value, twa);
+    QFETCH(Value, twaLimit);
+    QFETCH(Value, stel);
+    QFETCH(Value, stelLimit);
+    QFETCH(QStringList, cells);
+    const std::unique_ptr<StringGrid> grid =
+        exposureGrid({exposureDay(twa, twaLimit, stel, stelLimit)}, QLocale::c());
+    QCOMPARE(grid->name(), QStringLiteral("HistoryExposure"));
+    QCOMPARE(grid->row(0),
+             QStringList({"Дата", "Канал", "Определяемый компонент", "Единицы измерения", "TWA",
+                          "Предел TWA", "STEL", "Предел STEL", "Минут с показаниями", "Отказов",
+                          "Без значения", "Итог"}));
+    const QStringList row = grid->row(1);
+    QCOMPARE(row.mid(0, 4), QStringList({"01 . 03 . 24", "1", "CO", "ppm"}));
+    QCOMPARE(row.mid(4, 4) + row.mid(11), cells);
+    QCOMPARE(row.mid(8, 3), QStringList({"480", "2", "1"}));
+}
+
+void TestHistoryReportTables::exposureNumbers_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << "ru_RU" << 12.0 << "12";
+    QTest::newRow("comma") << "ru_RU" << 0.5 << "0,5";
+    QTest::newRow("point") << "C" << 0.5 << "0.5";
+    QTest::newRow("rounded to thousandths") << "ru_RU" << 12.34567 << "12,346";
+    QTest::newRow("binary noise") << "ru_RU" << 0.1 + 0.2 << "0,3";
+    QTest::newRow("no group separator") << "ru_RU" << 12345.25 << "12345,25";
+    QTest::newRow("below a thousandth") << "C" << 0.0004 << "0";
+}
+
+// Averages and limits in the locale's decimal separator, as the measurement table writes values.
+void TestHistoryReportTables::exposureNumbers() {
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    const std::unique_ptr<StringGrid> grid =
+        exposureGrid({exposureDay(value, value, value, value)}, QLocale(locale));
+    QCOMPARE(grid->row(1).mid(4, 4), QStringList({text, text, text, text}));
+}
+
+void TestHistoryReportTables::exposureLeftOut_data() {
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<int>("missing");
+    QTest::addColumn<int>("undated");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing") << 0 << 0 << 0 << "";
+    QTest::newRow("failed") << 3 << 0 << 0 << "Не учтены: показаний «Отказ» — 6.";
+    QTest::newRow("all three")
+        << 1 << 2 << 7
+        << "Не учтены: показаний «Отказ» — 2, показаний без значения — 4, записей измерений без "
+           "верной даты — 7.";
+}
+
+// The counts of the days are summed.
+void TestHistoryReportTables::exposureLeftOut() {
+    QFETCH(int, failed);
+    QFETCH(int, missing);
+    QFETCH(int, undated);
+    QFETCH(QString, text);
+    ExposureDay day = exposureDay(1, 1, 1, 1);
+    day.failedReadings = failed;
+    day.missingReadings = missing;
+    QCOMPARE(exposureLeftOutText({day, day}, undated), text);
+}
+
+// Counts per kind and their total; the first and last as the event table writes date and time.
+void TestHistoryReportTables::alarmRow() {
+    AlarmSummaryRow dated{QStringLiteral("00185286"),
+                          QStringLiteral("CO"),
+                          3,
+                          1,
+                          2,
+                          0,
+                          QDateTime(QDate(2024, 3, 1), QTime(9, 5, 1), Qt::UTC),
+                          QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::UTC)};
+    AlarmSummaryRow undated{
+        QStringLiteral("00185287"), QStringLiteral("H2S"), 0, 0, 0, 4, std::nullopt, std::nullopt};
+    const std::unique_ptr<StringGrid> grid = alarmGrid({dated, undated});
+    QCOMPARE(grid->name(), QStringLiteral("HistoryAlarms"));
+    QCOMPARE(grid->row(0), QStringList({"Газоанализатор", "Канал измерения", "Порог 1", "Порог 2",
+                                        "STEL", "TWA", "Всего", "Первая", "Последняя"}));
+    QCOMPARE(grid->row(1), QStringList({"00185286", "CO", "3", "1", "2", "0", "6",
+                                        "01 . 03 . 24 09 : 05 : 01", "31 . 12 . 24 23 : 59 : 59"}));
+    QCOMPARE(grid->row(2),
+             QStringList({"00185287", "H2S", "0", "0", "0", "4", "4", "без даты", "без даты"}));
+}
+
+QTEST_GUILESS_MAIN(TestHistoryReportTables)
+#include "test_history_report_tables.moc"
