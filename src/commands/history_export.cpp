@@ -56,16 +56,6 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
         store.mainDataHistory(request.device, error);
     if (!mainData)
         return std::nullopt;
-    if (mainData->isEmpty()) {
-        // An analyser never identified is stored under its Bluetooth address, without main data.
-        const auto downloads = store.downloads(request.device, error);
-        if (!downloads)
-            return std::nullopt;
-        if (downloads->isEmpty()) {
-            *error = QStringLiteral("в истории нет газоанализатора %1").arg(request.device);
-            return std::nullopt;
-        }
-    }
 
     HistoryExport result;
     ReportSnapshot &snapshot = result.snapshot;
@@ -76,6 +66,8 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
     snapshot.heading =
         historyExportHeading(request.device, request.from, request.to, request.locale);
 
+    // An analyser never identified (stored under its Bluetooth address) has no main data: its
+    // tables keep their labels only.
     DataTables tables;
     const MainDataRecord *shown = mainDataOfRange(*mainData, request.to);
     if (shown)

@@ -46,6 +46,7 @@ QString unreadableRecordsLeftOutText(qint64 count);
 // - the event and measurement tables: the stored records of the range, as a read shows them;
 // - its own tables: the exposures by day and channel (the method and what was left out as
 //   notes), the alarms by gas, and the channels' calibration dates of that same main data.
-// nullopt with the reason in words when the store fails or holds no such analyser.
+// nullopt with the reason in words when the store fails or holds no such analyser. An analyser
+// without main data (never identified) gets the device and channel tables with labels only.
 std::optional<HistoryExport>
 takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QString *error);

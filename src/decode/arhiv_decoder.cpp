@@ -10,15 +10,28 @@
 namespace {
 
 QString valueText(QByteArrayView group, const QLocale &locale) {
-    if (isNoValueAt(group, GroupValueAt))
+    const ChannelReading reading = channelReading(group);
+    switch (reading.kind) {
+    case ChannelReading::Kind::NoValue:
         return QStringLiteral("-");
-    const unsigned word = wordAt(group, GroupValueAt);
-    if (word == SensorFailureWord)
+    case ChannelReading::Kind::SensorFailure:
         return SensorFailureText.toString();
-    return scaledValueText(word, TochnostToFactor(quint8(group[GroupResolutionAt])), locale);
+    case ChannelReading::Kind::Value:
+        break;
+    }
+    return scaledValueText(reading.word, reading.factor, locale);
 }
 
 } // namespace
+
+ChannelReading channelReading(QByteArrayView group) {
+    if (isNoValueAt(group, GroupValueAt))
+        return {};
+    const unsigned word = wordAt(group, GroupValueAt);
+    if (word == SensorFailureWord)
+        return {ChannelReading::Kind::SensorFailure, word};
+    return {ChannelReading::Kind::Value, word, TochnostToFactor(quint8(group[GroupResolutionAt]))};
+}
 
 std::optional<QStringList> measurementRecordCells(QByteArrayView record, const QLocale &locale) {
     using namespace MeasurementColumn;

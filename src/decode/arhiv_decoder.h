@@ -31,6 +31,19 @@ BlockDecodeResult RazborArhivData(QByteArrayView answer, StringGrid &ArhivData,
                                   const QLocale &locale,
                                   const std::function<bool(const QStringList &cells)> &storeRecord);
 
+// What one channel group of a measurement record measured.
+struct ChannelReading {
+    enum class Kind { Value, NoValue, SensorFailure };
+    Kind kind = Kind::NoValue;
+    unsigned word = 0; // the value word as sent
+    double factor = 1; // the scale factor of the group's decimal-point code
+    double value() const { return word * factor; }
+};
+// The reading of the channel group at group[0], group[ChannelGroupSize - 1]: no value ("-") when
+// either byte of the value word is 0xFF, a failed sensor ("Отказ") when the word is 0xEEEE,
+// otherwise the word times the scale factor. The caller guarantees the bytes are there.
+ChannelReading channelReading(QByteArrayView group);
+
 // The ArhivData cells of one measurement record, as RazborArhivData puts them in its row;
 // nullopt unless the record is exactly 5n + 9 bytes for its own sensor count n.
 std::optional<QStringList> measurementRecordCells(QByteArrayView record, const QLocale &locale);

@@ -81,6 +81,8 @@ private slots:
     void measurementLayout();
     void measurementValues_data();
     void measurementValues();
+    void channelReadings_data();
+    void channelReadings();
     void sensorCounts();
     void everyCutStaysInside();
 };
@@ -284,6 +286,31 @@ void TestArchiveDecoders::measurementValues() {
     QCOMPARE(t.ArhivData.cell(MeasurementColumn::gasAndUnit(0), 1), channel);
     QCOMPARE(t.ArhivData.cell(MeasurementColumn::value(0), 1), comma);
     QCOMPARE(t.ArhivData.cell(MeasurementColumn::value(0), 2), fullStop);
+}
+
+// The numbers behind the value cells, for those that compute with the readings.
+void TestArchiveDecoders::channelReadings_data() {
+    QTest::addColumn<QByteArray>("group");
+    QTest::addColumn<ChannelReading::Kind>("kind");
+    QTest::addColumn<double>("value");
+    using Kind = ChannelReading::Kind;
+    QTest::newRow("007D code 1") << group(19, 1, 1, "007d") << Kind::Value << 12.5;
+    QTest::newRow("007D code 3") << group(19, 1, 3, "007d") << Kind::Value << 0.125;
+    QTest::newRow("007D code 0") << group(19, 1, 0, "007d") << Kind::Value << 125.0;
+    QTest::newRow("EEEF is a value") << group(19, 1, 3, "eeef") << Kind::Value << 61.167;
+    QTest::newRow("EEEE") << group(19, 1, 4, "eeee") << Kind::SensorFailure << 0.0;
+    QTest::newRow("FF EE") << group(19, 1, 1, "ffee") << Kind::NoValue << 0.0;
+    QTest::newRow("00 FF") << group(19, 1, 1, "00ff") << Kind::NoValue << 0.0;
+}
+
+void TestArchiveDecoders::channelReadings() {
+    QFETCH(QByteArray, group);
+    QFETCH(ChannelReading::Kind, kind);
+    QFETCH(double, value);
+    const ChannelReading reading = channelReading(group);
+    QCOMPARE(reading.kind, kind);
+    if (kind == ChannelReading::Kind::Value)
+        QCOMPARE(reading.value(), value);
 }
 
 // The sensor count of each record sets its length; the table has room for five channels.

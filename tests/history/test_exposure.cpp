@@ -1,0 +1,322 @@
+#include "history/exposure.h"
+
+#include "decode/analyser_protocol.h"
+#include "history_samples.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+constexpr int CO = 19;
+constexpr int O2 = 11;
+constexpr int Ppm = 1;
+constexpr int VolPercent = 3;
+constexpr int Tenths = 1; // decimal-point code: the value word counts tenths
+
+// A channel group as the analyser sends it; word is the value word (0xEEEE a failed sensor,
+// 0xFFFF no value).
+QByteArray group(int word, int gas = CO, int unit = Ppm, int resolution = Tenths) {
+    QByteArray bytes(ChannelGroupSize, '\0');
+    bytes[GroupGasAt] = char(gas);
+    bytes[GroupUnitAt] = char(unit);
+    bytes[GroupResolutionAt] = char(resolution);
+    bytes[GroupValueAt] = char(word >> 8);
+    bytes[GroupValueAt + 1] = char(word & 0xFF);
+    return bytes;
+}
+
+constexpr int Failed = 0xEEEE;
+constexpr int NoValue = 0xFFFF;
+
+// A measurement record of these groups at this moment of the analyser's clock.
+QByteArray record(const QDateTime &at, const QList<QByteArray> &groups) {
+    QByteArray bytes(MeasurementGroupsAt, '\0');
+    bytes[MeasurementSensorCountAt] = char(groups.size());
+    for (const QByteArray &g : groups)
+        bytes += g;
+    const QDate date = at.date();
+    const QTime time = at.time();
+    for (const int part :
+         {date.day(), date.month(), date.year() % 100, time.hour(), time.minute(), time.second()})
+        bytes += history_samples::bcd(part);
+    return bytes;
+}
+
+QDateTime at(int day, int hour, int minute, int second = 0) {
+    return QDateTime(QDate(2024, 3, day), QTime(hour, minute, second), Qt::UTC);
+}
+
+// Records every `step` seconds from `from` up to but not including `to`, each of these groups.
+QList<QByteArray> every(int step, const QDateTime &from, const QDateTime &to,
+                        const QList<QByteArray> &groups) {
+    QList<QByteArray> records;
+    for (QDateTime t = from; t < to; t = t.addSecs(step))
+        records.append(record(t, groups));
+    return records;
+}
+
+QString number(std::optional<double> value) {
+    return value ? QString::number(*value, 'g', 12) : QStringLiteral("none");
+}
+
+// One day's row in a line: "15.03 K1 CO ppm: TWA 2.5 STEL 10, 1440 min, failed 0, missing 0".
+QString summary(const ExposureDay &day) {
+    return QStringLiteral("%1 K%2 %3 %4: TWA %5 STEL %6, %7 min, failed %8, missing %9")
+        .arg(day.day.toString(u"dd.MM"))
+        .arg(day.channel)
+        .arg(day.gas, day.unit, number(day.twa), number(day.stel))
+        .arg(day.minutesCovered)
+        .arg(day.failedReadings)
+        .arg(day.missingReadings);
+}
+
+QStringList summaries(const QList<QByteArray> &records) {
+    ExposureCalculator calculator({});
+    for (const QByteArray &r : records)
+        calculator.addRecord(r);
+    QStringList lines;
+    for (const ExposureDay &day : calculator.days())
+        lines.append(summary(day));
+    return lines;
+}
+
+// A main-data answer of one channel with these codes and STEL and TWA words.
+QByteArray mainData(int gas, int unit, int resolution, int stelWord, int twaWord) {
+    QByteArray answer = history_samples::mainDataAnswer(0x01020304, 1);
+    const auto set = [&](int at, int value) { answer[MainDataHeadSize + at] = char(value); };
+    set(ChannelGasAt, gas);
+    set(ChannelUnitAt, unit);
+    set(ChannelResolutionAt, resolution);
+    set(ChannelStelAt, stelWord >> 8);
+    set(ChannelStelAt + 1, stelWord & 0xFF);
+    set(ChannelTwaAt, twaWord >> 8);
+    set(ChannelTwaAt + 1, twaWord & 0xFF);
+    return answer;
+}
+
+// A download whose main data the computer's clock dated at this moment of the analyser's clock.
+MainDataRecord download(const QDateTime &hostClock, const QByteArray &answer) {
+    MainDataRecord d;
+    d.device = QStringLiteral("01020304");
+    d.utcOffsetSeconds = 3 * 3600;
+    d.hostTimeUtc = hostClock.addSecs(-d.utcOffsetSeconds);
+    d.answer = answer;
+    return d;
+}
+
+} // namespace
+
+class TestExposure : public QObject {
+    Q_OBJECT
+
+private slots:
+    void days_data();
+    void days();
+    void clockGoingBackKeepsTheResult();
+    void undatedRecordsAreLeftOut();
+    void limits_data();
+    void limits();
+    void limitsOfTheMainDataInForce();
+    void methodIsStated();
+};
+
+void TestExposure::days_data() {
+    QTest::addColumn<QList<QByteArray>>("records");
+    QTest::addColumn<QStringList>("expected");
+    const int minute = 60;
+
+    // Every minute all day at 10 (word 100 in tenths); the last reading stands one typical
+    // interval, to midnight.
+    QTest::newRow("constant") << every(minute, at(15, 0, 0), at(16, 0, 0), {group(100)})
+                              << QStringList{"15.03 K1 CO ppm: TWA 10 STEL 10, 1440 min, "
+                                             "failed 0, missing 0"};
+
+    // 10 from 10:00 to 12:00, 0 otherwise: 2 h at 10 + 6 h at 0 -> TWA 2.5.
+    QTest::newRow("step") << every(minute, at(15, 0, 0), at(15, 10, 0), {group(0)}) +
+                                 every(minute, at(15, 10, 0), at(15, 12, 0), {group(100)}) +
+                                 every(minute, at(15, 12, 0), at(16, 0, 0), {group(0)})
+                          << QStringList{"15.03 K1 CO ppm: TWA 2.5 STEL 10, 1440 min, "
+                                         "failed 0, missing 0"};
+
+    // At 6 from 08:00 to 08:59 and from 10:00 to 10:59, nothing between. Typical interval
+    // 1 min: the 08:59 reading stands 2 min (to 09:01), the last one 1 min (to 11:00).
+    // Covered 61 + 60 = 121 min -> TWA 6 x 121 / 480 = 1.5125.
+    QTest::newRow("gap") << every(minute, at(15, 8, 0), at(15, 9, 0), {group(60)}) +
+                                every(minute, at(15, 10, 0), at(15, 11, 0), {group(60)})
+                         << QStringList{"15.03 K1 CO ppm: TWA 1.5125 STEL 6, 121 min, "
+                                        "failed 0, missing 0"};
+
+    // At 10 from 08:00 to 16:00, 0 otherwise, but "Отказ" from 12:00 to 12:59 and no value at
+    // 20:00, 20:01, 20:02: 7 h at 10 in the best 8 h -> TWA 8.75; covered 1440 - 63 min.
+    QTest::newRow("failure") << every(minute, at(15, 0, 0), at(15, 8, 0), {group(0)}) +
+                                    every(minute, at(15, 8, 0), at(15, 12, 0), {group(100)}) +
+                                    every(minute, at(15, 12, 0), at(15, 13, 0), {group(Failed)}) +
+                                    every(minute, at(15, 13, 0), at(15, 16, 0), {group(100)}) +
+                                    every(minute, at(15, 16, 0), at(15, 20, 0), {group(0)}) +
+                                    every(minute, at(15, 20, 0), at(15, 20, 3), {group(NoValue)}) +
+                                    every(minute, at(15, 20, 3), at(16, 0, 0), {group(0)})
+                             << QStringList{"15.03 K1 CO ppm: TWA 8.75 STEL 10, 1377 min, "
+                                            "failed 60, missing 3"};
+
+    // At 3 every 10 min from 20:05 to 03:55; the 23:55 reading stands to 00:05, split at
+    // midnight; the last to 04:05. 15th: 235 min -> TWA 3 x 235 / 480 = 1.46875; 16th:
+    // 245 min -> 1.53125.
+    QTest::newRow("midnight") << every(10 * minute, at(15, 20, 5), at(16, 4, 0), {group(30)})
+                              << QStringList{"15.03 K1 CO ppm: TWA 1.46875 STEL 3, 235 min, "
+                                             "failed 0, missing 0",
+                                             "16.03 K1 CO ppm: TWA 1.53125 STEL 3, 245 min, "
+                                             "failed 0, missing 0"};
+
+    // Two readings 12 min apart (the typical interval): 12 min at 1, then 12 min at 4. The best
+    // 15 min end with the readings, 08:09 to 08:24, starting at no reading:
+    // 3 x 1 + 12 x 4 = 51 -> STEL 3.4; TWA (12 x 1 + 12 x 4) / 480 = 0.125.
+    QTest::newRow("rising") << QList{record(at(15, 8, 0), {group(10)}),
+                                     record(at(15, 8, 12), {group(40)})}
+                            << QStringList{"15.03 K1 CO ppm: TWA 0.125 STEL 3.4, 24 min, "
+                                           "failed 0, missing 0"};
+
+    // The sensor changed its gas at 09:00: a row for each gas, neither standing for the other.
+    QTest::newRow("gas changed") << every(minute, at(15, 8, 0), at(15, 9, 0), {group(40)}) +
+                                        every(minute, at(15, 9, 0), at(15, 10, 0),
+                                              {group(209, O2, VolPercent)})
+                                 << QStringList{"15.03 K1 CO ppm: TWA 0.5 STEL 4, 60 min, "
+                                                "failed 0, missing 0",
+                                                "15.03 K1 O2 vol,%: TWA 2.6125 STEL 20.9, 60 min, "
+                                                "failed 0, missing 0"};
+
+    // Two channels from 08:00 to 08:59, then ten records of channel 1 only. Channel 1 at 12:
+    // 70 min -> TWA 12 x 70 / 480 = 1.75. Channel 2 at 2: 60 min -> TWA 0.25, 10 missing.
+    QTest::newRow("fewer channels")
+        << every(minute, at(15, 8, 0), at(15, 9, 0), {group(120), group(20, O2, VolPercent)}) +
+               every(minute, at(15, 9, 0), at(15, 9, 10), {group(120)})
+        << QStringList{"15.03 K1 CO ppm: TWA 1.75 STEL 12, 70 min, failed 0, missing 0",
+                       "15.03 K2 O2 vol,%: TWA 0.25 STEL 2, 60 min, failed 0, missing 10"};
+
+    // Only failed readings: the day is listed with nothing covered.
+    QTest::newRow("all failed") << every(minute, at(15, 8, 0), at(15, 8, 5), {group(Failed)})
+                                << QStringList{"15.03 K1 CO ppm: TWA none STEL none, 0 min, "
+                                               "failed 5, missing 0"};
+}
+
+void TestExposure::days() {
+    QFETCH(QList<QByteArray>, records);
+    QFETCH(QStringList, expected);
+    QCOMPARE(summaries(records), expected);
+}
+
+// Readings at irregular intervals: 10:00 at 2, 10:01 at 4, 10:03 at 8, 10:07 at 1, 10:17 at 5.
+// Intervals 1, 2, 4, 10 min -> typical (2 + 4) / 2 = 3 min. Spans: 1 min at 2, 2 at 4, 4 at 8,
+// 6 at 1 (cut to twice typical, then a gap to 10:17), 3 at 5 (the last, one typical).
+// Covered 16 min; integral 2x60 + 4x120 + 8x240 + 1x360 + 5x180 = 3780 -> TWA 3780 / 28800 =
+// 0.13125. Best 15 min: any window holding 10:00-10:13 whole, 2880 / 900 = 3.2. Added in a
+// shuffled order, as a clock set back would give them, the result is the same.
+void TestExposure::clockGoingBackKeepsTheResult() {
+    QList<QByteArray> records{
+        record(at(15, 10, 0), {group(20)}), record(at(15, 10, 1), {group(40)}),
+        record(at(15, 10, 3), {group(80)}), record(at(15, 10, 7), {group(10)}),
+        record(at(15, 10, 17), {group(50)})};
+    const QStringList expected{
+        "15.03 K1 CO ppm: TWA 0.13125 STEL 3.2, 16 min, failed 0, missing 0"};
+    QCOMPARE(summaries(records), expected);
+    std::mt19937 shuffle(20);
+    for (int round = 0; round < 5; ++round) {
+        std::shuffle(records.begin(), records.end(), shuffle);
+        QCOMPARE(summaries(records), expected);
+    }
+
+    // Two records of the same moment: the later one added stands, the earlier covers nothing.
+    QCOMPARE(summaries({record(at(15, 10, 0), {group(90)}), record(at(15, 10, 0), {group(30)})}),
+             QStringList{"15.03 K1 CO ppm: TWA 0.00625 STEL 0.2, 1 min, failed 0, missing 0"});
+}
+
+void TestExposure::undatedRecordsAreLeftOut() {
+    ExposureCalculator calculator({});
+    QByteArray noDate = record(at(15, 8, 0), {group(100)});
+    noDate[measurementDateAt(1) + 1] = char(0x13); // month 13
+    QByteArray noTime = record(at(15, 8, 0), {group(100)});
+    noTime[measurementTimeAt(1)] = char(0x24); // hour 24
+    const QByteArray cut = record(at(15, 8, 0), {group(100)}).chopped(1);
+    for (const QByteArray &bytes : {noDate, noTime, cut, QByteArray()})
+        calculator.addRecord(bytes);
+    // The undated ones neither cover time nor end the 08:00 reading's stand (one minute).
+    calculator.addRecord(record(at(15, 8, 0), {group(60)}));
+    calculator.addRecord(noDate);
+    QCOMPARE(calculator.undatedRecords(), 5);
+    const QList<ExposureDay> days = calculator.days();
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(summary(days[0]), "15.03 K1 CO ppm: TWA 0.0125 STEL 0.4, 1 min, failed 0, missing 0");
+}
+
+// The readings: 10 from 08:00 to 10:00 -> TWA 10 x 2 / 8 = 2.5, STEL 10.
+void TestExposure::limits_data() {
+    QTest::addColumn<QByteArray>("mainDataAnswer");
+    QTest::addColumn<QString>("twaLimit");
+    QTest::addColumn<QString>("stelLimit");
+    QTest::addColumn<bool>("twaExceeded");
+    QTest::addColumn<bool>("stelExceeded");
+    QTest::newRow("exceeded") << mainData(CO, Ppm, Tenths, 50, 20) << "2"
+                              << "5" << true << true;
+    QTest::newRow("not exceeded") << mainData(CO, Ppm, Tenths, 150, 30) << "3"
+                                  << "15" << false << false;
+    // Hundredths: 2.5 and 10 exactly at their limits are not over them.
+    QTest::newRow("at the limits") << mainData(CO, Ppm, 2, 1000, 250) << "2.5"
+                                   << "10" << false << false;
+    QTest::newRow("not set") << mainData(CO, Ppm, Tenths, NoValue, NoValue) << "none"
+                             << "none" << false << false;
+    QTest::newRow("only TWA set") << mainData(CO, Ppm, Tenths, NoValue, 20) << "2"
+                                  << "none" << true << false;
+    QTest::newRow("gas differs") << mainData(O2, Ppm, Tenths, 50, 20) << "none"
+                                 << "none" << false << false;
+    QTest::newRow("unit differs") << mainData(CO, VolPercent, Tenths, 50, 20) << "none"
+                                  << "none" << false << false;
+    QTest::newRow("no channel") << history_samples::mainDataAnswer(0x01020304, 0) << "none"
+                                << "none" << false << false;
+    QTest::newRow("head cut short") << QByteArray(MainDataHeadSize - 1, '\0') << "none"
+                                    << "none" << false << false;
+}
+
+void TestExposure::limits() {
+    QFETCH(QByteArray, mainDataAnswer);
+    QFETCH(QString, twaLimit);
+    QFETCH(QString, stelLimit);
+    QFETCH(bool, twaExceeded);
+    QFETCH(bool, stelExceeded);
+    ExposureCalculator calculator({download(at(1, 9, 0), mainDataAnswer)});
+    for (const QByteArray &r : every(60, at(15, 8, 0), at(15, 10, 0), {group(100)}))
+        calculator.addRecord(r);
+    const QList<ExposureDay> days = calculator.days();
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(number(days[0].twa), "2.5");
+    QCOMPARE(number(days[0].stel), "10");
+    QCOMPARE(number(days[0].twaLimit), twaLimit);
+    QCOMPARE(number(days[0].stelLimit), stelLimit);
+    QCOMPARE(days[0].twaExceeded(), twaExceeded);
+    QCOMPARE(days[0].stelExceeded(), stelExceeded);
+}
+
+// Limits come from the newest download at or before the day's first reading (the first
+// download's before any), each day on its own.
+void TestExposure::limitsOfTheMainDataInForce() {
+    const QList<MainDataRecord> history{download(at(15, 7, 0), mainData(CO, Ppm, Tenths, 50, 10)),
+                                        download(at(15, 8, 30), mainData(CO, Ppm, Tenths, 60, 20)),
+                                        download(at(16, 7, 0), mainData(CO, Ppm, Tenths, 70, 30))};
+    ExposureCalculator calculator(history);
+    for (const int day : {14, 15, 16, 17})
+        for (const QByteArray &r : every(60, at(day, 8, 0), at(day, 9, 0), {group(100)}))
+            calculator.addRecord(r);
+    QStringList limits;
+    for (const ExposureDay &day : calculator.days())
+        limits.append(number(day.stelLimit) + u'/' + number(day.twaLimit));
+    QCOMPARE(limits, QStringList({"5/1", "5/1", "7/3", "7/3"}));
+}
+
+void TestExposure::methodIsStated() {
+    for (const char *part : {"медиана", "15 минут", "8 часов", "Отказ", "полуночи"})
+        QVERIFY2(ExposureMethodText.contains(QString::fromUtf8(part)), part);
+}
+
+QTEST_GUILESS_MAIN(TestExposure)
+#include "test_exposure.moc"
