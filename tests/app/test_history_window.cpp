@@ -33,10 +33,10 @@ using namespace history_samples;
 
 namespace {
 
-constexpr quint32 Recent = 0x00123456; // two downloads, records overwritten between them
-constexpr quint32 Old = 0x00AB0001;    // one download long ago: its calibration is overdue
-const QString RecentId = QStringLiteral("0.18.52.86");
-const QString OldId = QStringLiteral("0.171.0.1");
+constexpr quint32 Recent = 0x0A141E28; // two downloads, records overwritten between them
+constexpr quint32 Old = 0x0B0C0D0E;    // one download long ago: its calibration is overdue
+const QString RecentId = QStringLiteral("10203040");
+const QString OldId = QStringLiteral("11121314");
 
 QDateTime daysAgo(int days) {
     return QDateTime(QDate::currentDate().addDays(-days), QTime(9, 0), Qt::UTC);
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(pane.Downloads->count(), 2);
         QCOMPARE(pane.current(), 1);
         const StringGrid &channels = static_cast<StringGrid &>(*pane.OsnData->model());
-        QCOMPARE(channels.cell(channelCell(1, ChannelRow::UpperThreshold)), QStringLiteral("70"));
+        QCOMPARE(channels.cell(channelCell(1, ChannelRow::UpperThreshold)), QStringLiteral("7"));
         QVERIFY(pane.isMarked(channelColumn(1), int(ChannelRow::UpperThreshold)));
         QVERIFY(pane.isMarked(channelColumn(1), int(ChannelRow::SensorId)));
         QVERIFY(!pane.isMarked(channelColumn(0), int(ChannelRow::UpperThreshold)));
@@ -200,7 +200,7 @@ private slots:
         QVERIFY2(texts.join(u'\n').contains(QStringLiteral("Канал 2")), qPrintable(texts.join(u'\n')));
 
         pane.Downloads->setCurrentIndex(0);
-        QCOMPARE(channels.cell(channelCell(1, ChannelRow::UpperThreshold)), QStringLiteral("60"));
+        QCOMPARE(channels.cell(channelCell(1, ChannelRow::UpperThreshold)), QStringLiteral("6"));
         QCOMPARE(pane.ChangesTitle->text(), MainDataPane::FirstDownloadText);
         QVERIFY(pane.changes().isEmpty());
         QVERIFY(!pane.isMarked(channelColumn(1), int(ChannelRow::UpperThreshold)));
@@ -222,7 +222,7 @@ private slots:
         m_app.prompts.answer = folder.filePath(QStringLiteral("history"));
         m_app.prompts.answerFilter = 0;
         w->Export->click();
-        QVERIFY(m_app.prompts.proposed.last().startsWith(QStringLiteral("History_0.18.52.86_")));
+        QVERIFY(m_app.prompts.proposed.last().startsWith(QStringLiteral("History_10203040_")));
         QVERIFY(!w->Export->isEnabled());
         waitIdle(*w);
         const QString file = folder.filePath(QStringLiteral("history.xlsx"));

@@ -210,7 +210,9 @@ void HistoryWindow::showEvent(QShowEvent *event) {
 
 void HistoryWindow::refresh() {
     m_shownOnce = true;
-    DevicesStatus->setText(LoadingText);
+    m_devicesText = LoadingText;
+    m_calibrationFailure.clear();
+    showDevicesStatus();
     const QString url = m_storeUrl();
     HistoryReader *reader = &m_reader.reader();
     requestSent();
@@ -235,16 +237,16 @@ void HistoryWindow::answered(const QString &what, const QString &error) {
 void HistoryWindow::devicesRead(const QList<HistoryStore::DeviceSummary> &devices,
                                 const QString &error) {
     if (!error.isEmpty()) {
-        DevicesStatus->setText(ReadFailedText.arg(QStringLiteral("Список газоанализаторов"), error));
+        m_devicesText = ReadFailedText.arg(QStringLiteral("Список газоанализаторов"), error);
     } else {
         const QString chosen = m_device;
         m_deviceList->setDevices(devices);
-        DevicesStatus->setText(devices.isEmpty() ? NoDevicesText
-                                                 : DevicesText.arg(devices.size()));
+        m_devicesText = devices.isEmpty() ? NoDevicesText : DevicesText.arg(devices.size());
         const int row = m_deviceList->rowOf(chosen);
         if (!devices.isEmpty())
             Devices->setCurrentIndex(m_deviceList->index(row >= 0 ? row : 0, 0));
     }
+    showDevicesStatus();
     answered({}, {});
 }
 
@@ -253,8 +255,15 @@ void HistoryWindow::newestMainDataRead(const QList<MainDataRecord> &mainData,
     if (error.isEmpty())
         m_deviceList->setNewestMainData(mainData, QDate::currentDate());
     else
-        DevicesStatus->setText(ReadFailedText.arg(QStringLiteral("Даты калибровки"), error));
+        m_calibrationFailure = ReadFailedText.arg(QStringLiteral("Даты калибровки"), error);
+    showDevicesStatus();
     answered({}, {});
+}
+
+void HistoryWindow::showDevicesStatus() {
+    DevicesStatus->setText(m_calibrationFailure.isEmpty()
+                               ? m_devicesText
+                               : m_devicesText + u'\n' + m_calibrationFailure);
 }
 
 bool HistoryWindow::chooseDevice(const QString &identifier) {

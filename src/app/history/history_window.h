@@ -98,6 +98,7 @@ private:
     void requestSent();
     void answered(const QString &what, const QString &error);
     void showDeviceStatus();
+    void showDevicesStatus();
 
     void devicesRead(const QList<HistoryStore::DeviceSummary> &devices, const QString &error);
     void newestMainDataRead(const QList<MainDataRecord> &mainData, const QString &error);
@@ -118,6 +119,9 @@ private:
     ExportJob m_export;
     DeviceListModel *m_deviceList = nullptr;
     DownloadListModel *m_downloadList = nullptr;
+    // The list's state and the calibration dates' failure, shown one below the other.
+    QString m_devicesText;
+    QString m_calibrationFailure;
     QString m_device;       // the analyser chosen
     int m_pending = 0;      // requests not answered yet
     QStringList m_failures; // of the chosen analyser's requests, in words
