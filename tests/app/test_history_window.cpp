@@ -120,8 +120,8 @@ private slots:
                          .startsWith(recentDue + QStringLiteral(", канал 1")),
                      qPrintable(cell(recent, DeviceListModel::NearestCalibration).toString()));
             QVERIFY(!list.isOverdue(recent));
-            QVERIFY(!cell(recent, DeviceListModel::NearestCalibration, Qt::ForegroundRole)
-                         .isValid());
+            QVERIFY(
+                !cell(recent, DeviceListModel::NearestCalibration, Qt::ForegroundRole).isValid());
             const QString oldDue = cell(old, DeviceListModel::NearestCalibration).toString();
             QVERIFY2(oldDue.startsWith(QStringLiteral("30.05.2025, канал 1")), qPrintable(oldDue));
             QVERIFY(oldDue.endsWith(DeviceListModel::OverdueText));
@@ -197,7 +197,8 @@ private slots:
         for (int i = 0; i < pane.Changes->count(); ++i)
             texts << pane.Changes->item(i)->text();
         QCOMPARE(texts.size(), 2);
-        QVERIFY2(texts.join(u'\n').contains(QStringLiteral("Канал 2")), qPrintable(texts.join(u'\n')));
+        QVERIFY2(texts.join(u'\n').contains(QStringLiteral("Канал 2")),
+                 qPrintable(texts.join(u'\n')));
 
         pane.Downloads->setCurrentIndex(0);
         QCOMPARE(channels.cell(channelCell(1, ChannelRow::UpperThreshold)), QStringLiteral("6"));

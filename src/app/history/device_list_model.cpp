@@ -17,8 +17,7 @@ void DeviceListModel::setDevices(const QList<HistoryStore::DeviceSummary> &devic
     endResetModel();
 }
 
-void DeviceListModel::setNewestMainData(const QList<MainDataRecord> &mainData,
-                                        const QDate &today) {
+void DeviceListModel::setNewestMainData(const QList<MainDataRecord> &mainData, const QDate &today) {
     m_calibrations.clear();
     m_today = today;
     for (const CalibrationDate &date : calibrationsDue(mainData, today, std::nullopt))
@@ -33,13 +32,14 @@ void DeviceListModel::styleChanged() {
 }
 
 int DeviceListModel::rowOf(const QString &identifier) const {
-    const auto found =
-        std::find_if(m_devices.cbegin(), m_devices.cend(),
-                     [&](const HistoryStore::DeviceSummary &d) { return d.identifier == identifier; });
+    const auto found = std::find_if(
+        m_devices.cbegin(), m_devices.cend(),
+        [&](const HistoryStore::DeviceSummary &d) { return d.identifier == identifier; });
     return found == m_devices.cend() ? -1 : int(found - m_devices.cbegin());
 }
 
-std::optional<CalibrationDate> DeviceListModel::nearestCalibration(const QString &identifier) const {
+std::optional<CalibrationDate>
+DeviceListModel::nearestCalibration(const QString &identifier) const {
     const auto found = m_calibrations.constFind(identifier);
     if (found == m_calibrations.cend() || found->isEmpty())
         return std::nullopt;

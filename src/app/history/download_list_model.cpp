@@ -4,7 +4,6 @@
 #include "app/history/history_formats.h"
 #include "commands/history_texts.h"
 
-
 DownloadListModel::DownloadListModel(const StyleManager &styles, QObject *parent)
     : QAbstractTableModel(parent)
     , m_styles(styles) {}

@@ -123,8 +123,7 @@ void DownloadTimeline::paintEvent(QPaintEvent *) {
     const int labels = span <= 0 ? 1 : std::max(2, (width() - 2 * SideMargin) / LabelSpacing + 1);
     const bool withTime = span < 3 * 24 * 3600;
     for (int k = 0; k < labels; ++k) {
-        const QDateTime at =
-            labels == 1 ? m_first : m_first.addSecs(span * k / (labels - 1));
+        const QDateTime at = labels == 1 ? m_first : m_first.addSecs(span * k / (labels - 1));
         const QString text = withTime ? dateTimeText(at).left(16) : dateText(at.date());
         const int x = xOf(at);
         painter.drawLine(x, y, x, y + 4);
@@ -179,8 +178,8 @@ bool DownloadTimeline::event(QEvent *event) {
     else if (const int nearest = nearestMark(at);
              nearest >= 0 && std::abs(markAt(nearest).x() - at.x()) <= 2 * MarkRadius) {
         const HistoryStore::DownloadSummary &d = m_downloads[nearest];
-        text = dateTimeText(downloadClock(d)) + u'\n' + commandText(d.command) + QStringLiteral(": ") +
-               outcomeText(d.outcome);
+        text = dateTimeText(downloadClock(d)) + u'\n' + commandText(d.command) +
+               QStringLiteral(": ") + outcomeText(d.outcome);
     }
     if (text.isEmpty())
         QToolTip::hideText();

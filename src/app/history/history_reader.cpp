@@ -58,8 +58,8 @@ void HistoryReader::readDownloads(const QString &url, const QString &device) {
 }
 
 void HistoryReader::readMainDataHistory(const QString &url, const QString &device) {
-    const auto [mainData, error] = answer<QList<MainDataRecord>>(
-        url, false, [&device](HistoryStore &store, QString *error) {
+    const auto [mainData, error] =
+        answer<QList<MainDataRecord>>(url, false, [&device](HistoryStore &store, QString *error) {
             return store.mainDataHistory(device, error);
         });
     emit mainDataHistoryRead(device, mainData, error);
@@ -67,7 +67,8 @@ void HistoryReader::readMainDataHistory(const QString &url, const QString &devic
 
 void HistoryReader::readRecords(const QString &url, ArchiveKind kind, const QString &device) {
     const auto [records, error] = answer<SharedHistoryRecords>(
-        url, false, [&](HistoryStore &store, QString *error) -> std::optional<SharedHistoryRecords> {
+        url, false,
+        [&](HistoryStore &store, QString *error) -> std::optional<SharedHistoryRecords> {
             SharedHistoryRecords records = loadHistoryRecords(store, kind, device, error);
             return records ? std::optional(records) : std::nullopt;
         });
@@ -75,8 +76,8 @@ void HistoryReader::readRecords(const QString &url, ArchiveKind kind, const QStr
 }
 
 void HistoryReader::readExport(const QString &url, const HistoryExportRequest &request) {
-    const auto [snapshot, error] = answer<HistoryExport>(
-        url, false, [&request](HistoryStore &store, QString *error) {
+    const auto [snapshot, error] =
+        answer<HistoryExport>(url, false, [&request](HistoryStore &store, QString *error) {
             return takeHistorySnapshot(store, request, error);
         });
     emit exportRead(snapshot, error);

@@ -114,13 +114,15 @@ void HistoryWindow::buildWindow() {
     topLayout->addLayout(heading);
     m_deviceList = new DeviceListModel(m_styles, this);
     Devices = listView(top, "HistoryDevices", m_deviceList);
-    Devices->setColumnWidth(DeviceListModel::Identifier, 120);
-    Devices->setColumnWidth(DeviceListModel::Type, 130);
+    Devices->setColumnWidth(DeviceListModel::Identifier, 105);
+    Devices->setColumnWidth(DeviceListModel::Type, 215);
     Devices->setColumnWidth(DeviceListModel::BluetoothName, 130);
-    Devices->setColumnWidth(DeviceListModel::LastDownload, 150);
+    Devices->setColumnWidth(DeviceListModel::LastDownload, 145);
     for (int column :
          {DeviceListModel::Downloads, DeviceListModel::Events, DeviceListModel::Measurements})
-        Devices->setColumnWidth(column, 85);
+        Devices->setColumnWidth(column, 78);
+    // The header and five analysers at least.
+    Devices->setMinimumHeight(Devices->horizontalHeader()->sizeHint().height() + 5 * 24 + 4);
     topLayout->addWidget(Devices);
     DevicesStatus = new QLabel(top);
     DevicesStatus->setObjectName(QStringLiteral("HistoryDevicesStatus"));
@@ -184,6 +186,7 @@ void HistoryWindow::buildWindow() {
     bottomLayout->addWidget(Pages, 1);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
+    splitter->setChildrenCollapsible(false);
 
     connect(Refresh, &QPushButton::clicked, this, &HistoryWindow::refresh);
     connect(Devices->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -293,7 +296,8 @@ void HistoryWindow::deviceChosen() {
     const QString device = m_device;
     HistoryReader *reader = &m_reader.reader();
     requestSent();
-    QMetaObject::invokeMethod(reader, [reader, url, device] { reader->readDownloads(url, device); });
+    QMetaObject::invokeMethod(reader,
+                              [reader, url, device] { reader->readDownloads(url, device); });
     requestSent();
     QMetaObject::invokeMethod(reader,
                               [reader, url, device] { reader->readMainDataHistory(url, device); });

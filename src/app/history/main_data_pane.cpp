@@ -79,8 +79,8 @@ MainDataPane::MainDataPane(const StyleManager &styles, const QLocale &locale, QW
     layout->addLayout(chooser);
 
     auto *tables = new QHBoxLayout;
-    OsnPribor = grid(this, "HistoryOsnPribor", m_tables.OsnPribor, 13, {170, 200});
-    OsnPribor->setFixedSize(374, 24 * DeviceTableRows + 4);
+    OsnPribor = grid(this, "HistoryOsnPribor", m_tables.OsnPribor, 13, {160, 270});
+    OsnPribor->setFixedSize(434, 24 * DeviceTableRows + 4);
     OsnData = grid(this, "HistoryOsnData", m_tables.OsnData, 12, {180, 130, 130, 130, 130, 130});
     OsnData->setMinimumHeight(24 * ChannelTableRows + 4);
     m_delegate = new ChangedCellDelegate(styles, OsnData);
@@ -95,7 +95,7 @@ MainDataPane::MainDataPane(const StyleManager &styles, const QLocale &locale, QW
     layout->addWidget(ChangesTitle);
     Changes = new QListWidget(this);
     Changes->setObjectName(QStringLiteral("MainDataChanges"));
-    Changes->setMaximumHeight(110);
+    Changes->setMaximumHeight(90);
     layout->addWidget(Changes);
 
     connect(Downloads, &QComboBox::currentIndexChanged, this, &MainDataPane::show);
@@ -154,9 +154,9 @@ void MainDataPane::show(int index) {
         ChangesTitle->setText(FirstDownloadText);
     } else if (before && after) {
         m_changes = mainDataChanges(*before, *after);
-        ChangesTitle->setText(m_changes.isEmpty()
-                                  ? NoChangesText
-                                  : ChangesSinceText.arg(dateTimeText(m_history[index - 1].hostClock())));
+        ChangesTitle->setText(m_changes.isEmpty() ? NoChangesText
+                                                  : ChangesSinceText.arg(dateTimeText(
+                                                        m_history[index - 1].hostClock())));
     }
     for (const MainDataChange &change : std::as_const(m_changes)) {
         Changes->addItem(change.text);
