@@ -208,8 +208,24 @@ private slots:
     }
 
     // The range reaches the record panels; the export writes the chosen analyser to a workbook
-    // through the save dialog.
-    void exportWritesTheWorkbook() {
+    // or a report through the save dialog.
+    void exportWritesTheFile_data() {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::addColumn<int>("detailsAsked");
+        QTest::newRow("workbook") << 0 << "history"
+                                  << "history.xlsx" << QByteArray("PK") << 0;
+        QTest::newRow("report") << 1 << "history.pdf"
+                                << "history.pdf" << QByteArray("%PDF") << 1;
+    }
+    void exportWritesTheFile() {
+        QFETCH(int, filter);
+        QFETCH(QString, answer);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, magic);
+        QFETCH(int, detailsAsked);
         const auto w = window(m_url);
         waitIdle(*w);
         QVERIFY(w->chooseDevice(RecentId));
@@ -220,34 +236,48 @@ private slots:
         QVERIFY(!w->Events->filter().to);
 
         QTemporaryDir folder;
-        m_app.prompts.answer = folder.filePath(QStringLiteral("history"));
-        m_app.prompts.answerFilter = 0;
+        m_app.prompts.answer = folder.filePath(answer);
+        m_app.prompts.answerFilter = filter;
+        m_app.prompts.detailsAsked = 0;
         w->Export->click();
         QVERIFY(m_app.prompts.proposed.last().startsWith(QStringLiteral("History_10203040_")));
+        QCOMPARE(m_app.prompts.detailsAsked, detailsAsked);
         QVERIFY(!w->Export->isEnabled());
         waitIdle(*w);
-        const QString file = folder.filePath(QStringLiteral("history.xlsx"));
-        QVERIFY(m_app.prompts.warnings.isEmpty());
+        const QString file = folder.filePath(written);
+        QVERIFY2(m_app.prompts.warnings.isEmpty(), qPrintable(m_app.prompts.warnings.join(u'\n')));
         QCOMPARE(w->DeviceStatus->text(), HistoryWindow::ExportedText.arg(file));
-        QFile written(file);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.read(2), QByteArray("PK"));
+        QFile writtenFile(file);
+        QVERIFY(writtenFile.open(QIODevice::ReadOnly));
+        QCOMPARE(writtenFile.read(magic.size()), magic);
         QVERIFY(w->Export->isEnabled());
     }
 
-    // A history nobody stored to is empty and is not created by looking; one that cannot be
-    // read says why.
+    // A history nobody stored to is empty and is not created by looking; "Обновить" shows what
+    // was stored since. One that cannot be read says why.
     void missingOrBrokenHistory() {
         QTemporaryDir folder;
         const QString missing = folder.filePath(QStringLiteral("none.sqlite"));
+        const QString missingUrl = QStringLiteral("sqlite:") + missing;
         {
-            const auto w = window(QStringLiteral("sqlite:") + missing);
+            const auto w = window(missingUrl);
             waitIdle(*w);
             QCOMPARE(w->DevicesStatus->text(), HistoryWindow::NoDevicesText);
             QCOMPARE(w->deviceList()->rowCount(), 0);
             QVERIFY(!w->Export->isEnabled());
+            QVERIFY(!QFile::exists(missing));
+
+            QString error;
+            const std::unique_ptr<HistoryStore> store =
+                HistoryStore::open(*HistoryUrl::parse(missingUrl, nullptr), &error);
+            QVERIFY2(store && store->store(download(Old, 0, 9), &error), qPrintable(error));
+            w->Refresh->click();
+            waitIdle(*w);
+            QCOMPARE(w->deviceList()->rowCount(), 1);
+            QCOMPARE(w->device(), OldId);
+            QCOMPARE(w->downloadList()->rowCount(), 1);
+            QVERIFY(w->Export->isEnabled());
         }
-        QVERIFY(!QFile::exists(missing));
 
         const QString notDatabase = folder.filePath(QStringLiteral("notes.sqlite"));
         QFile notes(notDatabase);

@@ -233,8 +233,6 @@ void HistoryWindow::answered(const QString &what, const QString &error) {
     if (!error.isEmpty() && !what.isEmpty())
         m_failures << ReadFailedText.arg(what, error);
     showDeviceStatus();
-    if (isIdle())
-        emit idle();
 }
 
 void HistoryWindow::devicesRead(const QList<HistoryStore::DeviceSummary> &devices,
@@ -246,7 +244,9 @@ void HistoryWindow::devicesRead(const QList<HistoryStore::DeviceSummary> &device
         m_deviceList->setDevices(devices);
         m_devicesText = devices.isEmpty() ? NoDevicesText : DevicesText.arg(devices.size());
         const int row = m_deviceList->rowOf(chosen);
-        if (!devices.isEmpty())
+        if (devices.isEmpty())
+            clearDevice();
+        else
             Devices->setCurrentIndex(m_deviceList->index(row >= 0 ? row : 0, 0));
     }
     showDevicesStatus();
@@ -277,13 +277,10 @@ bool HistoryWindow::chooseDevice(const QString &identifier) {
     return true;
 }
 
-void HistoryWindow::deviceChosen() {
-    const int row = Devices->currentIndex().row();
-    if (row < 0 || row >= m_deviceList->rowCount())
-        return;
-    m_device = m_deviceList->device(row).identifier;
-    DeviceTitle->setText(QStringLiteral("Газоанализатор %1").arg(m_device));
-    Export->setEnabled(true);
+void HistoryWindow::clearDevice() {
+    m_device.clear();
+    DeviceTitle->clear();
+    Export->setEnabled(false);
     m_failures.clear();
     m_downloadList->setDownloads({});
     Timeline->setDownloads({});
@@ -292,6 +289,17 @@ void HistoryWindow::deviceChosen() {
     m_mainDataHistory.clear();
     Events->setRecords(nullptr);
     Measurements->setRecords(nullptr, {});
+    showDeviceStatus();
+}
+
+void HistoryWindow::deviceChosen() {
+    const int row = Devices->currentIndex().row();
+    if (row < 0 || row >= m_deviceList->rowCount())
+        return;
+    clearDevice();
+    m_device = m_deviceList->device(row).identifier;
+    DeviceTitle->setText(QStringLiteral("Газоанализатор %1").arg(m_device));
+    Export->setEnabled(!m_exportAsked);
     const QString url = m_storeUrl();
     const QString device = m_device;
     HistoryReader *reader = &m_reader.reader();
@@ -310,8 +318,8 @@ void HistoryWindow::deviceChosen() {
 }
 
 void HistoryWindow::showDeviceStatus() {
-    if (m_export.isRunning())
-        return;
+    if (m_exportAsked)
+        return; // the export's state stays until it is over
     QStringList lines = m_failures;
     if (m_pending > 0)
         lines.prepend(LoadingText);
@@ -444,6 +452,4 @@ void HistoryWindow::exportFinished(bool succeeded, const QString &message) {
         showDeviceStatus();
         m_prompts.warning(this, message);
     }
-    if (isIdle())
-        emit idle();
 }

@@ -83,16 +83,14 @@ public:
     HistoryEventsPanel *Events = nullptr;
     HistoryMeasurementsPanel *Measurements = nullptr;
 
-signals:
-    // Every request answered and no export running: for tests and pictures.
-    void idle();
-
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildWindow();
     void deviceChosen();
+    // Shows no analyser: none is listed.
+    void clearDevice();
     void downloadChosen(int download);
     void rangeChanged();
     void requestSent();
