@@ -22,10 +22,10 @@ public:
     // Waits for a running export to end; its signals are then no longer emitted.
     ~ExportJob() override;
 
-    // The read-all command's two exports. The workbook is saved under S, the target name the
-    // command derived from the save dialog's name; the report under FileName, the name as the
-    // save dialog returned it. Each returns false, and starts nothing, while an export is
-    // running.
+    // The two exports, of the read-all command and of the history alike. The workbook is saved
+    // under S, the target name the command derived from the save dialog's name; the report
+    // under FileName, the name as the save dialog returned it. Each returns false, and starts
+    // nothing, while an export is running.
     bool ExportToXLSX(ReportSnapshot snapshot, const QString &S);
     // Needs a QGuiApplication (fonts).
     bool ExportToPDF(ReportSnapshot snapshot, const QString &FileName);

@@ -106,17 +106,21 @@ QString sheetName(const QString &title, const QStringList &taken) {
         if (QStringView(u"[]:*?/\\").contains(c) || c.unicode() < 0x20)
             c = u' ';
     }
-    const auto cut = [](QString text, qsizetype length) {
-        if (text.size() > length) {
-            if (text[length - 1].isHighSurrogate())
-                --length;
-            text.truncate(length);
-        }
+    const auto trimmed = [](QString text) {
         while (text.startsWith(u'\'') || text.startsWith(u' '))
             text.remove(0, 1);
         while (text.endsWith(u'\'') || text.endsWith(u' '))
             text.chop(1);
         return text;
+    };
+    const auto cut = [&trimmed](QString text, qsizetype length) {
+        text = trimmed(std::move(text));
+        if (text.size() > length) {
+            if (text[length - 1].isHighSurrogate())
+                --length;
+            text.truncate(length);
+        }
+        return trimmed(std::move(text));
     };
     name = cut(name, longest);
     if (name.isEmpty())
@@ -177,6 +181,21 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
                          QStringLiteral("Архив измерений")};
     for (const ReportTable &table : snapshot.extraTables)
         names.append(sheetName(table.title, names));
+    // A history over a long range can hold more records than a sheet has rows.
+    std::vector<qint64> rows = {DeviceTableRows + 1 + snapshot.OsnData.rows(),
+                                snapshot.AlarmTable.rows(), snapshot.ArhivData.rows()};
+    for (const ReportTable &table : snapshot.extraTables)
+        rows.push_back(table.grid.rows() + 1 + table.notes.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] > LXW_ROW_MAX) {
+            *reason = QStringLiteral("на лист «%1» приходится строк: %2, а лист книги Excel "
+                                     "вмещает не больше %3")
+                          .arg(names[qsizetype(i)])
+                          .arg(rows[i])
+                          .arg(LXW_ROW_MAX);
+            return false;
+        }
+    }
     std::vector<lxw_worksheet *> sheets(std::size_t(names.size()), nullptr);
     // Gone before the workbook is freed on a failure.
     auto closeTemporaryFiles = qScopeGuard([&sheets] {

@@ -520,6 +520,16 @@ void TestCliHistory::usageErrors_data() {
         << args({"--simulate", "main"}) << QStringLiteral("h.sqlite");
     QTest::newRow("history of a search") << args({"scan", "--history", "sqlite:h"}) << none;
     QTest::newRow("all without a file or a history") << args({"--simulate", "all"}) << none;
+    QTest::newRow("export without a file")
+        << args({"history", "export", "--device", "x"}) << sqlite;
+    QTest::newRow("export without a device")
+        << args({"history", "export", "--xlsx", "f.xlsx"}) << sqlite;
+    QTest::newRow("export for programs")
+        << args({"history", "export", "--device", "x", "--pdf", "f.pdf", "--tsv"}) << sqlite;
+    QTest::newRow("a file of another history command")
+        << args({"history", "events", "--device", "x", "--pdf", "f.pdf"}) << sqlite;
+    QTest::newRow("the device name of an export")
+        << args({"history", "export", "--device", "x", "--pdf", "f.pdf", "--name", "n"}) << sqlite;
 }
 
 void TestCliHistory::usageErrors() {

@@ -1,6 +1,6 @@
 """Prints a workbook as openpyxl reads it, as JSON: the sheet names in order, every cell that
-holds a value (sheet, row, column, data type, whether it carries a style, value) and every
-column given a width of its own."""
+holds a value (sheet, row, column, data type, whether it carries a style, value), every
+column given a width of its own and the workbook's title."""
 import json
 import sys
 
@@ -17,5 +17,5 @@ for sheet in book.worksheets:
                               cell.has_style, cell.value])
     widths += [sheet.title + "!" + key for key, dimension in sheet.column_dimensions.items()
                if dimension.customWidth]
-json.dump({"sheets": book.sheetnames, "cells": cells, "widths": widths}, sys.stdout,
-          ensure_ascii=False)
+json.dump({"sheets": book.sheetnames, "cells": cells, "widths": widths,
+           "title": book.properties.title}, sys.stdout, ensure_ascii=False)

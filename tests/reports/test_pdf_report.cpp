@@ -140,6 +140,7 @@ private slots:
     void placeOfTheNextTable_data();
     void placeOfTheNextTable();
     void wideTableIsScaledAndItsTextsCut();
+    void historyHeadingAndSections();
     void textOfTensOfThousandsOfCharactersIsCut();
     void progressAndTheNameAsGiven();
     void failures_data();
@@ -319,6 +320,80 @@ void TestPdfReport::placeOfTheNextTable() {
     QCOMPARE(title.page, page);
     QVERIFY2(qAbs(title.baseline - baseline) < 0.05, qPrintable(QString::number(title.baseline)));
     QCOMPARE(textOf(lineAt(pages[page], baseline)), QStringLiteral("Архив измерений"));
+}
+
+// A history export: its heading in place of the device line and as the title; its own tables
+// after the four, drawn as they are, each with its notes under it, wrapped to the page.
+void TestPdfReport::historyHeadingAndSections() {
+    DataTables tables;
+    fillMainData(tables);
+    fillArchives(tables, 3, 2);
+    ReportSnapshot snapshot = snapshotOf(tables);
+    snapshot.heading =
+        QStringLiteral("История газоанализатора 00185286: с 01.03.2024 по 31.03.2024");
+    QStringList words;
+    for (int i = 1; i <= 60; ++i)
+        words << QStringLiteral("слово%1").arg(i);
+    snapshot.extraTables = {{QStringLiteral("Воздействие газа по дням"),
+                             grid({{QStringLiteral("Дата"), QStringLiteral("TWA")},
+                                   {QStringLiteral("01 . 03 . 24"), QStringLiteral("0,5")}}),
+                             {words.join(u' '), QStringLiteral("Не учтены: 2.")}},
+                            {QStringLiteral("Тревоги по газам"), GridTexts(), {}}};
+    const QString pdf = path(QStringLiteral("history.pdf"));
+    QCOMPARE(writeReport(snapshot, pdf), pdf);
+
+    const QString info = programOutput(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY2(info.contains(QRegularExpression(
+                 QStringLiteral("^Title: +") + QRegularExpression::escape(snapshot.heading) + u'$',
+                 QRegularExpression::MultilineOption)),
+             qPrintable(info));
+    const QList<Page> pages = readWords(pdf);
+    QVERIFY(!pages.isEmpty());
+    QCOMPARE(textOf(lineAt(pages[0], 557.8)), snapshot.heading);
+    QCOMPARE(textOf(lineAt(pages[0], 533.8)),
+             QStringLiteral("Дата формирования: 12.03.2024 13:05:07"));
+
+    // Page by page, top to bottom: the sections' first words in the order they are drawn.
+    const auto order = [&pages](const QString &word) {
+        const Place place = find(pages, word);
+        return std::pair(place.page, -place.baseline);
+    };
+    QVERIFY(find(pages, QStringLiteral("Воздействие")).page >= 0);
+    QVERIFY(order(QStringLiteral("измерений")) < order(QStringLiteral("Воздействие")));
+    const Place exposure = find(pages, QStringLiteral("Воздействие"));
+    const Page &page = pages[exposure.page];
+    QCOMPARE(textOf(lineAt(page, exposure.baseline)), QStringLiteral("Воздействие газа по дням"));
+    QCOMPARE(textOf(lineAt(page, exposure.baseline - 38.8)), QStringLiteral("Дата TWA"));
+    QCOMPARE(textOf(lineAt(page, exposure.baseline - 50.8)), QStringLiteral("01 . 03 . 24 0,5"));
+
+    // The long note goes on over as many lines as it needs, each within the margins, every
+    // word kept in its order; the next note on a line of its own.
+    const Place note = find(pages, QStringLiteral("слово1"));
+    QCOMPARE(note.page, exposure.page);
+    QStringList noteWords;
+    double baseline = note.baseline;
+    int lines = 0;
+    for (; lines < 10; ++lines, baseline -= 12) {
+        const QList<Word> line = lineAt(page, baseline);
+        if (line.isEmpty() || !line.first().text.startsWith(QStringLiteral("слово")))
+            break;
+        QCOMPARE(line.first().xMin, 30.0);
+        QVERIFY(line.last().xMax <= 842 - 30);
+        for (const Word &word : line)
+            noteWords << word.text;
+    }
+    QVERIFY2(lines >= 2, qPrintable(QString::number(lines)));
+    QCOMPARE(noteWords, words);
+    QCOMPARE(textOf(lineAt(page, baseline)), QStringLiteral("Не учтены: 2."));
+
+    QVERIFY(order(QStringLiteral("Воздействие")) < order(QStringLiteral("Тревоги")));
+    const Place alarms = find(pages, QStringLiteral("Тревоги"));
+    QCOMPARE(textOf(lineAt(pages[alarms.page], alarms.baseline)),
+             QStringLiteral("Тревоги по газам"));
+    const Place noData = find(pages, QStringLiteral("(Нет"));
+    QCOMPARE(order(QStringLiteral("(Нет")), std::pair(alarms.page, -(alarms.baseline - 27)));
+    QCOMPARE(textOf(lineAt(pages[noData.page], noData.baseline)),
+             QStringLiteral("(Нет данных для отображения)"));
 }
 
 // Natural widths above 782 points are scaled down in proportion, no column below 15 points; a

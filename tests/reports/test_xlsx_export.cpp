@@ -30,6 +30,7 @@ private slots:
     void charactersAWorkbookCannotHold();
     void noFileDescriptorIsLost_data();
     void noFileDescriptorIsLost();
+    void historySheetsAndTitle();
     void progressOfAnExport();
     void replacesAnExistingWorkbook();
     void failures_data();
@@ -72,6 +73,7 @@ void TestXlsxExport::cellsReadBack() {
                           QStringLiteral("Архив измерений")}));
     QCOMPARE(book.cells, expectedCells(tables));
     QCOMPARE(book.widths, QStringList());
+    QCOMPARE(book.title, QString());
     // Only the workbook is left in the folder.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("report.xlsx")});
@@ -116,9 +118,11 @@ void TestXlsxExport::noFileDescriptorIsLost_data() {
     QTest::addColumn<bool>("emptyArchives");
     QTest::addColumn<bool>("tooLongCell");
     QTest::addColumn<QString>("name");
-    QTest::newRow("archive sheets without a cell") << true << false << "report.xlsx";
-    QTest::newRow("a text longer than a cell can hold") << false << true << "report.xlsx";
-    QTest::newRow("missing folder") << false << false << "none/report.xlsx";
+    QTest::addColumn<bool>("historySheets"); // one with a cell, one without
+    QTest::newRow("archive sheets without a cell") << true << false << "report.xlsx" << false;
+    QTest::newRow("a text longer than a cell can hold") << false << true << "report.xlsx" << false;
+    QTest::newRow("missing folder") << false << false << "none/report.xlsx" << false;
+    QTest::newRow("history sheets") << true << false << "report.xlsx" << true;
 }
 
 // However an export ends, it leaves no file open behind it: a program that exports again and
@@ -127,6 +131,7 @@ void TestXlsxExport::noFileDescriptorIsLost() {
     QFETCH(bool, emptyArchives);
     QFETCH(bool, tooLongCell);
     QFETCH(QString, name);
+    QFETCH(bool, historySheets);
     DataTables tables;
     fillMainData(tables);
     fillArchives(tables, 3, 3);
@@ -135,6 +140,11 @@ void TestXlsxExport::noFileDescriptorIsLost() {
     ReportSnapshot snapshot = snapshotOf(tables);
     if (emptyArchives)
         snapshot.AlarmTable = snapshot.ArhivData = GridTexts();
+    if (historySheets) {
+        snapshot.extraTables.push_back(
+            {QStringLiteral("Тревоги"), GridTexts(tables.OsnPribor), {}});
+        snapshot.extraTables.push_back({QStringLiteral("Пусто"), GridTexts(), {}});
+    }
     QTemporaryDir dir;
     const auto openFiles = [] {
         return QDir(QStringLiteral("/proc/self/fd"))
@@ -147,6 +157,66 @@ void TestXlsxExport::noFileDescriptorIsLost() {
         exportWorkbook(snapshot, dir.filePath(name), progress);
     }
     QCOMPARE(openFiles(), before);
+}
+
+// A history export: its own tables on sheets of their own after the three, named after their
+// titles as a workbook allows, with their notes below them; its heading as the title.
+void TestXlsxExport::historySheetsAndTitle() {
+    DataTables tables;
+    fillMainData(tables);
+    fillArchives(tables, 4, 2);
+    ReportSnapshot snapshot = snapshotOf(tables);
+    snapshot.heading =
+        QStringLiteral("История газоанализатора 00185286: с 01.03.2024 по 31.03.2024");
+    const auto grid = [](const QString &first) {
+        StringGrid table(QStringLiteral("t"), 2, 0);
+        table.appendRows({{QStringLiteral("Дата"), QStringLiteral("Итог")},
+                          {first, QString()},
+                          {QStringLiteral("02 . 03 . 24"), QStringLiteral("в пределах")}});
+        return GridTexts(table);
+    };
+    snapshot.extraTables = {
+        {QStringLiteral("Воздействие газа по дням"),
+         grid(QStringLiteral("01 . 03 . 24")),
+         {QStringLiteral("Способ расчёта."), QString(), QStringLiteral("Не учтены: 2.")}},
+        {QStringLiteral("Тревоги: [все]/газы*?"), grid(QStringLiteral("=A1")), {}},
+        {QStringLiteral("'Сроки калибровки сенсоров по всем каналам'"), GridTexts(), {}},
+        {QStringLiteral("основные ДАННЫЕ"), GridTexts(), {}},
+        {QString(), GridTexts(), {QStringLiteral("Только строка")}}};
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("history.xlsx"));
+    RecordingProgress progress;
+    QVERIFY(exportWorkbook(snapshot, target, progress).succeeded);
+
+    const Workbook book = readWorkbook(target);
+    QCOMPARE(
+        book.sheets,
+        (QStringList{QStringLiteral("Основные данные"), QStringLiteral("Архив событий"),
+                     QStringLiteral("Архив измерений"), QStringLiteral("Воздействие газа по дням"),
+                     QStringLiteral("Тревоги   все  газы"),
+                     QStringLiteral("Сроки калибровки сенсоров по вс"),
+                     QStringLiteral("основные ДАННЫЕ (2)"), QStringLiteral("Таблица")}));
+    QCOMPARE(book.title, snapshot.heading);
+    const auto cell = [](const QString &sheet, int row, int column, const QString &text) {
+        return cellLine(sheet, row, column, QStringLiteral("s"), false, text);
+    };
+    const QString exposure = QStringLiteral("Воздействие газа по дням");
+    const QString alarms = QStringLiteral("Тревоги   все  газы");
+    QStringList expected = expectedCells(tables);
+    expected << cell(exposure, 1, 1, QStringLiteral("Дата"))
+             << cell(exposure, 1, 2, QStringLiteral("Итог"))
+             << cell(exposure, 2, 1, QStringLiteral("01 . 03 . 24"))
+             << cell(exposure, 3, 1, QStringLiteral("02 . 03 . 24"))
+             << cell(exposure, 3, 2, QStringLiteral("в пределах"))
+             << cell(exposure, 5, 1, QStringLiteral("Способ расчёта."))
+             << cell(exposure, 7, 1, QStringLiteral("Не учтены: 2."))
+             << cell(alarms, 1, 1, QStringLiteral("Дата"))
+             << cell(alarms, 1, 2, QStringLiteral("Итог"))
+             << cell(alarms, 2, 1, QStringLiteral("=A1"))
+             << cell(alarms, 3, 1, QStringLiteral("02 . 03 . 24"))
+             << cell(alarms, 3, 2, QStringLiteral("в пределах"))
+             << cell(QStringLiteral("Таблица"), 2, 1, QStringLiteral("Только строка"));
+    QCOMPARE(book.cells, expected);
 }
 
 void TestXlsxExport::progressOfAnExport() {
@@ -187,20 +257,28 @@ void TestXlsxExport::failures_data() {
     QTest::addColumn<QByteArray>("oldContent"); // written to target first unless empty
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("tooLongCell");
+    QTest::addColumn<bool>("tooManyRows"); // more events than a sheet has rows
 
-    QTest::newRow("missing folder") << m_dir.filePath(QStringLiteral("none/report.xlsx"))
-                                    << QByteArray() << "No such file or directory" << false;
-    QTest::newRow("disk full") << "/dev/full" << QByteArray() << "No space left on device" << false;
+    QTest::newRow("missing folder")
+        << m_dir.filePath(QStringLiteral("none/report.xlsx")) << QByteArray()
+        << "No such file or directory" << false << false;
+    QTest::newRow("disk full") << "/dev/full" << QByteArray() << "No space left on device" << false
+                               << false;
     QTest::newRow("a text longer than a cell can hold")
         << m_dir.filePath(QStringLiteral("long.xlsx")) << QByteArray("old workbook")
-        << "String exceeds Excel's limit of 32,767 characters." << true;
+        << "String exceeds Excel's limit of 32,767 characters." << true << false;
+    QTest::newRow("more rows than a sheet holds")
+        << m_dir.filePath(QStringLiteral("rows.xlsx")) << QByteArray("old workbook")
+        << "на лист «Архив событий» приходится строк: 1048577, а лист книги Excel вмещает не "
+           "больше 1048576"
+        << false << true;
     // Folder permissions do not stop root, as whom the tests may run.
     if (geteuid() != 0) {
         const QString readOnly = m_dir.filePath(QStringLiteral("read-only"));
         QDir().mkdir(readOnly);
         QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
         QTest::newRow("read-only folder") << readOnly + QStringLiteral("/report.xlsx")
-                                          << QByteArray() << "Permission denied" << false;
+                                          << QByteArray() << "Permission denied" << false << false;
     }
 }
 
@@ -209,6 +287,7 @@ void TestXlsxExport::failures() {
     QFETCH(QByteArray, oldContent);
     QFETCH(QString, reason);
     QFETCH(bool, tooLongCell);
+    QFETCH(bool, tooManyRows);
 
     if (!oldContent.isEmpty()) {
         QFile old(target);
@@ -223,8 +302,12 @@ void TestXlsxExport::failures() {
     if (tooLongCell)
         tables.ArhivData.setCell(MeasurementColumn::value(0), 7, QString(32768, u'Ж'));
 
+    ReportSnapshot snapshot = snapshotOf(tables);
+    if (tooManyRows)
+        snapshot.AlarmTable = GridTexts(5, std::vector<QStringList>(1048577, QStringList{"1"}));
+
     RecordingProgress progress;
-    const ExportOutcome outcome = exportWorkbook(snapshotOf(tables), target, progress);
+    const ExportOutcome outcome = exportWorkbook(snapshot, target, progress);
     QVERIFY(!outcome.succeeded);
     const QString prefix = QStringLiteral("Произошла ошибка при экспорте в Excel: ");
     QVERIFY2(outcome.message.startsWith(prefix), qPrintable(outcome.message));

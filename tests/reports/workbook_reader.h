@@ -24,6 +24,7 @@ struct Workbook {
     QStringList sheets;
     QStringList cells;
     QStringList widths;
+    QString title; // empty when none is set
 };
 
 inline Workbook readWorkbook(const QString &path) {
@@ -50,6 +51,7 @@ inline Workbook readWorkbook(const QString &path) {
     }
     for (const QJsonValue &width : json[QStringLiteral("widths")].toArray())
         book.widths << width.toString();
+    book.title = json[QStringLiteral("title")].toString();
     return book;
 }
 

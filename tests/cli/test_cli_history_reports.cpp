@@ -1,0 +1,379 @@
+#include "cli_process.h"
+#include "decode/field_codecs.h"
+#include "history/exposure.h"
+#include "history/history_store.h"
+#include "history_databases.h"
+#include "history_samples.h"
+
+#include <QTest>
+
+using namespace history_samples;
+
+namespace {
+
+CliRun runCli(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8")) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.remove(QStringLiteral("ZUV_HISTORY"));
+    return runCliProcess(arguments, env, 120000);
+}
+
+// The rows of a TSV table (the "[Name]" line and the header included), each split into cells.
+QList<QStringList> tsvRows(const QString &out) {
+    QList<QStringList> rows;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
+        rows.append(line.split(u'\t'));
+    return rows;
+}
+
+// The main data of an analyser whose channels count these days to their calibration.
+QByteArray mainDataCounting(quint32 identifier, const QList<int> &days) {
+    QByteArray answer = mainDataAnswer(identifier, int(days.size()));
+    for (qsizetype j = 0; j < days.size(); ++j) {
+        const qsizetype at =
+            MainDataHeadSize + j * MainDataChannelSize + ChannelDaysToCalibrationAt;
+        answer[at] = char(days[j] >> 8);
+        answer[at + 1] = char(days[j] & 0xFF);
+    }
+    writeFrameHead(answer);
+    return answer;
+}
+
+// A download with this main data and these records, made at the computer's time given.
+Download downloadOf(quint32 identifier, const QByteArray &mainData, const QDateTime &hostTimeUtc,
+                    const QList<QByteArray> &events = {},
+                    const QList<QByteArray> &measurements = {}) {
+    Download d = download(identifier, 0, -1, 0, -1, hostTimeUtc);
+    d.mainDataAnswer = mainData;
+    d.events = events;
+    d.measurements = measurements;
+    d.answers = {answerOf(AnalyserCommand::MainData, mainData)};
+    appendArchiveAnswers(d, AnalyserCommand::EventArchive, 'K', events, EventsPerBlock);
+    appendArchiveAnswers(d, AnalyserCommand::MeasurementArchive, 'M', measurements,
+                         MeasurementsPerBlock);
+    return d;
+}
+
+void appendBcd(QByteArray &record, int a, int b, int c) {
+    record += bcd(a);
+    record += bcd(b);
+    record += bcd(c % 100);
+}
+
+// An event record; without a time, its date bytes are not a date.
+QByteArray eventRecordOf(int number, int code, int gas, const std::optional<QDateTime> &at) {
+    QByteArray record;
+    record += char(number >> 8);
+    record += char(number & 0xFF);
+    record += char(code);
+    record += char(gas);
+    if (at)
+        appendBcd(record, at->date().day(), at->date().month(), at->date().year());
+    else
+        record += QByteArray::fromHex("451324");
+    const QTime time = at ? at->time() : QTime(12, 0);
+    appendBcd(record, time.hour(), time.minute(), time.second());
+    return record;
+}
+
+// A measurement record of one channel (gas 19, unit 1, tenths) holding this value word.
+QByteArray reading(int number, quint16 word, const QDateTime &at) {
+    QByteArray record;
+    record += char(number >> 8);
+    record += char(number & 0xFF);
+    record += char(1);
+    record += char(19);
+    record += char(1);
+    record += char(1);
+    record += char(word >> 8);
+    record += char(word & 0xFF);
+    appendBcd(record, at.date().day(), at.date().month(), at.date().year());
+    appendBcd(record, at.time().hour(), at.time().minute(), at.time().second());
+    return record;
+}
+
+QDateTime analyserTime(int day, int hour, int minute = 0) {
+    return QDateTime(QDate(2024, 3, day), QTime(hour, minute), Qt::UTC);
+}
+
+// The computer's time, in UTC, at which a download's local clock (three hours ahead, as the
+// samples have it) shows noon of that day.
+QDateTime noonOf(const QDate &day) {
+    return QDateTime(day, QTime(12, 0), Qt::UTC).addSecs(-3 * 3600);
+}
+
+} // namespace
+
+class TestCliHistoryReports : public QObject {
+    Q_OBJECT
+private slots:
+    void dueListsTheNewestOfEachAnalyser_data();
+    void dueListsTheNewestOfEachAnalyser();
+    void alarmsPerAnalyserAndGas_data();
+    void alarmsPerAnalyserAndGas();
+    void exposureWithItsMethod();
+    void unknownAnalyser_data();
+    void unknownAnalyser();
+    void usageErrors_data();
+    void usageErrors();
+
+private:
+    // A fresh history of the backend, filled by the store itself.
+    QString historyOf(const QString &backend, const QList<Download> &downloads) {
+        const QString url = m_histories.newUrl(backend);
+        QString error;
+        const auto parsed = HistoryUrl::parse(url, &error);
+        if (!parsed)
+            return {};
+        const std::unique_ptr<HistoryStore> store = HistoryStore::open(*parsed, &error);
+        if (!store)
+            return {};
+        for (const Download &download : downloads) {
+            if (!store->store(download, &error)) {
+                qWarning() << error;
+                return {};
+            }
+        }
+        return url;
+    }
+    // The alarms history, made once: two analysers' events.
+    QString alarmsHistory() {
+        if (m_alarms.isEmpty()) {
+            m_alarms = historyOf(
+                QStringLiteral("sqlite"),
+                {downloadOf(0x01020304, mainDataAnswer(0x01020304), noonOf(QDate(2024, 4, 1)),
+                            {eventRecordOf(1, 2, 19, analyserTime(1, 10)),
+                             eventRecordOf(2, 3, 19, analyserTime(2, 11)),
+                             eventRecordOf(3, 1, 19, analyserTime(3, 9)), // not an alarm
+                             eventRecordOf(4, 5, 20, analyserTime(3, 12)),
+                             eventRecordOf(5, 4, 19, analyserTime(5, 8, 30)),
+                             eventRecordOf(6, 2, 19, std::nullopt)}),
+                 downloadOf(0x05060708, mainDataAnswer(0x05060708), noonOf(QDate(2024, 4, 1)),
+                            {eventRecordOf(1, 5, 19, analyserTime(4, 7))})});
+        }
+        return m_alarms;
+    }
+    TestHistories m_histories;
+    QString m_alarms;
+};
+
+void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("within");
+    QTest::addColumn<QStringList>("expected"); // analyser, channel, days, state
+    const QStringList all{"05060708 1 30 просрочена на 10 дн.", "01020304 2 5 через 5 дн.",
+                          "05060708 2 60 через 20 дн.", "01020304 1 90 через 90 дн."};
+    QTest::newRow("sqlite") << "sqlite" << QStringList{} << all;
+    QTest::newRow("postgresql") << "postgresql" << QStringList{} << all;
+    QTest::newRow("within 20 days") << "sqlite" << QStringList{"--within", "20"} << all.mid(0, 3);
+    QTest::newRow("within 0 days: the overdue ones")
+        << "sqlite" << QStringList{"--within", "0"} << all.mid(0, 1);
+}
+
+// Each analyser's newest main data counts, not an older download's; overdue ones come first and
+// stay whatever --within says.
+void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser() {
+    QFETCH(QString, backend);
+    QFETCH(QStringList, within);
+    QFETCH(QStringList, expected);
+    const QDate today = QDate::currentDate();
+    const QString url = historyOf(
+        backend, {downloadOf(0x01020304, mainDataCounting(0x01020304, {10, 20}),
+                             noonOf(today.addDays(-100))),
+                  downloadOf(0x01020304, mainDataCounting(0x01020304, {90, 5}), noonOf(today)),
+                  downloadOf(0x05060708, mainDataCounting(0x05060708, {30, 60}),
+                             noonOf(today.addDays(-40)))});
+    QVERIFY(!url.isEmpty());
+
+    const CliRun run =
+        runCli(QStringList{QStringLiteral("--history"), url, QStringLiteral("history"),
+                           QStringLiteral("due"), QStringLiteral("--tsv")} +
+               within);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.err, QString());
+    const QList<QStringList> rows = tsvRows(run.out);
+    QCOMPARE(rows.value(0), QStringList{QStringLiteral("[HistoryDue]")});
+    QCOMPARE(rows.value(1).value(0), QStringLiteral("Газоанализатор"));
+    QStringList got;
+    for (const QStringList &row : rows.mid(2))
+        got.append(QStringList{row[0], row[2], row[6], row[8]}.join(u' '));
+    QCOMPARE(got, expected);
+    const QStringList first = rows.value(2);
+    QCOMPARE(first.value(5), today.addDays(-40).toString(QStringLiteral("dd.MM.yyyy 12:00")));
+    QCOMPARE(first.value(7), today.addDays(-10).toString(QStringLiteral("dd.MM.yyyy")));
+
+    // For people: aligned columns, the same rows.
+    const CliRun aligned = runCli(QStringList{QStringLiteral("--history"), url,
+                                              QStringLiteral("history"), QStringLiteral("due")} +
+                                  within);
+    QCOMPARE(aligned.exitCode, 0);
+    const QStringList lines = aligned.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2 + expected.size());
+    QVERIFY2(lines[2].contains(QStringLiteral("просрочена на 10 дн.")), qPrintable(lines[2]));
+}
+
+void TestCliHistoryReports::alarmsPerAnalyserAndGas_data() {
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<QStringList>("expected");    // the cells after the header, row by row
+    const QString gas19 = QStringLiteral("CO");   // gas code 19
+    const QString gas20 = QStringLiteral("C3H8"); // gas code 20, before "CO"
+    const QString a19 = QStringLiteral("01020304\t%1\t2\t1\t1\t0\t4\t01 . 03 . 24 10 : 00 : 00\t"
+                                       "05 . 03 . 24 08 : 30 : 00")
+                            .arg(gas19);
+    const QString a20 = QStringLiteral("01020304\t%1\t0\t0\t0\t1\t1\t03 . 03 . 24 12 : 00 : 00\t"
+                                       "03 . 03 . 24 12 : 00 : 00")
+                            .arg(gas20);
+    const QString b19 = QStringLiteral("05060708\t%1\t0\t0\t0\t1\t1\t04 . 03 . 24 07 : 00 : 00\t"
+                                       "04 . 03 . 24 07 : 00 : 00")
+                            .arg(gas19);
+    QTest::newRow("every analyser, every date") << QStringList{} << QStringList{a20, a19, b19};
+    QTest::newRow("one analyser") << QStringList{"--device", "05060708"} << QStringList{b19};
+    // The undated alarm is left out with any bound; the first and last are of the range.
+    QTest::newRow("a range")
+        << QStringList{"--from", "2024-03-02", "--to", "2024-03-04"}
+        << QStringList{a20,
+                       QStringLiteral("01020304\t%1\t0\t1\t0\t0\t1\t02 . 03 . 24 11 : 00 : 00\t"
+                                      "02 . 03 . 24 11 : 00 : 00")
+                           .arg(gas19),
+                       b19};
+    QTest::newRow("nothing in the range") << QStringList{"--from", "2025-01-01"} << QStringList{};
+}
+
+// Threshold, STEL and TWA alarms counted per analyser and gas; other events pass unseen.
+void TestCliHistoryReports::alarmsPerAnalyserAndGas() {
+    QFETCH(QStringList, selection);
+    QFETCH(QStringList, expected);
+    const QString url = alarmsHistory();
+    QVERIFY(!url.isEmpty());
+    const CliRun run =
+        runCli(QStringList{QStringLiteral("--history"), url, QStringLiteral("history"),
+                           QStringLiteral("alarms"), QStringLiteral("--tsv")} +
+               selection);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QStringLiteral("[HistoryAlarms]"));
+    QCOMPARE(lines.mid(2), expected);
+}
+
+// The exposures of an analyser's days with the method after the table and what was left out:
+// a failed reading and one without a value. For programs the table stands alone on standard
+// output.
+void TestCliHistoryReports::exposureWithItsMethod() {
+    QList<QByteArray> readings;
+    int number = 0;
+    // Day 1: 5.0 ppm from 08:00 to 16:00, five times the TWA limit (1.0; STEL not set).
+    for (int minute = 0; minute <= 8 * 60; minute += 5)
+        readings.append(reading(++number, 50, analyserTime(1, 8).addSecs(60 * minute)));
+    // Day 2: 0.2 for an hour, a failure and a reading without a value.
+    for (int minute = 0; minute <= 60; minute += 5)
+        readings.append(reading(++number, 2, analyserTime(2, 10).addSecs(60 * minute)));
+    readings.append(reading(++number, SensorFailureWord, analyserTime(2, 11, 10)));
+    readings.append(reading(++number, NoValueWord, analyserTime(2, 11, 15)));
+    const QString url =
+        historyOf(QStringLiteral("sqlite"), {downloadOf(0x01020304, mainDataAnswer(0x01020304),
+                                                        noonOf(QDate(2024, 4, 1)), {}, readings)});
+    QVERIFY(!url.isEmpty());
+    const QStringList command{QStringLiteral("--history"), url,
+                              QStringLiteral("history"),   QStringLiteral("exposure"),
+                              QStringLiteral("--device"),  QStringLiteral("01020304")};
+
+    const CliRun tsv =
+        runCli(command + QStringList{QStringLiteral("--tsv")}, QStringLiteral("ru_RU.UTF-8"));
+    QVERIFY2(tsv.exitCode == 0, qPrintable(tsv.err));
+    const QList<QStringList> rows = tsvRows(tsv.out);
+    QCOMPARE(rows.size(), 2 + 2);
+    QCOMPARE(rows[0], QStringList{QStringLiteral("[HistoryExposure]")});
+    const QString gas = ShkalaToString(19);
+    const QString unit = EdIzmToString(1);
+    QCOMPARE(rows[2].mid(0, 4), QStringList({"01 . 03 . 24", "1", gas, unit}));
+    QCOMPARE(rows[2][5], QStringLiteral("1"));
+    QCOMPARE(rows[2][7], QStringLiteral("не задан"));
+    QCOMPARE(rows[2].mid(9), QStringList({"0", "0", "превышен TWA"}));
+    QCOMPARE(rows[3].mid(0, 2), QStringList({"02 . 03 . 24", "1"}));
+    QVERIFY2(rows[3][4].startsWith(QStringLiteral("0,")), qPrintable(rows[3][4]));
+    QCOMPARE(rows[3].mid(9), QStringList({"1", "1", "в пределах"}));
+    const QString leftOut =
+        QStringLiteral("Не учтены: показаний «Отказ» — 1, показаний без значения — 1.");
+    QVERIFY2(tsv.err.contains(ExposureMethodText.section(u'\n', 0, 0)), qPrintable(tsv.err));
+    QVERIFY2(tsv.err.contains(leftOut), qPrintable(tsv.err));
+
+    // For people, the method and what was left out follow the table.
+    const CliRun aligned =
+        runCli(command + QStringList{QStringLiteral("--from"), QStringLiteral("2024-03-02")});
+    QCOMPARE(aligned.exitCode, 0);
+    QCOMPARE(aligned.err, QString());
+    const QStringList parts = aligned.out.split(QStringLiteral("\n\n"));
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts[0].count(u'\n'), 2); // the title, the header, day 2
+    QVERIFY(parts[0].contains(QStringLiteral("02 . 03 . 24")));
+    QCOMPARE(parts[1], ExposureMethodText + u'\n' + leftOut + u'\n');
+}
+
+void TestCliHistoryReports::unknownAnalyser_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("exposure") << "exposure";
+    QTest::newRow("alarms") << "alarms";
+}
+
+// An analyser the history does not hold is told as such, and nothing is printed.
+void TestCliHistoryReports::unknownAnalyser() {
+    QFETCH(QString, command);
+    const QString url = alarmsHistory();
+    const CliRun run = runCli({QStringLiteral("--history"), url, QStringLiteral("history"), command,
+                               QStringLiteral("--device"), QStringLiteral("99999999")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(QStringLiteral("«99999999» не записан в базу истории")),
+             qPrintable(run.err));
+}
+
+void TestCliHistoryReports::usageErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const auto history = [](std::initializer_list<const char *> words) {
+        QStringList list{QStringLiteral("--history"), QStringLiteral("sqlite:/tmp/h.sqlite"),
+                         QStringLiteral("history")};
+        for (const char *word : words)
+            list.append(QString::fromUtf8(word));
+        return list;
+    };
+    QTest::newRow("exposure without a device")
+        << history({"exposure"})
+        << "history events, measurements, downloads и exposure: нужен --device ИДЕНТИФИКАТОР";
+    QTest::newRow("device of the due list")
+        << history({"due", "--device", "x"})
+        << "--device относится к history events, measurements, downloads, exposure и alarms";
+    QTest::newRow("dates of the due list")
+        << history({"due", "--from", "2024-01-01"})
+        << "--from и --to относятся только к командам history events, measurements, exposure и "
+           "alarms";
+    QTest::newRow("within of the alarms") << history({"alarms", "--within", "5"})
+                                          << "--within относится только к команде history due";
+    QTest::newRow("within of a read") << QStringList{"--simulate", "main", "--within", "5"}
+                                      << "--within относится только к команде history due";
+    QTest::newRow("within not a number")
+        << history({"due", "--within", "soon"}) << "после --within нужно число дней от 0 до 65535";
+    QTest::newRow("within below zero")
+        << history({"due", "--within", "-1"}) << "после --within нужно число дней от 0 до 65535";
+    QTest::newRow("within too far")
+        << history({"due", "--within", "65536"}) << "после --within нужно число дней от 0 до 65535";
+    QTest::newRow("alarm bounds the wrong way round")
+        << history({"alarms", "--from", "2024-02-01", "--to", "2024-01-01"})
+        << "дата --from позже даты --to";
+    QTest::newRow("an extra word") << history({"due", "soon"}) << "лишний аргумент soon";
+}
+
+// Usage errors exit 2 with the reason and the synopsis, and print nothing on standard output.
+void TestCliHistoryReports::usageErrors() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const CliRun run = runCli(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("history due [--within ДНЕЙ]")), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+}
+
+QTEST_GUILESS_MAIN(TestCliHistoryReports)
+#include "test_cli_history_reports.moc"
