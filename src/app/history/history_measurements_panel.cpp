@@ -51,9 +51,9 @@ HistoryMeasurementsPanel::HistoryMeasurementsPanel(const StyleManager &styles,
     CountLabel = new QLabel(this);
     CountLabel->setObjectName(QStringLiteral("MeasurementsCountLabel"));
     // The measurement table's widths.
-    Table = recordsTableView(m_model, new GridCellDelegate(1, 0), 12,
-                             {40, 80, 80, 80, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
-                             this);
+    Table =
+        recordsTableView(m_model, new GridCellDelegate(1, 0), 12,
+                         {40, 80, 80, 80, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}, this);
     Table->setObjectName(QStringLiteral("HistoryMeasurementsTable"));
 
     SpanLabel = new QLabel(this);
@@ -172,11 +172,10 @@ void HistoryMeasurementsPanel::redrawCharts() {
     UndatedLabel->setText(
         MeasurementChartsWindow::UndatedRecordsText.arg(m_series->undatedRecords));
     UndatedLabel->setVisible(m_series->undatedRecords > 0 && channels > 0);
-    ThresholdsLabel->setText(
-        m_thresholdsFrom
-            ? ThresholdsText.arg(m_thresholdsFrom->hostClock().toString(
-                  QStringLiteral("dd.MM.yyyy HH:mm:ss")))
-            : QString());
+    ThresholdsLabel->setText(m_thresholdsFrom
+                                 ? ThresholdsText.arg(m_thresholdsFrom->hostClock().toString(
+                                       QStringLiteral("dd.MM.yyyy HH:mm:ss")))
+                                 : QString());
     ThresholdsLabel->setVisible(m_thresholdsFrom && channels > 0);
     SpanLabel->setVisible(channels > 0);
     // A new range is shown whole.
