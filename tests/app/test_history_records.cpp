@@ -207,6 +207,7 @@ void TestHistoryRecords::measurementRowsAreTheMeasurementTables() {
 
     StyleManager styles;
     HistoryMeasurementsPanel panel(styles, russian);
+    panel.show();
     panel.setRecords(load(ArchiveKind::Measurements), *m_store->mainDataHistory(m_device, nullptr));
     QCOMPARE(modelRows(*panel.model()), tableRows(read.ArhivData));
     QCOMPARE(panel.CountLabel->text(), QStringLiteral("Показано записей измерений: 300 из 300"));
@@ -354,8 +355,11 @@ void TestHistoryRecords::measurementRange() {
     StyleManager styles;
     HistoryMeasurementsPanel panel(styles, russian);
     panel.setRecords(load(ArchiveKind::Measurements), *m_store->mainDataHistory(m_device, nullptr));
-
+    // Out of sight, the table follows at once and the charts when shown.
     panel.setRange(QDate(2024, 1, 2), QDate(2024, 1, 2));
+    QCOMPARE(panel.series(), nullptr);
+    panel.show();
+
     QCOMPARE(panel.model()->rowCount(), 206); // 00:02 (serial 206) to 23:57 (serial 411)
     QCOMPARE(panel.model()->index(0, MeasurementColumn::Number).data().toString(),
              QStringLiteral("206"));
@@ -420,6 +424,7 @@ void TestHistoryRecords::thresholdsInForce() {
     StyleManager styles;
     HistoryMeasurementsPanel panel(styles, russian);
     panel.resize(900, 900);
+    panel.show();
     panel.setRecords(load(ArchiveKind::Measurements), mainData);
     panel.setRange(from, to);
     QVERIFY(panel.thresholdsFrom());
@@ -428,7 +433,6 @@ void TestHistoryRecords::thresholdsInForce() {
     QCOMPARE(panel.series()->channels.back().lowerThreshold, 2.0);
     QCOMPARE(panel.series()->channels.front().upperThreshold, 6.0);
     // The chart draws it across the range.
-    panel.show();
     const QList<QPointF> line = panel.charts().front()->lowerThreshold()->points();
     QVERIFY(!line.isEmpty());
     for (const QPointF &point : line)
