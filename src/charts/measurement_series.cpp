@@ -103,7 +103,8 @@ public:
     void add(const QStringList &cells) {
         const std::optional<QDate> date = archiveDate(cells.value(MeasurementColumn::Date));
         const std::optional<QTime> time = archiveTime(cells.value(MeasurementColumn::Time));
-        const std::optional<qint64> when = date && time ? m_local.msecs(*date, *time) : std::nullopt;
+        const std::optional<qint64> when =
+            date && time ? m_local.msecs(*date, *time) : std::nullopt;
         if (!when) {
             ++m_undated;
             return;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QLocale>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>

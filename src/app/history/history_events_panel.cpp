@@ -37,8 +37,7 @@ HistoryEventsPanel::HistoryEventsPanel(const StyleManager &styles, QWidget *pare
         m_filter.alarmsOnly = checked;
         applyFilter();
     });
-    connect(&styles, &StyleManager::styleChanged, Table->viewport(),
-            qOverload<>(&QWidget::update));
+    connect(&styles, &StyleManager::styleChanged, Table->viewport(), qOverload<>(&QWidget::update));
     applyFilter();
 }
 

@@ -27,21 +27,6 @@ const QString HistoryMeasurementsPanel::EmptyRangeText =
 const QString HistoryMeasurementsPanel::ThresholdsText =
     QStringLiteral("Пороги на графиках — из основных данных выгрузки %1.");
 
-namespace {
-
-// The newest clock reading among the records shown: the end of the range the charts draw.
-std::optional<QDateTime> lastClock(const HistoryRecords &records, const std::vector<int> &rows) {
-    std::optional<QDateTime> last;
-    for (int i : rows) {
-        const std::optional<QDateTime> clock = records.clock(i);
-        if (clock && (!last || *clock > *last))
-            last = clock;
-    }
-    return last;
-}
-
-} // namespace
-
 HistoryMeasurementsPanel::HistoryMeasurementsPanel(const StyleManager &styles,
                                                    const QLocale &locale, QWidget *parent)
     : QWidget(parent)
@@ -51,9 +36,9 @@ HistoryMeasurementsPanel::HistoryMeasurementsPanel(const StyleManager &styles,
     CountLabel = new QLabel(this);
     CountLabel->setObjectName(QStringLiteral("MeasurementsCountLabel"));
     // The measurement table's widths.
-    Table = recordsTableView(m_model, new GridCellDelegate(1, 0), 12,
-                             {40, 80, 80, 80, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
-                             this);
+    Table =
+        recordsTableView(m_model, new GridCellDelegate(1, 0), 12,
+                         {40, 80, 80, 80, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100}, this);
     Table->setObjectName(QStringLiteral("HistoryMeasurementsTable"));
 
     SpanLabel = new QLabel(this);
@@ -123,7 +108,29 @@ void HistoryMeasurementsPanel::setRange(std::optional<QDate> from, std::optional
 
 void HistoryMeasurementsPanel::applyFilter() {
     std::vector<int> rows = m_records ? selectRecords(*m_records, m_filter) : std::vector<int>();
-    const std::optional<QDateTime> end = m_records ? lastClock(*m_records, rows) : std::nullopt;
+    m_model->show(m_records, std::move(rows));
+    CountLabel->setText(CountText.arg(m_model->rowCount()).arg(m_model->storedCount()));
+    // The charts cost the most: a panel out of sight draws them when it is shown.
+    m_chartsStale = !isVisible();
+    if (!m_chartsStale)
+        redrawCharts();
+}
+
+void HistoryMeasurementsPanel::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_chartsStale)
+        redrawCharts();
+}
+
+void HistoryMeasurementsPanel::redrawCharts() {
+    m_chartsStale = false;
+    const int shown = m_model->rowCount();
+    std::optional<QDateTime> end;
+    for (int row = 0; row < shown; ++row) {
+        const std::optional<QDateTime> clock = m_records->clock(m_model->recordIndex(row));
+        if (clock && (!end || *clock > *end))
+            end = clock;
+    }
     m_thresholdsFrom = end ? mainDataInForce(m_mainData, *end) : std::nullopt;
 
     // The values come the way the main window's charts get them: decoded into the table's cells,
@@ -131,21 +138,14 @@ void HistoryMeasurementsPanel::applyFilter() {
     DataTables mainData;
     if (m_thresholdsFrom)
         RazborOsnData(m_thresholdsFrom->answer, mainData.OsnPribor, mainData.OsnData, m_locale);
-    const HistoryRecords *records = m_records.get();
     m_series = std::make_shared<const MeasurementSeries>(measurementSeries(
-        int(rows.size()),
-        [&](int row) {
-            return measurementRecordCells(records->record(rows[size_t(row)]), m_locale)
+        shown,
+        [this](int row) {
+            return measurementRecordCells(m_records->record(m_model->recordIndex(row)), m_locale)
                 .value_or(QStringList());
         },
         mainData.OsnData, m_locale));
 
-    m_model->show(m_records, std::move(rows));
-    CountLabel->setText(CountText.arg(m_model->rowCount()).arg(m_model->storedCount()));
-    redrawCharts();
-}
-
-void HistoryMeasurementsPanel::redrawCharts() {
     const size_t channels = m_series->isEmpty() ? 0 : m_series->channels.size();
     while (size_t(m_charts.size()) > channels)
         delete m_charts.takeLast();
@@ -172,11 +172,10 @@ void HistoryMeasurementsPanel::redrawCharts() {
     UndatedLabel->setText(
         MeasurementChartsWindow::UndatedRecordsText.arg(m_series->undatedRecords));
     UndatedLabel->setVisible(m_series->undatedRecords > 0 && channels > 0);
-    ThresholdsLabel->setText(
-        m_thresholdsFrom
-            ? ThresholdsText.arg(m_thresholdsFrom->hostClock().toString(
-                  QStringLiteral("dd.MM.yyyy HH:mm:ss")))
-            : QString());
+    ThresholdsLabel->setText(m_thresholdsFrom
+                                 ? ThresholdsText.arg(m_thresholdsFrom->hostClock().toString(
+                                       QStringLiteral("dd.MM.yyyy HH:mm:ss")))
+                                 : QString());
     ThresholdsLabel->setVisible(m_thresholdsFrom && channels > 0);
     SpanLabel->setVisible(channels > 0);
     // A new range is shown whole.

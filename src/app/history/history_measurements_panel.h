@@ -51,7 +51,7 @@ public:
 
     const RecordFilter &filter() const { return m_filter; }
     HistoryRecordsModel *model() const { return m_model; }
-    // The series the charts draw now; nullptr before any records.
+    // The series the charts draw now; nullptr until the panel has been shown with records.
     std::shared_ptr<const MeasurementSeries> series() const { return m_series; }
     // The main data whose thresholds the charts show; nullopt when none was stored.
     const std::optional<MainDataRecord> &thresholdsFrom() const { return m_thresholdsFrom; }
@@ -64,6 +64,9 @@ public:
     QLabel *ThresholdsLabel = nullptr;
     QLabel *EmptyLabel = nullptr;
     QLabel *UndatedLabel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyFilter();
@@ -84,4 +87,5 @@ private:
     QWidget *m_chartList = nullptr;
     QList<ChannelChart *> m_charts;
     TimeView m_view;
+    bool m_chartsStale = false;
 };

@@ -46,7 +46,7 @@ private:
     QByteArray m_bytes;
     std::vector<qsizetype> m_offsets{0}; // record i is m_bytes[m_offsets[i], m_offsets[i + 1])
     std::vector<qint32> m_days;          // Julian day of the record's date, or NoDay
-    std::vector<qint64> m_clocks;        // seconds since the epoch of the UTC-held clock, or NoClock
+    std::vector<qint64> m_clocks; // seconds since the epoch of the UTC-held clock, or NoClock
 };
 
 using SharedHistoryRecords = std::shared_ptr<const HistoryRecords>;

@@ -26,8 +26,7 @@ HistoryRecordsModel *HistoryRecordsModel::measurements(const QLocale &locale, QO
     const DataTables tables;
     return new HistoryRecordsModel(
         headerTexts(tables.ArhivData),
-        [locale](QByteArrayView record) { return measurementRecordCells(record, locale); },
-        parent);
+        [locale](QByteArrayView record) { return measurementRecordCells(record, locale); }, parent);
 }
 
 HistoryRecordsModel::HistoryRecordsModel(QStringList headers, Decoder decode, QObject *parent)
@@ -66,8 +65,7 @@ QVariant HistoryRecordsModel::data(const QModelIndex &index, int role) const {
     return rowCells(index.row()).value(index.column());
 }
 
-QVariant HistoryRecordsModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant HistoryRecordsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
     return m_headers.value(section);

@@ -10,8 +10,7 @@ std::vector<int> selectRecords(const HistoryRecords &records, const RecordFilter
     for (int i = 0; i < records.size(); ++i) {
         if (bounded) {
             const std::optional<QDate> date = records.date(i);
-            if (!date || (filter.from && *date < *filter.from) ||
-                (filter.to && *date > *filter.to))
+            if (!date || (filter.from && *date < *filter.from) || (filter.to && *date > *filter.to))
                 continue;
         }
         if (alarmsOnly && !isAlarmEvent(records.record(i)))

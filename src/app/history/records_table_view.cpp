@@ -12,8 +12,8 @@ constexpr int RowHeight = 24;
 
 } // namespace
 
-QTableView *recordsTableView(HistoryRecordsModel *model, GridCellDelegate *delegate,
-                             int fontPixels, const QList<int> &columnWidths, QWidget *parent) {
+QTableView *recordsTableView(HistoryRecordsModel *model, GridCellDelegate *delegate, int fontPixels,
+                             const QList<int> &columnWidths, QWidget *parent) {
     auto *view = new QTableView(parent);
     view->setModel(model);
     delegate->setParent(view);
