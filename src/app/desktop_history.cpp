@@ -89,6 +89,10 @@ void DesktopHistory::setDatabase(const QString &url) {
     m_database = url;
 }
 
+QString DesktopHistory::storeUrl() const {
+    return m_database.isEmpty() ? QStringLiteral("sqlite:") + m_defaultDatabase : m_database;
+}
+
 void DesktopHistory::commandStarted(Download::Command command) {
     m_command = command;
     if (m_capture)
@@ -108,9 +112,7 @@ void DesktopHistory::handOver(const Download &download) {
     // that a share that is not mounted fails instead of starting a history underneath it.
     if (m_database.isEmpty())
         QDir().mkpath(QFileInfo(m_defaultDatabase).absolutePath());
-    emit storeRequested(
-        ticket, m_database.isEmpty() ? QStringLiteral("sqlite:") + m_defaultDatabase : m_database,
-        download);
+    emit storeRequested(ticket, storeUrl(), download);
 }
 
 void DesktopHistory::stored(quint64 ticket, const HistoryStore::StoreReport &report) {

@@ -54,6 +54,8 @@ public:
     // ("sqlite:PATH" or "postgresql://..."), which may hold a password for this run.
     void setDatabase(const QString &url);
     const QString &database() const { return m_database; }
+    // The URL of the database the next downloads go to, the default file's included.
+    QString storeUrl() const;
 
     // The main window's commands, so that each download holds one command's exchange: a
     // command begins; the read-all command is over (outcome: what the session cannot know, an

@@ -85,76 +85,116 @@ private:
     std::optional<qint64> m_hourStart;
 };
 
+// What one dated record gives the series: its moment and, per channel, its reading (NaN when
+// none), whether the sensor failed and whether the record carries the channel at all.
 struct DatedRow {
     qint64 time;
-    int row;
+    std::array<double, MaxChannels> values;
+    quint8 failed;  // bit j: channel j
+    quint8 carried; // bit j: channel j
 };
 
-ChannelSeries channelSeries(int j, const std::vector<DatedRow> &dated, const StringGrid &ArhivData,
-                            const StringGrid &OsnData, const QLocale &locale) {
-    ChannelSeries series;
-    series.channel = j + 1;
-    series.values.reserve(dated.size());
-    QString archiveName; // the latest record's "gas, unit": the sensor fitted now
-    for (const DatedRow &d : dated) {
-        const QString name = ArhivData.cell(MeasurementColumn::gasAndUnit(j), d.row);
-        if (!name.isEmpty())
-            archiveName = name;
-        const QString value = ArhivData.cell(MeasurementColumn::value(j), d.row);
-        if (value == SensorFailureText)
-            series.failures.push_back(series.values.size());
-        series.values.push_back(
-            number(value, locale).value_or(std::numeric_limits<double>::quiet_NaN()));
+// Reads the rows of a measurement table one at a time, each once, into what the series need.
+class SeriesBuilder {
+public:
+    explicit SeriesBuilder(const QLocale &locale)
+        : m_locale(locale) {}
+
+    void add(const QStringList &cells) {
+        const std::optional<QDate> date = archiveDate(cells.value(MeasurementColumn::Date));
+        const std::optional<QTime> time = archiveTime(cells.value(MeasurementColumn::Time));
+        const std::optional<qint64> when =
+            date && time ? m_local.msecs(*date, *time) : std::nullopt;
+        if (!when) {
+            ++m_undated;
+            return;
+        }
+        DatedRow row{*when, {}, 0, 0};
+        for (int j = 0; j < MaxChannels; ++j) {
+            const size_t k = size_t(j);
+            const QString name = cells.value(MeasurementColumn::gasAndUnit(j));
+            const QString value = cells.value(MeasurementColumn::value(j));
+            if (!name.isEmpty() || !value.isEmpty())
+                row.carried |= quint8(1 << j);
+            // Rows come in the table's order, so of two at the same moment the later wins.
+            if (!name.isEmpty() && (m_latestName[k].isEmpty() || *when >= m_namedAt[k])) {
+                m_latestName[k] = name;
+                m_namedAt[k] = *when;
+            }
+            if (value == SensorFailureText)
+                row.failed |= quint8(1 << j);
+            row.values[k] =
+                number(value, m_locale).value_or(std::numeric_limits<double>::quiet_NaN());
+        }
+        m_dated.push_back(row);
     }
 
-    const QString mainGas = OsnData.cell(channelCell(j, ChannelRow::Gas));
-    if (isKnownGas(mainGas)) {
-        series.gas = mainGas;
-        series.unit = OsnData.cell(channelCell(j, ChannelRow::Unit));
-    } else {
-        std::tie(series.gas, series.unit) = splitGasAndUnit(archiveName);
+    MeasurementSeries finish(const StringGrid &OsnData) {
+        MeasurementSeries result;
+        result.undatedRecords = m_undated;
+        // The archive is read in the analyser's order, which need not be the order of time (a
+        // clock set back, an archive that wrapped round).
+        std::stable_sort(m_dated.begin(), m_dated.end(),
+                         [](const DatedRow &a, const DatedRow &b) { return a.time < b.time; });
+        result.times.reserve(m_dated.size());
+        quint8 carried = 0;
+        for (const DatedRow &d : m_dated) {
+            result.times.push_back(d.time);
+            carried |= d.carried;
+        }
+        for (int j = 0; j < MaxChannels; ++j)
+            if (carried & (1 << j))
+                result.channels.push_back(channelSeries(j, OsnData));
+        return result;
     }
-    series.lowerThreshold =
-        number(OsnData.cell(channelCell(j, ChannelRow::LowerThreshold)), locale);
-    series.upperThreshold =
-        number(OsnData.cell(channelCell(j, ChannelRow::UpperThreshold)), locale);
-    return series;
-}
 
-bool carriesChannel(int j, const std::vector<DatedRow> &dated, const StringGrid &ArhivData) {
-    return std::any_of(dated.begin(), dated.end(), [&](const DatedRow &d) {
-        return !ArhivData.cell(MeasurementColumn::gasAndUnit(j), d.row).isEmpty() ||
-               !ArhivData.cell(MeasurementColumn::value(j), d.row).isEmpty();
-    });
-}
+private:
+    ChannelSeries channelSeries(int j, const StringGrid &OsnData) const {
+        ChannelSeries series;
+        series.channel = j + 1;
+        series.values.reserve(m_dated.size());
+        for (const DatedRow &d : m_dated) {
+            if (d.failed & (1 << j))
+                series.failures.push_back(series.values.size());
+            series.values.push_back(d.values[size_t(j)]);
+        }
+        const QString mainGas = OsnData.cell(channelCell(j, ChannelRow::Gas));
+        if (isKnownGas(mainGas)) {
+            series.gas = mainGas;
+            series.unit = OsnData.cell(channelCell(j, ChannelRow::Unit));
+        } else {
+            // The latest record's "gas, unit": the sensor fitted now.
+            std::tie(series.gas, series.unit) = splitGasAndUnit(m_latestName[size_t(j)]);
+        }
+        series.lowerThreshold =
+            number(OsnData.cell(channelCell(j, ChannelRow::LowerThreshold)), m_locale);
+        series.upperThreshold =
+            number(OsnData.cell(channelCell(j, ChannelRow::UpperThreshold)), m_locale);
+        return series;
+    }
+
+    QLocale m_locale;
+    LocalClock m_local;
+    std::vector<DatedRow> m_dated;
+    std::array<QString, MaxChannels> m_latestName;
+    std::array<qint64, MaxChannels> m_namedAt{};
+    int m_undated = 0;
+};
 
 } // namespace
 
+MeasurementSeries measurementSeries(int rows, const std::function<QStringList(int row)> &rowCells,
+                                    const StringGrid &OsnData, const QLocale &locale) {
+    SeriesBuilder builder(locale);
+    for (int row = 0; row < rows; ++row)
+        builder.add(rowCells(row));
+    return builder.finish(OsnData);
+}
+
 MeasurementSeries measurementSeries(const StringGrid &ArhivData, const StringGrid &OsnData,
                                     const QLocale &locale) {
-    MeasurementSeries result;
-    std::vector<DatedRow> dated;
-    dated.reserve(size_t(std::max(ArhivData.rows() - StringGrid::FirstDataRow, 0)));
-    LocalClock local;
-    for (int row = StringGrid::FirstDataRow; row < ArhivData.rows(); ++row) {
-        const std::optional<QDate> date = archiveDate(ArhivData.cell(MeasurementColumn::Date, row));
-        const std::optional<QTime> time = archiveTime(ArhivData.cell(MeasurementColumn::Time, row));
-        const std::optional<qint64> when = date && time ? local.msecs(*date, *time) : std::nullopt;
-        if (when)
-            dated.push_back({*when, row});
-        else
-            ++result.undatedRecords;
-    }
-    // The archive is read in the analyser's order, which need not be the order of time (a clock
-    // set back, an archive that wrapped round).
-    std::stable_sort(dated.begin(), dated.end(),
-                     [](const DatedRow &a, const DatedRow &b) { return a.time < b.time; });
-
-    result.times.reserve(dated.size());
-    for (const DatedRow &d : dated)
-        result.times.push_back(d.time);
-    for (int j = 0; j < MaxChannels; ++j)
-        if (carriesChannel(j, dated, ArhivData))
-            result.channels.push_back(channelSeries(j, dated, ArhivData, OsnData, locale));
-    return result;
+    return measurementSeries(
+        std::max(ArhivData.rows() - StringGrid::FirstDataRow, 0),
+        [&ArhivData](int row) { return ArhivData.row(StringGrid::FirstDataRow + row); }, OsnData,
+        locale);
 }

@@ -2,8 +2,10 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,3 +54,8 @@ struct MeasurementSeries {
 // undated, as does a moment that a change to summer time skips.
 MeasurementSeries measurementSeries(const StringGrid &ArhivData, const StringGrid &OsnData,
                                     const QLocale &locale);
+// The same from rows of measurement-table cells handed over one at a time, each once:
+// rowCells(i) for i from 0 to rows - 1 gives the cells ArhivData would hold in its row for the
+// i-th record (as measurementRecordCells decodes a stored record).
+MeasurementSeries measurementSeries(int rows, const std::function<QStringList(int row)> &rowCells,
+                                    const StringGrid &OsnData, const QLocale &locale);

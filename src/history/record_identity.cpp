@@ -17,7 +17,7 @@ QList<IdentifiedRecord> identifiedRecords(const QList<QByteArray> &records) {
     return identified;
 }
 
-std::optional<QString> recordFault(ArchiveKind kind, const QByteArray &record) {
+std::optional<QString> recordFault(ArchiveKind kind, QByteArrayView record) {
     if (kind == ArchiveKind::Events) {
         if (record.size() == EventRecordSize)
             return std::nullopt;

@@ -23,7 +23,7 @@ QList<IdentifiedRecord> identifiedRecords(const QList<QByteArray> &records);
 
 // Why these bytes cannot be a record of this archive (an event is 10 bytes, a measurement
 // record 5n + 9 for its n channel groups); nullopt when they can.
-std::optional<QString> recordFault(ArchiveKind kind, const QByteArray &record);
+std::optional<QString> recordFault(ArchiveKind kind, QByteArrayView record);
 
 // The record's number, which runs 0..65535 and wraps; the caller has checked recordFault.
 int recordNumber(const QByteArray &record);

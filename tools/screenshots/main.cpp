@@ -1,6 +1,7 @@
 // Pictures of the program's windows for a look by eye (a tool, not a test). Run under a display:
 //   xvfb-run -s "-screen 0 1280x800x24" zuv_screenshots <folder> [set]
-// where set is one of windows, archive-command, read-all, charts, fast-read, history (all of
+// where set is one of windows, archive-command, read-all, charts, fast-read, history,
+// history-window (all of
 // them when left out).
 
 #include "app/qt_translations.h"
@@ -15,13 +16,15 @@ int main(int argc, char **argv) {
     // Qt's own texts (the dialogs' buttons) in Russian, as the program shows them.
     installQtTranslations();
     const QString set = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const QStringList sets{QStringLiteral("windows"),   QStringLiteral("archive-command"),
-                           QStringLiteral("read-all"),  QStringLiteral("charts"),
-                           QStringLiteral("fast-read"), QStringLiteral("history")};
+    const QStringList sets{QStringLiteral("windows"),       QStringLiteral("archive-command"),
+                           QStringLiteral("read-all"),      QStringLiteral("charts"),
+                           QStringLiteral("fast-read"),     QStringLiteral("history"),
+                           QStringLiteral("history-window")};
     if (argc < 2 || argc > 3 || !(set.isEmpty() || sets.contains(set))) {
         std::fprintf(
             stderr,
-            "usage: %s <folder> [windows|archive-command|read-all|charts|fast-read|history]\n",
+            "usage: %s <folder> [windows|archive-command|read-all|charts|fast-read|history|"
+            "history-window]\n",
             argv[0]);
         return 2;
     }
@@ -38,5 +41,7 @@ int main(int argc, char **argv) {
         saveFastReadScreenshots(folder);
     if (set.isEmpty() || set == u"history")
         saveHistoryScreenshots(folder);
+    if (set.isEmpty() || set == u"history-window")
+        saveHistoryWindowScreenshots(folder);
     return 0;
 }

@@ -25,6 +25,9 @@ void saveFastReadScreenshots(const QString &folder);
 // The menu "История", the history's database window, the console lines of stored downloads and
 // the notice of one that could not be stored, in both styles.
 void saveHistoryScreenshots(const QString &folder);
+// The history window on a filled history: the analysers, the downloads with a gap, the main data
+// with changes marked, the events and the measurements, in both styles.
+void saveHistoryWindowScreenshots(const QString &folder);
 
 // Saves the whole screen as <name>.png and the window alone as <name>-window.png, after letting
 // the item views lay out and repaint (the virtual clock does not move meanwhile).

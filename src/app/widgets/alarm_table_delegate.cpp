@@ -2,7 +2,6 @@
 
 #include "app/style_manager.h"
 #include "decode/event_codes.h"
-#include "decode/string_grid.h"
 #include "decode/table_layouts.h"
 
 #include <QPainter>
@@ -13,9 +12,11 @@ constexpr int textIndent = 10;
 
 } // namespace
 
-AlarmTableDelegate::AlarmTableDelegate(const StyleManager &styles, QObject *parent)
+AlarmTableDelegate::AlarmTableDelegate(const StyleManager &styles, int firstEventRow,
+                                       QObject *parent)
     : GridCellDelegate(1, 0, parent)
-    , m_styles(styles) {}
+    , m_styles(styles)
+    , m_firstEventRow(firstEventRow) {}
 
 QColor AlarmTableDelegate::background() const {
     return m_styles.isLight() ? QColor(Qt::white) : QColor(Qt::black);
@@ -30,7 +31,7 @@ QColor AlarmTableDelegate::textColour(const QString &eventText) const {
 
 void AlarmTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const {
-    if (index.column() != EventColumn::Type || index.row() < StringGrid::FirstDataRow) {
+    if (index.column() != EventColumn::Type || index.row() < m_firstEventRow) {
         GridCellDelegate::paint(painter, option, index);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "app/charts/measurement_charts_window.h"
 #include "app/desktop_history.h"
+#include "app/history/history_window.h"
 #include "app/settings_file.h"
 #include "app/style_manager.h"
 #include "app/user_prompts.h"
@@ -124,9 +125,12 @@ void TForm1::buildMenu() {
     NHistory = new QMenu(QStringLiteral("История"), this);
     NHistory->setObjectName(QStringLiteral("NHistory"));
     NHistory->menuAction()->setObjectName(QStringLiteral("NHistory"));
+    NHistoryWindow = menuAction(this, "NHistoryWindow", QStringLiteral("Открыть историю…"));
     NHistoryOn = menuAction(this, "NHistoryOn", QStringLiteral("Сохранять загрузки в историю"));
     NHistoryOn->setCheckable(true);
     NHistoryDatabase = menuAction(this, "NHistoryDatabase", QStringLiteral("База данных истории…"));
+    NHistory->addAction(NHistoryWindow);
+    NHistory->addSeparator();
     NHistory->addActions({NHistoryOn, NHistoryDatabase});
     for (QAction *entry : NHistory->actions())
         entry->setEnabled(false);
@@ -149,6 +153,7 @@ void TForm1::buildMenu() {
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(NFastRead, &QAction::triggered, this, &TForm1::NFastReadClick);
+    connect(NHistoryWindow, &QAction::triggered, this, &TForm1::NHistoryWindowClick);
     connect(NHistoryOn, &QAction::triggered, this, &TForm1::NHistoryOnClick);
     connect(NHistoryDatabase, &QAction::triggered, this, &TForm1::NHistoryDatabaseClick);
 }
@@ -447,6 +452,22 @@ void TForm1::NHistoryOnClick(bool checked) {
     SettingsFile::writeHistoryEnabled(checked);
 }
 
+void TForm1::NHistoryWindowClick() {
+    if (!m_history)
+        return;
+    if (!m_historyWindow) {
+        QPointer<DesktopHistory> history = m_history;
+        m_historyWindow = new HistoryWindow(
+            m_session, m_styles, m_prompts,
+            [history] { return history ? history->storeUrl() : QString(); }, this);
+    } else {
+        m_historyWindow->refresh();
+    }
+    m_historyWindow->show();
+    m_historyWindow->raise();
+    m_historyWindow->activateWindow();
+}
+
 void TForm1::NHistoryDatabaseClick() {
     if (!m_history)
         return;
@@ -460,6 +481,8 @@ void TForm1::NHistoryDatabaseClick() {
     if (!chosen->isEmpty() && !url)
         return; // the window accepts only a choice that is a URL
     m_history->setDatabase(*chosen);
+    if (m_historyWindow && m_historyWindow->isVisible())
+        m_historyWindow->refresh();
     SettingsFile::createFolder();
     SettingsFile::writeHistoryDatabase(url ? url->withoutPassword : QString());
 }

@@ -11,6 +11,7 @@
 class DesktopHistory;
 class DocumentViewer;
 class GridView;
+class HistoryWindow;
 class Link;
 class MeasurementChartsWindow;
 class QAction;
@@ -78,6 +79,8 @@ public:
     void NFastReadClick(bool checked);
     // The history on or off, kept in the settings file.
     void NHistoryOnClick(bool checked);
+    // Opens the history window (made on first use) or brings it to the front.
+    void NHistoryWindowClick();
     // The history's database window; the choice is kept in the settings file without its
     // password.
     void NHistoryDatabaseClick();
@@ -122,6 +125,7 @@ public:
     QMenu *NSettings = nullptr;
     QAction *NFastRead = nullptr;
     QMenu *NHistory = nullptr;
+    QAction *NHistoryWindow = nullptr;   // opens the history window
     QAction *NHistoryOn = nullptr;       // checkable
     QAction *NHistoryDatabase = nullptr; // opens the database window
 
@@ -151,6 +155,7 @@ private:
     QPointer<DocumentViewer> m_documentViewer;
     QPointer<MeasurementChartsWindow> m_charts;
     QPointer<DesktopHistory> m_history;
+    QPointer<HistoryWindow> m_historyWindow;
     // The status bar's notices: the recording's, then the history's.
     struct Notice {
         QString text;

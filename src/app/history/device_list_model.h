@@ -1,0 +1,61 @@
+#pragma once
+
+#include "history/calibration_due.h"
+#include "history/history_store.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QHash>
+#include <QList>
+
+class StyleManager;
+
+// The analysers of the history, one per row, with the calibration of theirs that is due first
+// (from the newest main data of each): red when it is overdue.
+class DeviceListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column {
+        Identifier,
+        Type,
+        BluetoothName,
+        LastDownload,
+        Downloads,
+        Events,
+        Measurements,
+        NearestCalibration,
+        ColumnCount
+    };
+
+    explicit DeviceListModel(const StyleManager &styles, QObject *parent = nullptr);
+
+    // The analysers as the history lists them; the calibration dates as of today.
+    void setDevices(const QList<HistoryStore::DeviceSummary> &devices);
+    void setNewestMainData(const QList<MainDataRecord> &mainData, const QDate &today);
+
+    const HistoryStore::DeviceSummary &device(int row) const { return m_devices.at(row); }
+    // The row of the analyser with this identifier, -1 when it is not listed.
+    int rowOf(const QString &identifier) const;
+    // The calibration of the analyser due first; nullopt when its main data is not known.
+    std::optional<CalibrationDate> nearestCalibration(const QString &identifier) const;
+    bool isOverdue(int row) const;
+    // The active style changed: the overdue colour with it.
+    void styleChanged();
+
+    // "12.04.2025, канал 2 (CO)", and " — просрочена" after an overdue one.
+    static QString calibrationText(const CalibrationDate &date, bool overdue);
+    static const QString OverdueText;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    const StyleManager &m_styles;
+    QList<HistoryStore::DeviceSummary> m_devices;
+    // Every channel's calibration date by analyser, soonest first.
+    QHash<QString, QList<CalibrationDate>> m_calibrations;
+    QDate m_today;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/history/history_records.h"
+#include "commands/history_export.h"
+#include "history/history_store.h"
+#include "history/main_data_record.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+class QThread;
+
+// Reads the history for the history window on a thread of its own, so that the window never
+// waits for the database. Each request names the database (the URL the desktop stores to, which
+// may change while the window is open): the reader connects on its thread, keeps the connection
+// for the next request to the same database and connects again after a failure. Each request is
+// answered by its signal, with the reason in words instead of the data when it failed. A
+// history file that does not exist yet is an empty history: it is not created by reading.
+class HistoryReader : public QObject {
+    Q_OBJECT
+public:
+    // What a request answers when the history's SQLite file does not exist, %1 the file.
+    static const QString MissingFileText;
+
+    HistoryReader();
+    ~HistoryReader() override;
+
+    // Each runs on the reader's thread, through a queued call.
+    void readDevices(const QString &url);
+    void readNewestMainData(const QString &url);
+    void readDownloads(const QString &url, const QString &device);
+    void readMainDataHistory(const QString &url, const QString &device);
+    // Every stored record of the kind of the analyser (loadHistoryRecords).
+    void readRecords(const QString &url, ArchiveKind kind, const QString &device);
+    // The snapshot of an analyser and a range for the workbook or the report.
+    void readExport(const QString &url, const HistoryExportRequest &request);
+    // Closes the connection and ends the thread's event loop.
+    void finish();
+
+signals:
+    void devicesRead(const QList<HistoryStore::DeviceSummary> &devices, const QString &error);
+    void newestMainDataRead(const QList<MainDataRecord> &mainData, const QString &error);
+    void downloadsRead(const QString &device, const QList<HistoryStore::DownloadSummary> &downloads,
+                       const QString &error);
+    void mainDataHistoryRead(const QString &device, const QList<MainDataRecord> &mainData,
+                             const QString &error);
+    void recordsRead(ArchiveKind kind, const QString &device, const SharedHistoryRecords &records,
+                     const QString &error);
+    void exportRead(const HistoryExport &snapshot, const QString &error);
+
+private:
+    // Runs read on the store of the database at url, connected on this thread: its result, or
+    // the reason it failed. A file that does not exist is an empty history (T{}) when
+    // emptyWhenMissing, otherwise a failure.
+    template <typename T, typename Read>
+    std::pair<T, QString> answer(const QString &url, bool emptyWhenMissing, Read read);
+
+    std::unique_ptr<HistoryStore> m_store;
+    QString m_storeUrl;
+};
+
+// The reader on its own thread, for the window that owns this: started at once, ended when this
+// is destroyed (after the request under way, waiting at most QuitWaitMs for it).
+class HistoryReaderThread {
+public:
+    static constexpr int QuitWaitMs = 10000;
+
+    explicit HistoryReaderThread(std::unique_ptr<HistoryReader> reader);
+    ~HistoryReaderThread();
+    HistoryReaderThread(const HistoryReaderThread &) = delete;
+    HistoryReaderThread &operator=(const HistoryReaderThread &) = delete;
+
+    HistoryReader &reader() const { return *m_reader; }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<HistoryReader> m_reader;
+};

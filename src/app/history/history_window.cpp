@@ -1,0 +1,455 @@
+#include "app/history/history_window.h"
+
+#include "app/history/device_list_model.h"
+#include "app/history/download_list_model.h"
+#include "app/history/download_timeline.h"
+#include "app/history/history_events_panel.h"
+#include "app/history/history_measurements_panel.h"
+#include "app/history/main_data_pane.h"
+#include "app/style_manager.h"
+#include "app/user_prompts.h"
+#include "app/widgets/ui_font.h"
+#include "commands/archive_file_names.h"
+#include "commands/read_all_command.h"
+#include "commands/session.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+const QString HistoryWindow::LoadingText = QStringLiteral("Загрузка…");
+const QString HistoryWindow::DevicesText = QStringLiteral("Газоанализаторов в истории: %1");
+const QString HistoryWindow::NoDevicesText =
+    QStringLiteral("В истории нет ни одного газоанализатора: загрузки ещё не сохранялись.");
+const QString HistoryWindow::ReadFailedText = QStringLiteral("%1 не прочитать: %2");
+const QString HistoryWindow::ExportedText = QStringLiteral("Экспорт записан в файл %1");
+const QString HistoryWindow::ExportingText = QStringLiteral("Экспорт в файл %1…");
+
+namespace {
+
+QTableView *listView(QWidget *parent, const char *name, QAbstractItemModel *model) {
+    auto *view = new QTableView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(24);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+QDateEdit *dateEdit(QWidget *parent, const char *name) {
+    auto *edit = new QDateEdit(QDate::currentDate(), parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setCalendarPopup(true);
+    edit->setEnabled(false);
+    return edit;
+}
+
+} // namespace
+
+HistoryWindow::HistoryWindow(Session &session, StyleManager &styles, UserPrompts &prompts,
+                             std::function<QString()> storeUrl, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_session(session)
+    , m_styles(styles)
+    , m_prompts(prompts)
+    , m_storeUrl(std::move(storeUrl))
+    , m_reader(std::make_unique<HistoryReader>()) {
+    setObjectName(QStringLiteral("HistoryWindow"));
+    setWindowTitle(QStringLiteral("История"));
+    setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
+    setFont(uiFont(12));
+    buildWindow();
+    resize(1100, 760);
+
+    HistoryReader &reader = m_reader.reader();
+    connect(&reader, &HistoryReader::devicesRead, this, &HistoryWindow::devicesRead);
+    connect(&reader, &HistoryReader::newestMainDataRead, this, &HistoryWindow::newestMainDataRead);
+    connect(&reader, &HistoryReader::downloadsRead, this, &HistoryWindow::downloadsRead);
+    connect(&reader, &HistoryReader::mainDataHistoryRead, this,
+            &HistoryWindow::mainDataHistoryRead);
+    connect(&reader, &HistoryReader::recordsRead, this, &HistoryWindow::recordsRead);
+    connect(&reader, &HistoryReader::exportRead, this, &HistoryWindow::exportRead);
+    connect(&m_export, &ExportJob::consoleLine, &m_session.log, &ConsoleLog::append);
+    connect(&m_export, &ExportJob::finished, this, &HistoryWindow::exportFinished);
+    connect(&styles, &StyleManager::styleChanged, this, [this] {
+        m_deviceList->styleChanged();
+        m_downloadList->styleChanged();
+        Timeline->update();
+    });
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::buildWindow() {
+    auto *layout = new QVBoxLayout(this);
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    layout->addWidget(splitter);
+
+    auto *top = new QWidget(splitter);
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    auto *heading = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Газоанализаторы"), top);
+    title->setFont(uiFont(14));
+    heading->addWidget(title);
+    heading->addStretch();
+    Refresh = new QPushButton(QStringLiteral("Обновить"), top);
+    Refresh->setObjectName(QStringLiteral("HistoryRefresh"));
+    Refresh->setAutoDefault(false);
+    heading->addWidget(Refresh);
+    topLayout->addLayout(heading);
+    m_deviceList = new DeviceListModel(m_styles, this);
+    Devices = listView(top, "HistoryDevices", m_deviceList);
+    Devices->setColumnWidth(DeviceListModel::Identifier, 105);
+    Devices->setColumnWidth(DeviceListModel::Type, 215);
+    Devices->setColumnWidth(DeviceListModel::BluetoothName, 130);
+    Devices->setColumnWidth(DeviceListModel::LastDownload, 145);
+    for (int column :
+         {DeviceListModel::Downloads, DeviceListModel::Events, DeviceListModel::Measurements})
+        Devices->setColumnWidth(column, 78);
+    // The header and five analysers at least.
+    Devices->setMinimumHeight(Devices->horizontalHeader()->sizeHint().height() + 5 * 24 + 4);
+    topLayout->addWidget(Devices);
+    DevicesStatus = new QLabel(top);
+    DevicesStatus->setObjectName(QStringLiteral("HistoryDevicesStatus"));
+    DevicesStatus->setWordWrap(true);
+    topLayout->addWidget(DevicesStatus);
+
+    auto *bottom = new QWidget(splitter);
+    auto *bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QHBoxLayout;
+    DeviceTitle = new QLabel(bottom);
+    DeviceTitle->setObjectName(QStringLiteral("HistoryDeviceTitle"));
+    DeviceTitle->setFont(uiFont(14));
+    bar->addWidget(DeviceTitle);
+    bar->addStretch();
+    bar->addWidget(new QLabel(QStringLiteral("Записи за даты:"), bottom));
+    FromOn = new QCheckBox(QStringLiteral("с"), bottom);
+    FromOn->setObjectName(QStringLiteral("HistoryFromOn"));
+    FromDate = dateEdit(bottom, "HistoryFrom");
+    ToOn = new QCheckBox(QStringLiteral("по"), bottom);
+    ToOn->setObjectName(QStringLiteral("HistoryToOn"));
+    ToDate = dateEdit(bottom, "HistoryTo");
+    for (QWidget *w : {static_cast<QWidget *>(FromOn), static_cast<QWidget *>(FromDate),
+                       static_cast<QWidget *>(ToOn), static_cast<QWidget *>(ToDate)})
+        bar->addWidget(w);
+    bar->addSpacing(16);
+    Export = new QPushButton(QStringLiteral("Экспорт…"), bottom);
+    Export->setObjectName(QStringLiteral("HistoryExport"));
+    Export->setAutoDefault(false);
+    Export->setEnabled(false);
+    bar->addWidget(Export);
+    bottomLayout->addLayout(bar);
+    DeviceStatus = new QLabel(bottom);
+    DeviceStatus->setObjectName(QStringLiteral("HistoryDeviceStatus"));
+    DeviceStatus->setWordWrap(true);
+    bottomLayout->addWidget(DeviceStatus);
+
+    Pages = new QTabWidget(bottom);
+    Pages->setObjectName(QStringLiteral("HistoryPages"));
+    auto *downloadsPage = new QWidget;
+    auto *downloadsLayout = new QVBoxLayout(downloadsPage);
+    Timeline = new DownloadTimeline(m_styles, downloadsPage);
+    Timeline->setObjectName(QStringLiteral("HistoryTimeline"));
+    downloadsLayout->addWidget(Timeline);
+    m_downloadList = new DownloadListModel(m_styles, this);
+    DownloadsView = listView(downloadsPage, "HistoryDownloads", m_downloadList);
+    DownloadsView->setColumnWidth(DownloadListModel::Time, 150);
+    DownloadsView->setColumnWidth(DownloadListModel::Command, 140);
+    DownloadsView->setColumnWidth(DownloadListModel::Outcome, 170);
+    DownloadsView->setColumnWidth(DownloadListModel::BluetoothName, 120);
+    for (int column = DownloadListModel::Events; column < DownloadListModel::ColumnCount; ++column)
+        DownloadsView->setColumnWidth(column, 95);
+    downloadsLayout->addWidget(DownloadsView, 1);
+    Pages->addTab(downloadsPage, QStringLiteral("Загрузки"));
+    MainData = new MainDataPane(m_styles, m_session.locale());
+    Pages->addTab(MainData, QStringLiteral("Основные данные"));
+    Events = new HistoryEventsPanel(m_styles);
+    Pages->addTab(Events, QStringLiteral("События"));
+    Measurements = new HistoryMeasurementsPanel(m_styles, m_session.locale());
+    Pages->addTab(Measurements, QStringLiteral("Измерения"));
+    bottomLayout->addWidget(Pages, 1);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 3);
+    splitter->setChildrenCollapsible(false);
+
+    connect(Refresh, &QPushButton::clicked, this, &HistoryWindow::refresh);
+    connect(Devices->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &HistoryWindow::deviceChosen);
+    connect(Timeline, &DownloadTimeline::downloadClicked, this, &HistoryWindow::downloadChosen);
+    connect(DownloadsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                downloadChosen(m_downloadList->downloadAt(current.row()));
+            });
+    connect(Export, &QPushButton::clicked, this, &HistoryWindow::exportClick);
+    for (QCheckBox *on : {FromOn, ToOn})
+        connect(on, &QCheckBox::toggled, this, &HistoryWindow::rangeChanged);
+    for (QDateEdit *edit : {FromDate, ToDate})
+        connect(edit, &QDateEdit::dateChanged, this, &HistoryWindow::rangeChanged);
+}
+
+void HistoryWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    refresh();
+}
+
+void HistoryWindow::refresh() {
+    m_shownOnce = true;
+    m_devicesText = LoadingText;
+    m_calibrationFailure.clear();
+    showDevicesStatus();
+    const QString url = m_storeUrl();
+    HistoryReader *reader = &m_reader.reader();
+    requestSent();
+    QMetaObject::invokeMethod(reader, [reader, url] { reader->readDevices(url); });
+    requestSent();
+    QMetaObject::invokeMethod(reader, [reader, url] { reader->readNewestMainData(url); });
+}
+
+void HistoryWindow::requestSent() {
+    ++m_pending;
+}
+
+void HistoryWindow::answered(const QString &what, const QString &error) {
+    --m_pending;
+    if (!error.isEmpty() && !what.isEmpty())
+        m_failures << ReadFailedText.arg(what, error);
+    showDeviceStatus();
+}
+
+void HistoryWindow::devicesRead(const QList<HistoryStore::DeviceSummary> &devices,
+                                const QString &error) {
+    if (!error.isEmpty()) {
+        m_devicesText = ReadFailedText.arg(QStringLiteral("Список газоанализаторов"), error);
+    } else {
+        const QString chosen = m_device;
+        m_deviceList->setDevices(devices);
+        m_devicesText = devices.isEmpty() ? NoDevicesText : DevicesText.arg(devices.size());
+        const int row = m_deviceList->rowOf(chosen);
+        if (devices.isEmpty())
+            clearDevice();
+        else
+            Devices->setCurrentIndex(m_deviceList->index(row >= 0 ? row : 0, 0));
+    }
+    showDevicesStatus();
+    answered({}, {});
+}
+
+void HistoryWindow::newestMainDataRead(const QList<MainDataRecord> &mainData,
+                                       const QString &error) {
+    if (error.isEmpty())
+        m_deviceList->setNewestMainData(mainData, QDate::currentDate());
+    else
+        m_calibrationFailure = ReadFailedText.arg(QStringLiteral("Даты калибровки"), error);
+    showDevicesStatus();
+    answered({}, {});
+}
+
+void HistoryWindow::showDevicesStatus() {
+    DevicesStatus->setText(m_calibrationFailure.isEmpty()
+                               ? m_devicesText
+                               : m_devicesText + u'\n' + m_calibrationFailure);
+}
+
+bool HistoryWindow::chooseDevice(const QString &identifier) {
+    const int row = m_deviceList->rowOf(identifier);
+    if (row < 0)
+        return false;
+    Devices->setCurrentIndex(m_deviceList->index(row, 0));
+    return true;
+}
+
+void HistoryWindow::clearDevice() {
+    m_device.clear();
+    DeviceTitle->clear();
+    Export->setEnabled(false);
+    m_failures.clear();
+    m_downloadList->setDownloads({});
+    Timeline->setDownloads({});
+    MainData->setHistory({});
+    m_measurements.reset();
+    m_mainDataHistory.clear();
+    Events->setRecords(nullptr);
+    Measurements->setRecords(nullptr, {});
+    showDeviceStatus();
+}
+
+void HistoryWindow::deviceChosen() {
+    const int row = Devices->currentIndex().row();
+    if (row < 0 || row >= m_deviceList->rowCount())
+        return;
+    clearDevice();
+    m_device = m_deviceList->device(row).identifier;
+    DeviceTitle->setText(QStringLiteral("Газоанализатор %1").arg(m_device));
+    Export->setEnabled(!m_exportAsked);
+    const QString url = m_storeUrl();
+    const QString device = m_device;
+    HistoryReader *reader = &m_reader.reader();
+    requestSent();
+    QMetaObject::invokeMethod(reader,
+                              [reader, url, device] { reader->readDownloads(url, device); });
+    requestSent();
+    QMetaObject::invokeMethod(reader,
+                              [reader, url, device] { reader->readMainDataHistory(url, device); });
+    for (ArchiveKind kind : {ArchiveKind::Events, ArchiveKind::Measurements}) {
+        requestSent();
+        QMetaObject::invokeMethod(
+            reader, [reader, url, kind, device] { reader->readRecords(url, kind, device); });
+    }
+    showDeviceStatus();
+}
+
+void HistoryWindow::showDeviceStatus() {
+    if (m_exportAsked)
+        return; // the export's state stays until it is over
+    QStringList lines = m_failures;
+    if (m_pending > 0)
+        lines.prepend(LoadingText);
+    DeviceStatus->setText(lines.join(u'\n'));
+    DeviceStatus->setVisible(!lines.isEmpty());
+}
+
+void HistoryWindow::downloadsRead(const QString &device,
+                                  const QList<HistoryStore::DownloadSummary> &downloads,
+                                  const QString &error) {
+    if (device == m_device) {
+        m_downloadList->setDownloads(downloads);
+        Timeline->setDownloads(downloads);
+        DownloadsView->clearSpans();
+        for (int row = 0; row < m_downloadList->rowCount(); ++row)
+            if (m_downloadList->isGapRow(row))
+                DownloadsView->setSpan(row, 0, 1, DownloadListModel::ColumnCount);
+        if (!downloads.isEmpty())
+            downloadChosen(int(downloads.size()) - 1);
+    }
+    answered(device == m_device ? QStringLiteral("Загрузки") : QString(), error);
+}
+
+void HistoryWindow::mainDataHistoryRead(const QString &device,
+                                        const QList<MainDataRecord> &mainData,
+                                        const QString &error) {
+    if (device == m_device) {
+        m_mainDataHistory = mainData;
+        MainData->setHistory(mainData);
+        if (m_measurements)
+            Measurements->setRecords(m_measurements, m_mainDataHistory);
+    }
+    answered(device == m_device ? QStringLiteral("Основные данные") : QString(), error);
+}
+
+void HistoryWindow::recordsRead(ArchiveKind kind, const QString &device,
+                                const SharedHistoryRecords &records, const QString &error) {
+    const bool chosen = device == m_device;
+    if (chosen && records && kind == ArchiveKind::Events) {
+        Events->setRecords(records);
+    } else if (chosen && records) {
+        m_measurements = records;
+        Measurements->setRecords(m_measurements, m_mainDataHistory);
+    }
+    answered(chosen ? (kind == ArchiveKind::Events ? QStringLiteral("События")
+                                                   : QStringLiteral("Измерения"))
+                    : QString(),
+             error);
+}
+
+void HistoryWindow::downloadChosen(int download) {
+    if (download < 0 || download >= m_downloadList->downloads().size())
+        return;
+    Timeline->setCurrent(download);
+    const int row = m_downloadList->rowOfDownload(download);
+    if (DownloadsView->currentIndex().row() != row)
+        DownloadsView->setCurrentIndex(m_downloadList->index(row, 0));
+    MainData->showDownload(m_downloadList->downloads()[download].id);
+}
+
+std::optional<QDate> HistoryWindow::from() const {
+    return FromOn->isChecked() ? std::optional(FromDate->date()) : std::nullopt;
+}
+
+std::optional<QDate> HistoryWindow::to() const {
+    return ToOn->isChecked() ? std::optional(ToDate->date()) : std::nullopt;
+}
+
+void HistoryWindow::rangeChanged() {
+    FromDate->setEnabled(FromOn->isChecked());
+    ToDate->setEnabled(ToOn->isChecked());
+    Events->setRange(from(), to());
+    Measurements->setRange(from(), to());
+}
+
+void HistoryWindow::exportClick() {
+    if (m_device.isEmpty() || !isIdle())
+        return;
+    using Kind = ReadAllCommand::Export;
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::optional<SaveChoice> choice = m_prompts.saveFileChoice(
+        this, defaultFileName(QStringLiteral("History_"), m_device, now, m_session.locale()),
+        {ReadAllCommand::WorkbookFilter, ReadAllCommand::ReportFilter},
+        {ReadAllCommand::extension(Kind::Workbook), ReadAllCommand::extension(Kind::Report)});
+    if (!choice)
+        return;
+    HistoryExportRequest request;
+    request.device = m_device;
+    request.from = from();
+    request.to = to();
+    request.madeAt = now;
+    request.locale = m_session.locale();
+    m_exportReport = choice->filterIndex == 1;
+    m_exportFile = m_exportReport ? choice->fileName
+                                  : ReadAllCommand::targetName(Kind::Workbook, choice->fileName);
+    // Each export starts with empty details; a cancelled details window leaves them empty.
+    if (m_exportReport)
+        request.user = m_prompts.operatorDetails(this).value_or(OperatorDetails{});
+    m_exportAsked = true;
+    Export->setEnabled(false);
+    DeviceStatus->setText(ExportingText.arg(m_exportFile));
+    DeviceStatus->show();
+    const QString url = m_storeUrl();
+    HistoryReader *reader = &m_reader.reader();
+    QMetaObject::invokeMethod(reader, [reader, url, request] { reader->readExport(url, request); });
+}
+
+void HistoryWindow::exportRead(const HistoryExport &snapshot, const QString &error) {
+    if (!error.isEmpty()) {
+        exportFinished(false, ReadFailedText.arg(QStringLiteral("Историю для экспорта"), error));
+        return;
+    }
+    m_unreadableRecords = snapshot.unreadableRecords;
+    const bool started = m_exportReport ? m_export.ExportToPDF(snapshot.snapshot, m_exportFile)
+                                        : m_export.ExportToXLSX(snapshot.snapshot, m_exportFile);
+    if (!started)
+        exportFinished(false, QStringLiteral("Предыдущий экспорт ещё не закончен."));
+}
+
+void HistoryWindow::exportFinished(bool succeeded, const QString &message) {
+    m_exportAsked = false;
+    Export->setEnabled(!m_device.isEmpty());
+    if (succeeded) {
+        QString text = ExportedText.arg(m_exportFile);
+        if (m_unreadableRecords > 0)
+            text += u'\n' + unreadableRecordsLeftOutText(m_unreadableRecords);
+        DeviceStatus->setText(text);
+        DeviceStatus->show();
+    } else {
+        showDeviceStatus();
+        m_prompts.warning(this, message);
+    }
+}

@@ -1,0 +1,107 @@
+// The history window on a history of three analysers filled by the store itself: the analysers
+// with one calibration overdue, then for the chosen one its downloads with a gap where records
+// were overwritten, its main data with changes marked, its events and its measurements, in both
+// styles. The history goes to a temporary data folder.
+
+#include "app/desktop_history.h"
+#include "app/history/history_window.h"
+#include "app/windows/tform1.h"
+#include "app_fixture.h"
+#include "history/history_store.h"
+#include "history_samples.h"
+#include "screenshot_sets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace history_samples;
+
+namespace {
+
+QDateTime daysAgo(int days, int hour) {
+    return QDateTime(QDate::currentDate().addDays(-days), QTime(hour, 0), Qt::UTC);
+}
+
+// The download with the main data changed on channel 2: a threshold and the sensor.
+Download withChangedChannel(Download d) {
+    QByteArray &answer = d.mainDataAnswer;
+    const int block = MainDataHeadSize + MainDataChannelSize;
+    answer[block + ChannelUpperThresholdAt + 1] = 70;
+    answer[block + ChannelSensorIdAt + 3] = 9;
+    writeFrameHead(answer);
+    d.answers[0] = answerOf(AnalyserCommand::MainData, answer);
+    return d;
+}
+
+bool fillHistory(const QString &url) {
+    QString error;
+    const std::optional<HistoryUrl> parsed = HistoryUrl::parse(url, &error);
+    const std::unique_ptr<HistoryStore> store =
+        parsed ? HistoryStore::open(*parsed, &error) : nullptr;
+    bool stored = store && store->init(&error);
+    for (Download d :
+         {download(0x0A141E28, 0, 1999, 0, 399, daysAgo(40, 7)),
+          download(0x0A141E28, 1500, 3999, 300, 799, daysAgo(20, 8)),
+          withChangedChannel(download(0x0A141E28, 9000, 10999, 1400, 1899, daysAgo(3, 11))),
+          download(0x0B0C0D0E, 0, 499, 0, 99, QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC)),
+          download(0x15161718, 0, 299, 0, 199, daysAgo(60, 10))}) {
+        // Stored from this computer: its downloads' times read the same in every list.
+        d.utcOffsetSeconds = d.hostTimeUtc.toLocalTime().offsetFromUtc();
+        stored = stored && store->store(d, &error);
+    }
+    if (!stored)
+        std::fprintf(stderr, "cannot fill the history: %s\n", qPrintable(error));
+    return stored;
+}
+
+void waitIdle(const HistoryWindow &window) {
+    for (int turn = 0; turn < 2000 && !window.isIdle(); ++turn)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
+} // namespace
+
+void saveHistoryWindowScreenshots(const QString &folder) {
+    QTemporaryDir dataDir;
+    qputenv("XDG_DATA_HOME", dataDir.path().toLocal8Bit());
+    AppFixture app;
+    TForm1 form(app.session, app.link, app.styles, app.prompts);
+    DesktopHistory history(app.session);
+    form.setHistory(&history);
+    const QString url =
+        QStringLiteral("sqlite:") + dataDir.filePath(QStringLiteral("history.sqlite"));
+    if (!fillHistory(url))
+        return;
+    history.setDatabase(url);
+    form.NHistoryWindowClick();
+    auto *window = form.findChild<HistoryWindow *>();
+    window->move(20, 20);
+    waitIdle(*window);
+    window->chooseDevice(QStringLiteral("10203040"));
+    waitIdle(*window);
+
+    for (const QString &style : {StyleManager::lightName(), StyleManager::darkName()}) {
+        app.styles.setStyle(style);
+        const QString suffix =
+            style == StyleManager::lightName() ? QStringLiteral("-light") : QStringLiteral("-dark");
+        window->FromOn->setChecked(false);
+        window->Pages->setCurrentIndex(0);
+        saveScreenAndWindow(*window, folder, QStringLiteral("history-window-downloads") + suffix);
+        window->Pages->setCurrentIndex(1);
+        saveScreenAndWindow(*window, folder, QStringLiteral("history-window-main-data") + suffix);
+        window->FromOn->setChecked(true);
+        window->FromDate->setDate(QDate(2024, 1, 5));
+        window->Pages->setCurrentIndex(2);
+        saveScreenAndWindow(*window, folder, QStringLiteral("history-window-events") + suffix);
+        window->Pages->setCurrentIndex(3);
+        saveScreenAndWindow(*window, folder,
+                            QStringLiteral("history-window-measurements") + suffix);
+    }
+    window->close();
+    qunsetenv("XDG_DATA_HOME");
+}
