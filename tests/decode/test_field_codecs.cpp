@@ -208,23 +208,32 @@ void TestFieldCodecs::dateAndTime_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("time");
+    QTest::addColumn<QTime>("timeOfDay"); // null: none
     QTest::newRow("15 03 24") << QByteArray::fromHex("150324") << "15 . 03 . 24"
-                              << "15 : 03 : 24";
+                              << "15 : 03 : 24" << QTime(15, 3, 24);
     QTest::newRow("09 05 00") << QByteArray::fromHex("090500") << "09 . 05 . 00"
-                              << "09 : 05 : 00";
+                              << "09 : 05 : 00" << QTime(9, 5, 0);
     QTest::newRow("31 12 99") << QByteArray::fromHex("311299") << "31 . 12 . 99"
-                              << "31 : 12 : 99";
+                              << "31 : 12 : 99" << QTime();
     QTest::newRow("not decimal") << QByteArray::fromHex("1a1fff") << "1A . 1F . FF"
-                                 << "1A : 1F : FF";
+                                 << "1A : 1F : FF" << QTime();
+    QTest::newRow("23 59 59") << QByteArray::fromHex("235959") << "23 . 59 . 59"
+                              << "23 : 59 : 59" << QTime(23, 59, 59);
+    QTest::newRow("24 00 00") << QByteArray::fromHex("240000") << "24 . 00 . 00"
+                              << "24 : 00 : 00" << QTime();
+    QTest::newRow("minutes not decimal") << QByteArray::fromHex("120a00") << "12 . 0A . 00"
+                                         << "12 : 0A : 00" << QTime();
 }
 
 void TestFieldCodecs::dateAndTime() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, date);
     QFETCH(QString, time);
+    QFETCH(QTime, timeOfDay);
     const QByteArray padded = QByteArray("\x42\x42") + bytes;
     QCOMPARE(dateText(padded, 2), date);
     QCOMPARE(timeText(padded, 2), time);
+    QCOMPARE(clockTime(padded, 2).value_or(QTime()), timeOfDay);
 }
 
 void TestFieldCodecs::texts() {

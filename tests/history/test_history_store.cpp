@@ -1,3 +1,4 @@
+#include "history/calibration_due.h"
 #include "history/history_store.h"
 #include "history_databases.h"
 #include "history_samples.h"
@@ -402,6 +403,16 @@ private slots:
         QCOMPARE(newest->at(1).device, kOtherDevice);
         QCOMPARE(newest->at(1).hostTimeUtc, day(3));
         QCOMPARE(newest->at(1).type, QStringLiteral("переносной,  диффузионный забор"));
+        // Each channel's due date from the newest main data: 90 days from the day read.
+        QStringList due;
+        for (const CalibrationDate &date : calibrationsDue(*newest, day(0).date(), std::nullopt))
+            due << QStringLiteral("%1/%2 %3")
+                       .arg(date.device)
+                       .arg(date.channel)
+                       .arg(date.dueDate.toString(Qt::ISODate));
+        QCOMPARE(due, QStringList({"11213141/1 2025-06-02", "11213141/2 2025-06-02",
+                                   "10203040/1 2025-06-06", "10203040/2 2025-06-06",
+                                   "10203040/3 2025-06-06"}));
 
         QVERIFY(!store->mainDataHistory(QStringLiteral("99999999"), &error));
         QVERIFY(error.contains(QStringLiteral("99999999")));

@@ -1,0 +1,112 @@
+#include "history/alarm_summary.h"
+#include "history_samples.h"
+
+#include <QTest>
+
+using namespace history_samples;
+
+namespace {
+
+// An event record of this code and gas code at this moment of the analyser's clock.
+QByteArray eventOf(int code, int gas,
+                   const QDateTime &at = QDateTime(QDate(2025, 3, 1), QTime(), Qt::UTC)) {
+    QByteArray record(2, '\0');
+    record += char(code);
+    record += char(gas);
+    record += bcd(at.date().day());
+    record += bcd(at.date().month());
+    record += bcd(at.date().year() % 100);
+    record += bcd(at.time().hour());
+    record += bcd(at.time().minute());
+    record += bcd(at.time().second());
+    return record;
+}
+
+QDateTime at(int day, int hour, int minute = 0) {
+    return QDateTime(QDate(2025, 3, day), QTime(hour, minute), Qt::UTC);
+}
+
+constexpr int kCo = 19;
+constexpr int kH2s = 1;
+
+} // namespace
+
+class TestAlarmSummary : public QObject {
+    Q_OBJECT
+private slots:
+    // The window's "alarms only" filter: the gas alarms, out of range, SOS and immobility.
+    void alarmEvents_data() {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("alarm");
+        const QList<int> alarms{2, 3, 4, 5, 15, 16, 18};
+        for (int code = 0; code <= 34; ++code)
+            QTest::addRow("code %d", code) << eventOf(code, kCo) << alarms.contains(code);
+        QTest::newRow("too short") << eventOf(2, kCo).chopped(1) << false;
+        QTest::newRow("too long") << eventOf(2, kCo) + '\0' << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void alarmEvents() {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, alarm);
+        QCOMPARE(isAlarmEvent(record), alarm);
+    }
+
+    void alarmKinds() {
+        QCOMPARE(alarmKind(2), AlarmKind::Threshold1);
+        QCOMPARE(alarmKind(3), AlarmKind::Threshold2);
+        QCOMPARE(alarmKind(4), AlarmKind::Stel);
+        QCOMPARE(alarmKind(5), AlarmKind::Twa);
+        for (const int other : {0, 1, 6, 15, 16, 18, 255})
+            QVERIFY(!alarmKind(other));
+    }
+
+    // Counted per analyser and gas text; first and last by the analyser's clock, whatever the
+    // order of adding; records that are not gas alarms, or not event records, are passed over.
+    void countsPerAnalyserAndGas() {
+        AlarmSummary summary;
+        const QString a = QStringLiteral("10203040");
+        const QString b = QStringLiteral("11213141");
+        summary.add(b, eventOf(2, kH2s, at(3, 8)));
+        summary.add(a, eventOf(3, kCo, at(5, 10)));
+        summary.add(a, eventOf(2, kCo, at(1, 9, 30)));
+        summary.add(a, eventOf(4, kCo, at(9, 23, 59)));
+        summary.add(a, eventOf(5, kCo, at(2, 12)));
+        summary.add(a, eventOf(2, kCo, at(4, 7)));
+        summary.add(a, eventOf(2, 26, at(4, 7)));   // "H2" by either of its codes: one row
+        summary.add(a, eventOf(2, 5, at(6, 7)));    // "H2"
+        summary.add(a, eventOf(0, kCo, at(1, 0)));  // switched on: no alarm
+        summary.add(a, eventOf(16, kCo, at(1, 0))); // SOS: not a gas alarm
+        summary.add(a, eventOf(2, kCo, at(1, 0)).chopped(1));
+        QByteArray undated = eventOf(3, kH2s);
+        undated[7] = char(0x24); // 24:00:00 is no time of day
+        summary.add(a, undated);
+
+        const QList<AlarmSummaryRow> rows = summary.rows();
+        QCOMPARE(rows.size(), 4);
+        const AlarmSummaryRow &co = rows[0];
+        QCOMPARE(co.device, a);
+        QCOMPARE(co.gas, QStringLiteral("CO"));
+        QCOMPARE(co.threshold1, 2);
+        QCOMPARE(co.threshold2, 1);
+        QCOMPARE(co.stel, 1);
+        QCOMPARE(co.twa, 1);
+        QCOMPARE(co.total(), 5);
+        QCOMPARE(co.first, at(1, 9, 30));
+        QCOMPARE(co.last, at(9, 23, 59));
+        QCOMPARE(rows[1].gas, QStringLiteral("H2"));
+        QCOMPARE(rows[1].threshold1, 2);
+        QCOMPARE(rows[1].first, at(4, 7));
+        QCOMPARE(rows[1].last, at(6, 7));
+        QCOMPARE(rows[2].gas, QStringLiteral("H2S"));
+        QCOMPARE(rows[2].threshold2, 1);
+        QVERIFY(!rows[2].first);
+        QVERIFY(!rows[2].last);
+        QCOMPARE(rows[3].device, b);
+        QCOMPARE(rows[3].total(), 1);
+        QCOMPARE(rows[3].first, at(3, 8));
+        QCOMPARE(rows[3].last, at(3, 8));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAlarmSummary)
+#include "test_alarm_summary.moc"
