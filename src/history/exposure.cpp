@@ -16,21 +16,23 @@
 #include <vector>
 
 const QString ExposureMethodText = QStringLiteral(
-    "Как рассчитано. Показания каждого канала берутся по порядку часов газоанализатора; записи "
+    "Как рассчитано. Показания каждого канала берутся в порядке часов газоанализатора; записи "
     "без действительных даты и времени не учитываются. Показание действует от своего момента "
-    "до момента следующей записи, но не дольше двух типичных интервалов между записями "
-    "(типичный интервал — медиана положительных промежутков между соседними по времени "
-    "записями, а если их нет — 1 минута); последнее показание действует один типичный "
-    "интервал. Время сверх этого — пропуск: оно не покрыто показаниями. Показания «Отказ» и "
-    "отсутствующие («-» или канала нет в записи) ничего не покрывают и не учитываются; их "
-    "число указано за каждые сутки. Сутки считаются отдельно, от полуночи до полуночи по часам "
-    "газоанализатора. STEL — наибольшее среднее за любые 15 минут внутри суток, TWA — "
-    "наибольшее среднее за любые 8 часов внутри суток; среднее — это сумма показаний за "
-    "покрытое время окна, делённая на всю длину окна, так что непокрытое время идёт в среднее "
-    "как ноль (сколько минут суток покрыто показаниями, указано рядом). Пределы STEL и TWA — "
-    "из основных данных, действовавших в момент первого показания суток, для того же канала; "
-    "предел не указан, если он не задан или если у канала в основных данных другой газ или "
-    "другая единица. Значения — в единицах записи, без пересчёта.");
+    "до момента следующей записи, но не дольше двух типичных интервалов между записями; "
+    "последнее показание действует один типичный интервал. Типичный интервал — медиана "
+    "положительных промежутков между соседними по времени записями (если таких нет — 1 минута). "
+    "Время сверх этого — пропуск, не покрытый показаниями. Показания «Отказ» и отсутствующие "
+    "(«-» или канала нет в записи) ничего не покрывают и в расчёт не входят; их число указано "
+    "за каждые сутки. Каждые сутки (от полуночи до полуночи по часам газоанализатора) считаются "
+    "отдельно. STEL — наибольшее среднее за любые 15 минут внутри суток, TWA — наибольшее "
+    "среднее за любые 8 часов внутри суток. Среднее за окно — сумма произведений «показание × "
+    "время его действия» по покрытому времени окна, делённая на всю длину окна (15 минут или "
+    "8 часов): непокрытое время входит в среднее как ноль, поэтому в отчёте указано, сколько "
+    "минут суток покрыто показаниями. Если у канала сменился газ или единица, для каждого газа "
+    "своя строка. Пределы STEL и TWA берутся из основных данных, действовавших в момент первого "
+    "за сутки показания канала; предел не указан, если он не задан или если у этого канала в "
+    "основных данных другой газ или другая единица. Значения — в единицах записи, без "
+    "пересчёта.");
 
 namespace {
 
@@ -41,13 +43,14 @@ constexpr double IntervalWithoutRecords = 60;
 // A reading stands until the next record, but at most this many typical intervals.
 constexpr double LongestStand = 2;
 
+// Days since 1970-01-01 of a moment since 1970-01-01 00:00 (the analyser's dates are from 2000).
 qint64 dayOf(qint64 seconds) {
-    return seconds / SecondsPerDay - (seconds % SecondsPerDay < 0 ? 1 : 0);
+    return seconds / SecondsPerDay;
 }
 
 // A dated record as kept until the days are worked out: its moment on the analyser's clock in
-// seconds since 1970-01-01 00:00, and its first channel groups as received (decoded later, so
-// that a million records of five channels take some 40 MB).
+// seconds since 1970-01-01 00:00, and its channel groups (the first five) as received (decoded
+// later, so that a million records of five channels take some 40 MB).
 struct DatedRecord {
     qint64 seconds = 0;
     std::array<char, MaxChannels * ChannelGroupSize> groups{};
@@ -83,7 +86,7 @@ struct Row {
     int missing = 0;
 };
 
-// The middle of the positive intervals between records next to each other in time, or a minute
+// The median of the positive intervals between records next to each other in time, or a minute
 // when there are none.
 double typicalInterval(const std::vector<DatedRecord> &records,
                        const std::vector<std::size_t> &order) {
@@ -102,34 +105,50 @@ double typicalInterval(const std::vector<DatedRecord> &records,
     return (double(*std::max_element(intervals.begin(), middle)) + double(*middle)) / 2;
 }
 
+// The integral of a day's readings from midnight to moments asked in rising order.
+class RisingIntegral {
+public:
+    explicit RisingIntegral(const std::vector<Span> &spans)
+        : m_spans(spans) {}
+
+    double to(double moment) {
+        for (; m_next < m_spans.size() && m_spans[m_next].to <= moment; ++m_next)
+            m_passed += m_spans[m_next].value * (m_spans[m_next].to - m_spans[m_next].from);
+        if (m_next == m_spans.size())
+            return m_passed;
+        const Span &span = m_spans[m_next];
+        return m_passed + span.value * std::max(0.0, moment - span.from);
+    }
+
+private:
+    const std::vector<Span> &m_spans;
+    std::size_t m_next = 0; // the first span not wholly before the last moment asked
+    double m_passed = 0;    // the integral over the spans before it
+};
+
 // The highest average of the day's readings over a window of this length lying within the day,
 // uncovered time counting as nothing. The integral over a sliding window of a step function
 // changes its slope only where an end of the window meets a step, so the highest is at a window
 // starting or ending at a span's edge, or at either end of the day.
 double highestAverage(const std::vector<Span> &spans, double window) {
-    std::vector<double> before(spans.size()); // the integral up to each span's start
-    for (std::size_t k = 1; k < spans.size(); ++k)
-        before[k] = before[k - 1] + spans[k - 1].value * (spans[k - 1].to - spans[k - 1].from);
-    const auto integralTo = [&](double moment) {
-        const auto after = std::ranges::upper_bound(spans, moment, {}, &Span::from);
-        if (after == spans.begin())
-            return 0.0;
-        const std::size_t k = std::size_t(after - spans.begin()) - 1;
-        return before[k] + spans[k].value * (std::min(moment, spans[k].to) - spans[k].from);
-    };
     const double lastStart = double(SecondsPerDay) - window;
     double highest = 0;
-    const auto consider = [&](double start) {
-        start = std::clamp(start, 0.0, lastStart);
-        highest = std::max(highest, integralTo(start + window) - integralTo(start));
-    };
-    consider(0);
-    consider(lastStart);
-    for (const Span &span : spans)
-        for (const double edge : {span.from, span.to}) {
-            consider(edge);
-            consider(edge - window);
+    // The windows starting at each edge, then those ending at each, both in rising order.
+    for (const double shift : {0.0, -window}) {
+        RisingIntegral toStart(spans);
+        RisingIntegral toEnd(spans);
+        const auto consider = [&](double start) {
+            start = std::clamp(start, 0.0, lastStart);
+            const double beforeStart = toStart.to(start);
+            highest = std::max(highest, toEnd.to(start + window) - beforeStart);
+        };
+        consider(0);
+        for (const Span &span : spans) {
+            consider(span.from + shift);
+            consider(span.to + shift);
         }
+        consider(lastStart);
+    }
     return highest / window;
 }
 
@@ -208,7 +227,7 @@ public:
                 ++row.failed;
                 break;
             case ChannelReading::Kind::Value:
-                cover(key, double(record.seconds), until, reading.value());
+                cover(key, record.seconds, until, reading.value());
                 break;
             }
         }
@@ -228,13 +247,15 @@ private:
     }
 
     // The reading stands over [from, until), cut at each midnight.
-    void cover(RowKey key, double from, double until, double value) {
-        while (from < until) {
-            key.day = qint64(std::floor(from / double(SecondsPerDay)));
-            const double midnight = double(key.day * SecondsPerDay);
-            const double to = std::min(until, midnight + double(SecondsPerDay));
-            rowOf(key, qint64(from)).spans.push_back({from - midnight, to - midnight, value});
-            from = to;
+    void cover(RowKey key, qint64 from, double until, double value) {
+        while (double(from) < until) {
+            key.day = dayOf(from);
+            const qint64 midnight = key.day * SecondsPerDay;
+            const qint64 nextMidnight = midnight + SecondsPerDay;
+            const double to = std::min(until, double(nextMidnight));
+            rowOf(key, from).spans.push_back(
+                {double(from - midnight), to - double(midnight), value});
+            from = nextMidnight;
         }
     }
 
@@ -258,8 +279,8 @@ private:
     }
 
     const QList<MainDataRecord> &m_mainDataHistory;
-    std::map<RowKey, Row> m_open; // rows of the days not yet closed
-    std::map<RowKey, int> m_absent;
+    std::map<RowKey, Row> m_open;   // rows of the days not yet closed
+    std::map<RowKey, int> m_absent; // records of the open days without the channel, by its last gas
     std::array<std::optional<RowKey>, MaxChannels> m_lastKeys;
     QList<ExposureDay> m_days;
 };

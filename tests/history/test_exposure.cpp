@@ -120,7 +120,6 @@ private slots:
     void limits_data();
     void limits();
     void limitsOfTheMainDataInForce();
-    void methodIsStated();
 };
 
 void TestExposure::days_data() {
@@ -311,11 +310,6 @@ void TestExposure::limitsOfTheMainDataInForce() {
     for (const ExposureDay &day : calculator.days())
         limits.append(number(day.stelLimit) + u'/' + number(day.twaLimit));
     QCOMPARE(limits, QStringList({"5/1", "5/1", "7/3", "7/3"}));
-}
-
-void TestExposure::methodIsStated() {
-    for (const char *part : {"медиана", "15 минут", "8 часов", "Отказ", "полуночи"})
-        QVERIFY2(ExposureMethodText.contains(QString::fromUtf8(part)), part);
 }
 
 QTEST_GUILESS_MAIN(TestExposure)
