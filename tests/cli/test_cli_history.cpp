@@ -86,7 +86,7 @@ QStringList blockLines(AnalyserCommand command, const std::vector<Record> &recor
 QStringList analyserLines(const std::vector<EventRecord> &events,
                           const std::vector<MeasurementRecord> &measurements,
                           bool withMainData = true, std::uint8_t idByte = 0x56) {
-    MainDataRecord mainData = SimulatedAnalyser::demoMainData(3);
+    SimulatedMainData mainData = SimulatedAnalyser::demoMainData(3);
     mainData.deviceId = {0, 18, 52, idByte};
     QStringList lines{
         withMainData ? ReplayScript::lineFor(AnalyserCommand::MainData, mainDataAnswer(mainData))

@@ -19,7 +19,7 @@ private slots:
 };
 
 void TestSession::mainDataCommand() {
-    MainDataRecord record;
+    SimulatedMainData record;
     record.deviceId = {100, 5, 255, 0};
     record.channels.resize(2);
     SessionRig rig;

@@ -102,7 +102,7 @@ void TestProtocolRoundTrip::mainData() {
     SimulatedAnalyser analyser(clock, config);
     const std::optional<QByteArray> answer = analyser.answer(AnalyserCommand::MainData);
     QVERIFY(answer);
-    const MainDataRecord &record = analyser.mainData();
+    const SimulatedMainData &record = analyser.mainData();
     QCOMPARE(record.channels.size(), std::size_t(channels));
     QCOMPARE(int(record.deviceType), 2);
 

@@ -43,7 +43,7 @@ Bcd3 bcdTime(const QTime &time) {
     return {bcd(time.hour()), bcd(time.minute()), bcd(time.second())};
 }
 
-QByteArray mainDataAnswer(const MainDataRecord &record) {
+QByteArray mainDataAnswer(const SimulatedMainData &record) {
     const auto channels = qsizetype(record.channels.size());
     QByteArray bytes =
         newAnswer(AnalyserCommand::MainData, MainDataHeadSize + MainDataChannelSize * channels);

@@ -38,7 +38,7 @@ struct MainDataChannel {
     std::uint8_t state = 0; // 0 switched on, anything else switched off
 };
 
-struct MainDataRecord {
+struct SimulatedMainData {
     Id4 deviceId{};
     std::uint8_t deviceType = 2;
     std::vector<MainDataChannel> channels; // the sensor count is their number
@@ -68,7 +68,7 @@ struct MeasurementRecord {
 
 // The answers laid out as analyser_protocol.h describes; bytes the layout leaves unused are
 // zero.
-QByteArray mainDataAnswer(const MainDataRecord &record);
+QByteArray mainDataAnswer(const SimulatedMainData &record);
 QByteArray eventBlockAnswer(std::span<const EventRecord> records, std::uint16_t blockNumber);
 QByteArray measurementBlockAnswer(std::span<const MeasurementRecord> records,
                                   std::uint16_t blockNumber);

@@ -52,8 +52,8 @@ SimulatedAnalyser::SimulatedAnalyser(Clock &clock, const SimulatedAnalyserConfig
     connect(&m_queue, &NotificationQueue::linkLost, this, &Transport::linkLost);
 }
 
-MainDataRecord SimulatedAnalyser::demoMainData(int channels) {
-    MainDataRecord record;
+SimulatedMainData SimulatedAnalyser::demoMainData(int channels) {
+    SimulatedMainData record;
     record.deviceId = {20, 24, 1, 5};
     record.deviceType = 2;
     const int count = std::clamp(channels, 0, int(demoChannels.size()));

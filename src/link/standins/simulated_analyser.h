@@ -61,7 +61,7 @@ public:
                                QObject *parent = nullptr);
 
     const SimulatedAnalyserConfig &config() const { return m_config; }
-    const MainDataRecord &mainData() const { return m_mainData; }
+    const SimulatedMainData &mainData() const { return m_mainData; }
     const std::vector<EventRecord> &events() const { return m_events; }
     const std::vector<MeasurementRecord> &measurements() const { return m_measurements; }
 
@@ -74,7 +74,7 @@ public:
     int requestCount(AnalyserCommand command) const;
     bool isLinkLost() const { return m_linkLost; }
 
-    static MainDataRecord demoMainData(int channels);
+    static SimulatedMainData demoMainData(int channels);
     static std::vector<EventRecord> demoEvents(int count);
     // channelsPerRecord 0..5, or SimulatedAnalyserConfig::MixedChannels.
     static std::vector<MeasurementRecord> demoMeasurements(int count, int channelsPerRecord);
@@ -94,7 +94,7 @@ private:
     void sendOverLink(const QByteArray &answer, bool errorNotification);
 
     SimulatedAnalyserConfig m_config;
-    MainDataRecord m_mainData;
+    SimulatedMainData m_mainData;
     std::vector<EventRecord> m_events;
     std::vector<MeasurementRecord> m_measurements;
     ArchiveCursor m_eventCursor;
