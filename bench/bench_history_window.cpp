@@ -1,9 +1,9 @@
 // The history window's record panels on an analyser holding 1,000,000 events (stored a ring of
 // 65,535 at a time by the real store code into SQLite) and 20,000 five-channel measurements.
 // Measures the opening of the events panel (every event read from the database into the record
-// set, handed to the panel, and the table drawn) and the filters applied to it (alarms only, a
-// year, both, none again), each until the table has been drawn again; then the same for the
-// measurements panel with its charts (opening, and a month of them).
+// set, handed to the panel, and the table drawn; the read alone too) and the filters applied to
+// it (alarms only, a year, both, none again), each until the table has been drawn again; then
+// the same for the measurements panel with its charts (opening, and a month of them).
 // Goals: the events open in <= 1 s, a filter or a range applies in <= 200 ms (best of three
 // runs, wall time).
 // Exits with 1 when a count comes out wrong or (but for --quick) a goal is missed.
@@ -142,6 +142,10 @@ int main(int argc, char *argv[]) {
     ok = check(eventRecords && events.model()->rowCount() == work.events,
                "every stored event is listed") &&
          report("open: read, set, draw", ms, openGoalMs, quick) && ok;
+    ms = bestMs(
+        work.runs, [] {},
+        [&] { eventRecords = loadHistoryRecords(*store, ArchiveKind::Events, device, &error); });
+    report("of which the read", ms, std::nullopt, quick);
 
     // Each a change of one setting, as the operator makes it, until the table is drawn again.
     struct FilterChange {

@@ -18,14 +18,13 @@
 class ChannelChart;
 class HistoryRecordsModel;
 class QLabel;
-class QScrollArea;
 class QStackedWidget;
 class QTableView;
 class StyleManager;
 struct MeasurementSeries;
 
 // The measurements of the analyser chosen in the history window over a date range: the
-// measurement table of those records and, beside it, one chart per channel as the main window's
+// measurement table of those records and, below it, one chart per channel as the main window's
 // "Графики измерений" draws them, with the thresholds of the main data in force at the end of
 // the range (that of the newest download at or before the range's last reading).
 class HistoryMeasurementsPanel : public QWidget {
@@ -51,7 +50,7 @@ public:
 
     const RecordFilter &filter() const { return m_filter; }
     HistoryRecordsModel *model() const { return m_model; }
-    // The series the charts draw now; nullptr until the panel has been shown with records.
+    // The series the charts draw now; nullptr until the panel is first shown.
     std::shared_ptr<const MeasurementSeries> series() const { return m_series; }
     // The main data whose thresholds the charts show; nullopt when none was stored.
     const std::optional<MainDataRecord> &thresholdsFrom() const { return m_thresholdsFrom; }
