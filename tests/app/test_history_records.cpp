@@ -439,7 +439,7 @@ void TestHistoryRecords::thresholdsInForce() {
         QCOMPARE(point.y(), lower);
     QCOMPARE(
         panel.ThresholdsLabel->text(),
-        QStringLiteral("Пороги на графиках — из основных данных выгрузки %1.")
+        QStringLiteral("Пороги на графиках — из основных данных загрузки %1.")
             .arg(mainData[download].hostClock().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
 }
 

@@ -1,6 +1,9 @@
 #include "app/charts/measurement_charts_window.h"
 #include "app/desktop_history.h"
 #include "app/exchange_recordings.h"
+#include "app/history/history_measurements_panel.h"
+#include "app/history/history_window.h"
+#include "app/history/main_data_pane.h"
 #include "app/windows/history_database_dialog.h"
 #include "app/windows/tform1.h"
 #include "app/windows/tpassword_form.h"
@@ -210,6 +213,15 @@ void TestOperatorGuide::quotesEveryMessage_data() {
     MESSAGE(DesktopHistory::LostNotice);
     MESSAGE(HistoryDatabaseDialog::InvalidChoiceText);
     MESSAGE(HistoryDatabaseDialog::NoFileText);
+    MESSAGE(HistoryWindow::LoadingText);
+    MESSAGE(HistoryWindow::NoDevicesText);
+    MESSAGE(HistoryWindow::ReadFailedText);
+    MESSAGE(HistoryWindow::ExportingText);
+    MESSAGE(HistoryWindow::ExportedText);
+    MESSAGE(MainDataPane::FirstDownloadText);
+    MESSAGE(MainDataPane::NoChangesText);
+    MESSAGE(MainDataPane::ChangesSinceText);
+    MESSAGE(HistoryMeasurementsPanel::EmptyRangeText);
 #undef MESSAGE
 }
 

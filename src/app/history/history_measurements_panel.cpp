@@ -25,7 +25,7 @@ const QString HistoryMeasurementsPanel::CountText =
 const QString HistoryMeasurementsPanel::EmptyRangeText =
     QStringLiteral("За выбранные даты записей измерений нет.");
 const QString HistoryMeasurementsPanel::ThresholdsText =
-    QStringLiteral("Пороги на графиках — из основных данных выгрузки %1.");
+    QStringLiteral("Пороги на графиках — из основных данных загрузки %1.");
 
 HistoryMeasurementsPanel::HistoryMeasurementsPanel(const StyleManager &styles,
                                                    const QLocale &locale, QWidget *parent)
