@@ -16,15 +16,19 @@ inline char bcd(int value) {
     return char((value / 10) << 4 | (value % 10));
 }
 
-inline void appendDateTime(QByteArray &record, qint64 serial) {
-    const QDateTime at =
-        QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).addSecs(serial * 7 * 60);
+// The date and time bytes of a record at this moment of the analyser's clock.
+inline void appendClock(QByteArray &record, const QDateTime &at) {
     record += bcd(at.date().day());
     record += bcd(at.date().month());
     record += bcd(at.date().year() % 100);
     record += bcd(at.time().hour());
     record += bcd(at.time().minute());
     record += bcd(at.time().second());
+}
+
+inline void appendDateTime(QByteArray &record, qint64 serial) {
+    appendClock(record,
+                QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).addSecs(serial * 7 * 60));
 }
 
 inline QByteArray eventRecord(qint64 serial) {

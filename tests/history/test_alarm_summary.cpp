@@ -13,12 +13,7 @@ QByteArray eventOf(int code, int gas,
     QByteArray record(2, '\0');
     record += char(code);
     record += char(gas);
-    record += bcd(at.date().day());
-    record += bcd(at.date().month());
-    record += bcd(at.date().year() % 100);
-    record += bcd(at.time().hour());
-    record += bcd(at.time().minute());
-    record += bcd(at.time().second());
+    appendClock(record, at);
     return record;
 }
 

@@ -48,20 +48,6 @@ const QString MainDataPane::NoChangesText =
 const QString MainDataPane::ChangesSinceText =
     QStringLiteral("Изменения с предыдущей загрузки (%1), выделены в таблице:");
 
-namespace {
-
-GridView *grid(QWidget *parent, const char *name, StringGrid &cells, int fontPixels,
-               const QList<int> &widths) {
-    auto *view = new GridView(cells, 1, 1, parent);
-    view->setObjectName(QString::fromLatin1(name));
-    view->setFont(uiFont(fontPixels));
-    view->setColumnWidths(widths);
-    view->setRowHeights(24);
-    return view;
-}
-
-} // namespace
-
 MainDataPane::MainDataPane(const StyleManager &styles, const QLocale &locale, QWidget *parent)
     : QWidget(parent)
     , m_styles(styles)
@@ -79,9 +65,10 @@ MainDataPane::MainDataPane(const StyleManager &styles, const QLocale &locale, QW
     layout->addLayout(chooser);
 
     auto *tables = new QHBoxLayout;
-    OsnPribor = grid(this, "HistoryOsnPribor", m_tables.OsnPribor, 13, {160, 270});
+    OsnPribor = tableGridView(this, "HistoryOsnPribor", m_tables.OsnPribor, 1, 1, 13, {160, 270});
     OsnPribor->setFixedSize(434, 24 * DeviceTableRows + 4);
-    OsnData = grid(this, "HistoryOsnData", m_tables.OsnData, 12, {180, 130, 130, 130, 130, 130});
+    OsnData = tableGridView(this, "HistoryOsnData", m_tables.OsnData, 1, 1, 12,
+                            {180, 130, 130, 130, 130, 130});
     OsnData->setMinimumHeight(24 * ChannelTableRows + 4);
     m_delegate = new ChangedCellDelegate(styles, OsnData);
     OsnData->setCellDelegate(m_delegate);

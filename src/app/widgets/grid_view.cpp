@@ -1,5 +1,6 @@
 #include "app/widgets/grid_view.h"
 
+#include "app/widgets/ui_font.h"
 #include "decode/string_grid.h"
 
 #include <QHeaderView>
@@ -145,4 +146,14 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
             horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
     }
     return next;
+}
+
+GridView *tableGridView(QWidget *parent, const char *name, StringGrid &cells, int fixedColumns,
+                        int fixedRows, int fontPixels, const QList<int> &widths) {
+    auto *view = new GridView(cells, fixedColumns, fixedRows, parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setFont(uiFont(fontPixels));
+    view->setColumnWidths(widths);
+    view->setRowHeights(24);
+    return view;
 }

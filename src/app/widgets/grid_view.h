@@ -58,3 +58,8 @@ private:
     std::unique_ptr<GridCellDelegate> m_delegate;
     QTableView *m_frozen = nullptr; // child of this view: the fixed columns drawn over the left
 };
+
+// A grid view as the program's tables show one: named (for tests and screenshots), in the
+// program's font of this pixel size, with these column widths and the tables' row height.
+GridView *tableGridView(QWidget *parent, const char *name, StringGrid &cells, int fixedColumns,
+                        int fixedRows, int fontPixels, const QList<int> &widths);

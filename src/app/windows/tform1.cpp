@@ -48,16 +48,6 @@ QAction *menuAction(QObject *parent, const char *name, const QString &text) {
     return action;
 }
 
-GridView *grid(QWidget *parent, const char *name, StringGrid &cells, int fixedColumns,
-               int fixedRows, int fontPixels, const QList<int> &widths) {
-    auto *view = new GridView(cells, fixedColumns, fixedRows, parent);
-    view->setObjectName(QString::fromLatin1(name));
-    view->setFont(uiFont(fontPixels));
-    view->setColumnWidths(widths);
-    view->setRowHeights(24);
-    return view;
-}
-
 } // namespace
 
 const QString TForm1::CloseRefusedText =
@@ -192,9 +182,10 @@ void TForm1::buildWindow() {
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     auto *page1 = new AnchorLayout(TabSheet1, pageSize);
-    OsnPribor = grid(TabSheet1, "OsnPribor", tables.OsnPribor, 1, 1, 13, {300, 300});
+    OsnPribor = tableGridView(TabSheet1, "OsnPribor", tables.OsnPribor, 1, 1, 13, {300, 300});
     page1->place(OsnPribor, {3, 3, 606, 137});
-    OsnData = grid(TabSheet1, "OsnData", tables.OsnData, 1, 1, 12, {180, 130, 130, 130, 130, 130});
+    OsnData = tableGridView(TabSheet1, "OsnData", tables.OsnData, 1, 1, 12,
+                            {180, 130, 130, 130, 130, 130});
     page1->place(OsnData, {3, 146, 839, 304});
     Button3 = button(TabSheet1, "Button3", QStringLiteral("Считать основные данные"));
     page1->place(Button3, {663, 3, 179, 25});
@@ -205,8 +196,8 @@ void TForm1::buildWindow() {
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     auto *page2 = new AnchorLayout(TabSheet2, pageSize);
-    AlarmTable =
-        grid(TabSheet2, "AlarmTable", tables.AlarmTable, 1, 0, 13, {110, 400, 120, 100, 100});
+    AlarmTable = tableGridView(TabSheet2, "AlarmTable", tables.AlarmTable, 1, 0, 13,
+                               {110, 400, 120, 100, 100});
     AlarmTable->setCellDelegate(new AlarmTableDelegate(m_styles));
     page2->place(AlarmTable, {3, 40, 1018, 508}, allSides);
     Button2 = button(TabSheet2, "Button2", QStringLiteral("Считать архивные события"));
@@ -216,8 +207,8 @@ void TForm1::buildWindow() {
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
     auto *page3 = new AnchorLayout(TabSheet3, pageSize);
-    ArhivData = grid(TabSheet3, "ArhivData", tables.ArhivData, 1, 0, 12,
-                     {40, 80, 80, 80, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100});
+    ArhivData = tableGridView(TabSheet3, "ArhivData", tables.ArhivData, 1, 0, 12,
+                              {40, 80, 80, 80, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100});
     page3->place(ArhivData, {3, 40, 1018, 508}, allSides);
     Button4 = button(TabSheet3, "Button4", QStringLiteral("Считать данные измерений"));
     page3->place(Button4, {320, 9, 265, 25});
