@@ -99,7 +99,7 @@ void TestCliHistoryExport::workbookOfARange() {
     QCOMPARE(
         book.sheets,
         (QStringList{QStringLiteral("Основные данные"), QStringLiteral("Архив событий"),
-                     QStringLiteral("Архив измерений"), QStringLiteral("Воздействие газа по дням"),
+                     QStringLiteral("Архив измерений"), QStringLiteral("Воздействие газа по сменам"),
                      QStringLiteral("Тревоги по газам"), QStringLiteral("Сроки калибровки")}));
     QCOMPARE(book.title, QStringLiteral("История газоанализатора 00185286: за 02.01.2024"));
     QVERIFY(book.cells.contains(
@@ -107,10 +107,10 @@ void TestCliHistoryExport::workbookOfARange() {
     // The day's records only, in the analyser's order.
     QCOMPARE(columnOf(book, QStringLiteral("Архив событий"), 1), numbers(206, 411));
     QCOMPARE(columnOf(book, QStringLiteral("Архив измерений"), 1), numbers(206, 411));
-    QCOMPARE(columnOf(book, QStringLiteral("Воздействие газа по дням"), 1).mid(0, 5),
+    QCOMPARE(columnOf(book, QStringLiteral("Воздействие газа по сменам"), 1).mid(0, 5),
              QStringList(5, QStringLiteral("02 . 01 . 24")));
     QVERIFY(
-        columnOf(book, QStringLiteral("Воздействие газа по дням"), 1).contains(ExposureMethodText));
+        columnOf(book, QStringLiteral("Воздействие газа по сменам"), 1).contains(ExposureMethodText));
     QVERIFY(!columnOf(book, QStringLiteral("Тревоги по газам"), 1).isEmpty());
     QCOMPARE(columnOf(book, QStringLiteral("Сроки калибровки"), 3),
              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
@@ -136,7 +136,7 @@ void TestCliHistoryExport::reportOfARange() {
     for (const QString &title :
          {QStringLiteral("Основные параметры прибора"),
           QStringLiteral("Данные по измерительным каналам"), QStringLiteral("Архив событий"),
-          QStringLiteral("Архив измерений"), QStringLiteral("Воздействие газа по дням"),
+          QStringLiteral("Архив измерений"), QStringLiteral("Воздействие газа по сменам"),
           QStringLiteral("Как рассчитано."), QStringLiteral("Тревоги по газам"),
           QStringLiteral("Сроки калибровки")}) {
         const qsizetype found = text.indexOf(title, at);
@@ -145,7 +145,7 @@ void TestCliHistoryExport::reportOfARange() {
     }
     // The tables of the records hold the day's records only. (An exposure may run on past
     // midnight from the day's last reading.)
-    const QString records = text.first(text.indexOf(QStringLiteral("Воздействие газа по дням")));
+    const QString records = text.first(text.indexOf(QStringLiteral("Воздействие газа по сменам")));
     QVERIFY(records.contains(QStringLiteral("02 . 01 . 24")));
     QVERIFY(!records.contains(QStringLiteral("01 . 01 . 24")));
     QVERIFY(!records.contains(QStringLiteral("03 . 01 . 24")));
