@@ -173,9 +173,9 @@ int printExposure(HistoryStore &store, const CliOptions &options) {
         printError(error);
         return ExitFailed;
     }
-    const std::unique_ptr<StringGrid> grid = exposureGrid(report->days, QLocale::system());
+    const std::unique_ptr<StringGrid> grid = exposureGrid(report->shifts, QLocale::system());
     QStringList notes{ExposureMethodText};
-    const QString leftOut = exposureLeftOutText(report->days, report->undatedRecords);
+    const QString leftOut = exposureLeftOutText(report->shifts, report->undatedRecords);
     if (!leftOut.isEmpty())
         notes.append(leftOut);
     if (options.tsv) {

@@ -1,6 +1,7 @@
 #include "commands/history_export.h"
 
 #include "commands/history_report_tables.h"
+#include "commands/history_reports.h"
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
@@ -8,7 +9,6 @@
 #include "decode/osn_decoder.h"
 #include "history/alarm_summary.h"
 #include "history/calibration_due.h"
-#include "history/exposure.h"
 
 #include <vector>
 
@@ -75,10 +75,8 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
     snapshot.OsnPribor = GridTexts(tables.OsnPribor);
     snapshot.OsnData = GridTexts(tables.OsnData);
 
-    // The records' rows as the read's tables hold them; the alarms and the exposures are
-    // counted on the same walk.
+    // The records' rows as the read's tables hold them; the alarms are counted on the same walk.
     AlarmSummary alarms;
-    ExposureCalculator exposures(*mainData);
     const auto walk = [&](ArchiveKind kind, const StringGrid &layout, GridTexts &grid) {
         std::vector<QStringList> rows{layout.row(StringGrid::HeaderRow)};
         const bool walked = store.forEachRecord(
@@ -94,8 +92,6 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
                 rows.push_back(*cells);
                 if (kind == ArchiveKind::Events)
                     alarms.add(request.device, record);
-                else
-                    exposures.addRecord(record);
                 return true;
             },
             error);
@@ -106,13 +102,18 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
         !walk(ArchiveKind::Measurements, tables.ArhivData, snapshot.ArhivData))
         return std::nullopt;
 
-    const QList<ExposureDay> days = exposures.days();
+    // The shifts come from the whole archive; those starting in the range are shown.
+    const std::optional<ExposureReport> exposures =
+        exposureReport(store, request.device, request.from, request.to, error);
+    if (!exposures)
+        return std::nullopt;
     QStringList exposureNotes{ExposureMethodText};
-    const QString leftOut = exposureLeftOutText(days, exposures.undatedRecords());
+    const QString leftOut = exposureLeftOutText(exposures->shifts, exposures->undatedRecords);
     if (!leftOut.isEmpty())
         exposureNotes.append(leftOut);
-    snapshot.extraTables.push_back({QStringLiteral("Воздействие газа по дням"),
-                                    GridTexts(*exposureGrid(days, request.locale)), exposureNotes});
+    snapshot.extraTables.push_back({QStringLiteral("Воздействие газа по сменам"),
+                                    GridTexts(*exposureGrid(exposures->shifts, request.locale)),
+                                    exposureNotes});
     snapshot.extraTables.push_back(
         {QStringLiteral("Тревоги по газам"), GridTexts(*alarmGrid(alarms.rows())), {}});
     const QList<CalibrationDate> calibrations =

@@ -44,8 +44,9 @@ QString unreadableRecordsLeftOutText(qint64 count);
 //   computer's clock) on or before `to`: the newest within the range, else the newest before it;
 //   the oldest download's when every download is later;
 // - the event and measurement tables: the stored records of the range, as a read shows them;
-// - its own tables: the exposures by day and channel (the method and what was left out as
-//   notes), the alarms by gas, and the channels' calibration dates of that same main data.
+// - its own tables: the exposures by shift and channel of the shifts starting in the range
+//   (exposureReport; the method and what was left out as notes), the alarms by gas, and the
+//   channels' calibration dates of that same main data.
 // nullopt with the reason in words when the store fails or holds no such analyser. An analyser
 // without main data (never identified) gets the device and channel tables with labels only.
 std::optional<HistoryExport>

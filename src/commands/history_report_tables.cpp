@@ -46,24 +46,25 @@ QString decimalText(double value, const QLocale &locale) {
     return text;
 }
 
-QString averageText(const std::optional<double> &value, const QLocale &locale) {
-    return value ? decimalText(*value, locale) : QStringLiteral("нет показаний");
+QString averageText(const std::optional<ExposureAverage> &average, const QLocale &locale) {
+    return average ? decimalText(average->value(), locale) : QStringLiteral("нет показаний");
 }
 
-QString limitText(const std::optional<double> &limit, const QLocale &locale) {
-    return limit ? decimalText(*limit, locale) : QStringLiteral("не задан");
+// A limit held in thousandths of the unit.
+QString limitText(const std::optional<qint64> &limit, const QLocale &locale) {
+    return limit ? decimalText(double(*limit) / 1000, locale) : QStringLiteral("не задан");
 }
 
-QString exposureVerdict(const ExposureDay &day) {
-    if (day.twaExceeded() && day.stelExceeded())
+QString exposureVerdict(const ExposureShift &shift) {
+    if (shift.twaExceeded() && shift.stelExceeded())
         return QStringLiteral("превышены TWA и STEL");
-    if (day.twaExceeded())
+    if (shift.twaExceeded())
         return QStringLiteral("превышен TWA");
-    if (day.stelExceeded())
+    if (shift.stelExceeded())
         return QStringLiteral("превышен STEL");
-    if (!day.twa && !day.stel)
+    if (!shift.twa && !shift.stel)
         return QStringLiteral("нет показаний");
-    if (!day.twaLimit && !day.stelLimit)
+    if (!shift.twaLimit && !shift.stelLimit)
         return QStringLiteral("пределы не заданы");
     return QStringLiteral("в пределах");
 }
@@ -100,32 +101,35 @@ std::unique_ptr<StringGrid> calibrationDueGrid(const QList<CalibrationDate> &dat
                   rows);
 }
 
-std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureDay> &days, const QLocale &locale) {
+std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureShift> &shifts,
+                                         const QLocale &locale) {
     std::vector<QStringList> rows;
-    rows.reserve(std::size_t(days.size()));
-    for (const ExposureDay &day : days) {
-        rows.push_back({analyserDateText(day.day), QString::number(day.channel), day.gas, day.unit,
-                        averageText(day.twa, locale), limitText(day.twaLimit, locale),
-                        averageText(day.stel, locale), limitText(day.stelLimit, locale),
-                        QString::number(day.minutesCovered), QString::number(day.failedReadings),
-                        QString::number(day.missingReadings), exposureVerdict(day)});
+    rows.reserve(std::size_t(shifts.size()));
+    for (const ExposureShift &shift : shifts) {
+        rows.push_back({analyserMomentText(shift.start), analyserMomentText(shift.end),
+                        QString::number(shift.channel), shift.gas, shift.unit,
+                        averageText(shift.twa, locale), limitText(shift.twaLimit, locale),
+                        averageText(shift.stel, locale), limitText(shift.stelLimit, locale),
+                        QString::number(shift.minutesCovered),
+                        QString::number(shift.failedReadings),
+                        QString::number(shift.missingReadings), exposureVerdict(shift)});
     }
-    return gridOf(QStringLiteral("HistoryExposure"),
-                  {QStringLiteral("Дата"), QStringLiteral("Канал"),
-                   QStringLiteral("Определяемый компонент"), QStringLiteral("Единицы измерения"),
-                   QStringLiteral("TWA"), QStringLiteral("Предел TWA"), QStringLiteral("STEL"),
-                   QStringLiteral("Предел STEL"), QStringLiteral("Минут с показаниями"),
-                   QStringLiteral("Отказов"), QStringLiteral("Без значения"),
-                   QStringLiteral("Итог")},
-                  rows);
+    return gridOf(
+        QStringLiteral("HistoryExposure"),
+        {QStringLiteral("Начало смены"), QStringLiteral("Конец смены"), QStringLiteral("Канал"),
+         QStringLiteral("Определяемый компонент"), QStringLiteral("Единицы измерения"),
+         QStringLiteral("TWA"), QStringLiteral("Предел TWA"), QStringLiteral("STEL"),
+         QStringLiteral("Предел STEL"), QStringLiteral("Минут с показаниями"),
+         QStringLiteral("Отказов"), QStringLiteral("Без значения"), QStringLiteral("Итог")},
+        rows);
 }
 
-QString exposureLeftOutText(const QList<ExposureDay> &days, int undatedRecords) {
+QString exposureLeftOutText(const QList<ExposureShift> &shifts, int undatedRecords) {
     qint64 failed = 0;
     qint64 missing = 0;
-    for (const ExposureDay &day : days) {
-        failed += day.failedReadings;
-        missing += day.missingReadings;
+    for (const ExposureShift &shift : shifts) {
+        failed += shift.failedReadings;
+        missing += shift.missingReadings;
     }
     QStringList parts;
     if (failed > 0)

@@ -25,12 +25,13 @@ std::unique_ptr<StringGrid> calibrationDueGrid(const QList<CalibrationDate> &dat
 // The state column's text of one calibration date.
 QString calibrationStateText(const CalibrationDate &date, const QDate &today);
 
-// "HistoryExposure": one analyser's exposures by day and channel, each average against its limit
-// ("не задан" when the main data sets none) and a verdict ("превышен TWA", "в пределах", …).
-std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureDay> &days, const QLocale &locale);
+// "HistoryExposure": one analyser's exposures by shift and channel, the shift's start and end
+// on the analyser's clock, each average against its limit ("не задан" when the main data sets
+// none) and a verdict ("превышен TWA", "в пределах", …).
+std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureShift> &shifts, const QLocale &locale);
 // What the exposures left out, in words, to be shown with the table and ExposureMethodText:
 // failed readings, readings without a value and records without a valid date; empty when none.
-QString exposureLeftOutText(const QList<ExposureDay> &days, int undatedRecords);
+QString exposureLeftOutText(const QList<ExposureShift> &shifts, int undatedRecords);
 
 // "HistoryAlarms": the alarms per analyser and gas with their first and last occurrence.
 std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows);

@@ -19,15 +19,28 @@ std::optional<ExposureReport> exposureReport(HistoryStore &store, const QString 
         return std::nullopt;
     ExposureCalculator calculator(std::move(*mainData));
     const bool walked = store.forEachRecord(
-        ArchiveKind::Measurements, device, from, to,
-        [&calculator](QByteArrayView record) {
-            calculator.addRecord(record);
-            return true;
-        },
-        error);
+                            ArchiveKind::Events, device, std::nullopt, std::nullopt,
+                            [&calculator](QByteArrayView record) {
+                                calculator.addEvent(record);
+                                return true;
+                            },
+                            error) &&
+                        store.forEachRecord(
+                            ArchiveKind::Measurements, device, std::nullopt, std::nullopt,
+                            [&calculator](QByteArrayView record) {
+                                calculator.addMeasurement(record);
+                                return true;
+                            },
+                            error);
     if (!walked)
         return std::nullopt;
-    return ExposureReport{calculator.days(), calculator.undatedRecords()};
+    ExposureReport report{{}, calculator.undatedRecords()};
+    for (const ExposureShift &shift : calculator.shifts()) {
+        const QDate started = shift.start.date();
+        if ((!from || started >= *from) && (!to || started <= *to))
+            report.shifts.append(shift);
+    }
+    return report;
 }
 
 std::optional<QList<AlarmSummaryRow>> alarmReport(HistoryStore &store, const QString &device,

@@ -21,11 +21,12 @@ std::optional<QList<CalibrationDate>> calibrationsDueReport(HistoryStore &store,
                                                             QString *error);
 
 struct ExposureReport {
-    QList<ExposureDay> days;
+    QList<ExposureShift> shifts;
     int undatedRecords = 0; // measurement records without a valid date, left out
 };
-// One analyser's exposures from its measurements dated from..to (both inclusive), against the
-// limits of the main data in force each day.
+// One analyser's exposures by shift, worked out from its whole event and measurement archives
+// (so that a shift's figures never depend on the range), of the shifts starting from..to (by
+// the analyser's clock, both inclusive).
 std::optional<ExposureReport> exposureReport(HistoryStore &store, const QString &device,
                                              std::optional<QDate> from, std::optional<QDate> to,
                                              QString *error);

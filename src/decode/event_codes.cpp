@@ -1,6 +1,7 @@
 #include "decode/event_codes.h"
 
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -49,6 +50,10 @@ constexpr std::array<EventCode, 34> kEvents = {{
     {u"Включение уведомления о сроке калибровки", EventColour::DarkGreen},
 }};
 static_assert(kEvents.size() == 34, "event codes run from 0 to 33");
+static_assert(std::u16string_view(kEvents[SwitchedOnEventCode].text) ==
+              u"Включение газоанализатора");
+static_assert(std::u16string_view(kEvents[SwitchedOffEventCode].text) ==
+              u"Выключение газоанализатора");
 
 // The order in which the colour groups are tried when a text is matched.
 constexpr std::array<EventColour, 8> kColourOrder = {

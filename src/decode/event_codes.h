@@ -9,6 +9,11 @@
 // table does not define (34 and above).
 QString AlarmToString(int tipSh);
 
+// The events by which the analyser marks being switched on («Включение газоанализатора») and
+// off («Выключение газоанализатора»).
+constexpr int SwitchedOnEventCode = 0;
+constexpr int SwitchedOffEventCode = 1;
+
 // The colour the event table draws an event's text in, chosen by the text itself. Default is
 // the theme's ordinary text colour (black on the light style, white on the dark one).
 enum class EventColour { Default, Red, Blue, Green, DarkGreen, Orange, Teal, Yellow, Purple };

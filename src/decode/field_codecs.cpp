@@ -17,13 +17,15 @@ constexpr std::array<const char16_t *, 7> kUnits = {u"ppm", u"umol/mol", u"vol,%
                                                     u"pps", u"ppb",      u"mg/m3"};
 static_assert(kUnits.size() == 7, "unit codes run from 1 to 7");
 
-// Decimal-point codes 1 to 4: the scale factor and the resolution text of the main data.
+// Decimal-point codes 1 to 4: the scale factor, its decimal places and the resolution text of
+// the main data.
 struct Resolution {
     double factor;
+    int decimals;
     const char16_t *text;
 };
 constexpr std::array<Resolution, 4> kResolutions = {
-    {{0.1, u"0,1"}, {0.01, u"0,01"}, {0.001, u"0,001"}, {1.0, u"1"}}};
+    {{0.1, 1, u"0,1"}, {0.01, 2, u"0,01"}, {0.001, 3, u"0,001"}, {1.0, 0, u"1"}}};
 static_assert(kResolutions.size() == 4, "decimal-point codes run from 1 to 4");
 
 // Device type codes 1 to 4; the double space in codes 2 and 4 is the analyser's own text.
@@ -115,6 +117,12 @@ double TochnostToFactor(int code) {
     return code >= 1 && code <= int(kResolutions.size())
                ? kResolutions[std::size_t(code - 1)].factor
                : 1.0;
+}
+
+int TochnostToDecimals(int code) {
+    return code >= 1 && code <= int(kResolutions.size())
+               ? kResolutions[std::size_t(code - 1)].decimals
+               : 0;
 }
 
 QString TochnostToText(int code) {

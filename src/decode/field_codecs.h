@@ -27,6 +27,9 @@ QString longTimeText(const QTime &time, const QLocale &locale);
 // Scale factor of a decimal-point (resolution) code: 1 -> 0.1, 2 -> 0.01, 3 -> 0.001, any
 // other code -> 1.
 double TochnostToFactor(int code);
+// The same scale as a count of decimal places: 1 -> 1, 2 -> 2, 3 -> 3, any other code -> 0, for
+// arithmetic that must stay in whole numbers.
+int TochnostToDecimals(int code);
 // Resolution text of the main data for codes 1 to 4 ("0,1", "0,01", "0,001", "1", always with
 // a comma); empty for every other code, whose cell is left as it was.
 QString TochnostToText(int code);

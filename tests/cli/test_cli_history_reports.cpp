@@ -256,20 +256,22 @@ void TestCliHistoryReports::alarmsPerAnalyserAndGas() {
     QCOMPARE(lines.mid(2), expected);
 }
 
-// The exposures of an analyser's days with the method after the table and what was left out:
+// The exposures of an analyser's shifts with the method after the table and what was left out:
 // a failed reading and one without a value. For programs the table stands alone on standard
-// output.
+// output. A range picks the shifts starting in it and leaves their figures alone.
 void TestCliHistoryReports::exposureWithItsMethod() {
     QList<QByteArray> readings;
     int number = 0;
-    // Day 1: 5.0 ppm from 08:00 to 16:00, five times the TWA limit (1.0; STEL not set).
+    // 5.0 ppm from 08:00 to 16:00 of the 1st, five times the TWA limit (1.0; STEL not set); the
+    // last reading stands two typical intervals (5 min), to 16:10.
     for (int minute = 0; minute <= 8 * 60; minute += 5)
         readings.append(reading(++number, 50, analyserTime(1, 8).addSecs(60 * minute)));
-    // Day 2: 0.2 for an hour, a failure and a reading without a value.
-    for (int minute = 0; minute <= 60; minute += 5)
-        readings.append(reading(++number, 2, analyserTime(2, 10).addSecs(60 * minute)));
-    readings.append(reading(++number, SensorFailureWord, analyserTime(2, 11, 10)));
-    readings.append(reading(++number, NoValueWord, analyserTime(2, 11, 15)));
+    // A night shift: 0.2 from 22:00 of the 2nd to 02:00 of the 3rd, then a failure and a reading
+    // without a value; the last stands to 02:15. 245 min at 0.2 -> TWA 0.102.
+    for (int minute = 0; minute <= 4 * 60; minute += 5)
+        readings.append(reading(++number, 2, analyserTime(2, 22).addSecs(60 * minute)));
+    readings.append(reading(++number, SensorFailureWord, analyserTime(3, 2, 5)));
+    readings.append(reading(++number, NoValueWord, analyserTime(3, 2, 10)));
     const QString url =
         historyOf(QStringLiteral("sqlite"), {downloadOf(0x01020304, mainDataAnswer(0x01020304),
                                                         noonOf(QDate(2024, 4, 1)), {}, readings)});
@@ -277,26 +279,40 @@ void TestCliHistoryReports::exposureWithItsMethod() {
     const QStringList command{QStringLiteral("--history"), url,
                               QStringLiteral("history"),   QStringLiteral("exposure"),
                               QStringLiteral("--device"),  QStringLiteral("01020304")};
+    const auto tsvOf = [&](const QStringList &range) {
+        const CliRun run = runCli(command + range + QStringList{QStringLiteral("--tsv")},
+                                  QStringLiteral("ru_RU.UTF-8"));
+        [&] { QVERIFY2(run.exitCode == 0, qPrintable(run.err)); }();
+        return run;
+    };
 
-    const CliRun tsv =
-        runCli(command + QStringList{QStringLiteral("--tsv")}, QStringLiteral("ru_RU.UTF-8"));
-    QVERIFY2(tsv.exitCode == 0, qPrintable(tsv.err));
+    const CliRun tsv = tsvOf({});
     const QList<QStringList> rows = tsvRows(tsv.out);
     QCOMPARE(rows.size(), 2 + 2);
     QCOMPARE(rows[0], QStringList{QStringLiteral("[HistoryExposure]")});
     const QString gas = ShkalaToString(19);
     const QString unit = EdIzmToString(1);
-    QCOMPARE(rows[2].mid(0, 4), QStringList({"01 . 03 . 24", "1", gas, unit}));
-    QCOMPARE(rows[2][5], QStringLiteral("1"));
-    QCOMPARE(rows[2][7], QStringLiteral("не задан"));
-    QCOMPARE(rows[2].mid(9), QStringList({"0", "0", "превышен TWA"}));
-    QCOMPARE(rows[3].mid(0, 2), QStringList({"02 . 03 . 24", "1"}));
-    QVERIFY2(rows[3][4].startsWith(QStringLiteral("0,")), qPrintable(rows[3][4]));
-    QCOMPARE(rows[3].mid(9), QStringList({"1", "1", "в пределах"}));
+    QCOMPARE(rows[2].mid(0, 5), QStringList({"01 . 03 . 24 08 : 00 : 00",
+                                             "01 . 03 . 24 16 : 10 : 00", "1", gas, unit}));
+    QCOMPARE(rows[2][6], QStringLiteral("1"));
+    QCOMPARE(rows[2][8], QStringLiteral("не задан"));
+    QCOMPARE(rows[2].mid(10), QStringList({"0", "0", "превышен TWA"}));
+    QCOMPARE(rows[3].mid(0, 3),
+             QStringList({"02 . 03 . 24 22 : 00 : 00", "03 . 03 . 24 02 : 15 : 00", "1"}));
+    QCOMPARE(rows[3].mid(5, 2), QStringList({"0,102", "1"}));
+    QCOMPARE(rows[3].mid(9), QStringList({"245", "1", "1", "в пределах"}));
     const QString leftOut =
         QStringLiteral("Не учтены: показаний «Отказ» — 1, показаний без значения — 1.");
     QVERIFY2(tsv.err.contains(ExposureMethodText.section(u'\n', 0, 0)), qPrintable(tsv.err));
     QVERIFY2(tsv.err.contains(leftOut), qPrintable(tsv.err));
+
+    // The night shift started on the 2nd: a range of that day shows it whole, one of the 3rd
+    // does not show it.
+    const QStringList theSecond{QStringLiteral("--from"), QStringLiteral("2024-03-02"),
+                                QStringLiteral("--to"), QStringLiteral("2024-03-02")};
+    QCOMPARE(tsvRows(tsvOf(theSecond).out), rows.first(2) + rows.mid(3));
+    QCOMPARE(tsvRows(tsvOf({QStringLiteral("--from"), QStringLiteral("2024-03-03")}).out),
+             rows.first(2));
 
     // For people, the method and what was left out follow the table.
     const CliRun aligned =
@@ -305,8 +321,8 @@ void TestCliHistoryReports::exposureWithItsMethod() {
     QCOMPARE(aligned.err, QString());
     const QStringList parts = aligned.out.split(QStringLiteral("\n\n"));
     QCOMPARE(parts.size(), 2);
-    QCOMPARE(parts[0].count(u'\n'), 2); // the title, the header, day 2
-    QVERIFY(parts[0].contains(QStringLiteral("02 . 03 . 24")));
+    QCOMPARE(parts[0].count(u'\n'), 2); // the title, the header, the night shift
+    QVERIFY(parts[0].contains(QStringLiteral("02 . 03 . 24 22 : 00 : 00")));
     QCOMPARE(parts[1], ExposureMethodText + u'\n' + leftOut + u'\n');
 }
 

@@ -183,7 +183,7 @@ void TestHistoryExport::tablesOfTheRange() {
     for (const ReportTable &table : snapshot.extraTables)
         titles << table.title;
     QCOMPARE(titles,
-             (QStringList{QStringLiteral("Воздействие газа по дням"),
+             (QStringList{QStringLiteral("Воздействие газа по сменам"),
                           QStringLiteral("Тревоги по газам"), QStringLiteral("Сроки калибровки")}));
     // The exposures state their method; the alarms count the events of the range only; the
     // calibration dates are those of the main data shown, due from the download's date on this

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <optional>
 
 // An average or a limit: none when there is none.
@@ -23,20 +24,30 @@ CalibrationDate calibrationDueOn(const QDate &dueDate) {
     return date;
 }
 
-ExposureDay exposureDay(Value twa, Value twaLimit, Value stel, Value stelLimit) {
-    ExposureDay day;
-    day.day = QDate(2024, 3, 1);
-    day.channel = 1;
-    day.gas = QStringLiteral("CO");
-    day.unit = QStringLiteral("ppm");
-    day.twa = twa;
-    day.twaLimit = twaLimit;
-    day.stel = stel;
-    day.stelLimit = stelLimit;
-    day.minutesCovered = 480;
-    day.failedReadings = 2;
-    day.missingReadings = 1;
-    return day;
+// A shift of 8 hours; averages and limits given as numbers, held as the calculator holds them.
+ExposureShift exposureShift(Value twa, Value twaLimit, Value stel, Value stelLimit) {
+    constexpr qint64 window = 8 * 3600 * 2; // half-seconds
+    const auto average = [](Value value) {
+        return value ? std::optional(ExposureAverage{std::llround(*value * 1000 * window), window})
+                     : std::nullopt;
+    };
+    const auto limit = [](Value value) {
+        return value ? std::optional<qint64>(std::llround(*value * 1000)) : std::nullopt;
+    };
+    ExposureShift shift;
+    shift.start = QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC);
+    shift.end = QDateTime(QDate(2024, 3, 1), QTime(16, 0, 30), Qt::UTC);
+    shift.channel = 1;
+    shift.gas = QStringLiteral("CO");
+    shift.unit = QStringLiteral("ppm");
+    shift.twa = average(twa);
+    shift.twaLimit = limit(twaLimit);
+    shift.stel = average(stel);
+    shift.stelLimit = limit(stelLimit);
+    shift.minutesCovered = 480;
+    shift.failedReadings = 2;
+    shift.missingReadings = 1;
+    return shift;
 }
 
 } // namespace
@@ -127,16 +138,17 @@ void TestHistoryReportTables::exposureVerdict() {
     QFETCH(Value, stelLimit);
     QFETCH(QStringList, cells);
     const std::unique_ptr<StringGrid> grid =
-        exposureGrid({exposureDay(twa, twaLimit, stel, stelLimit)}, QLocale::c());
+        exposureGrid({exposureShift(twa, twaLimit, stel, stelLimit)}, QLocale::c());
     QCOMPARE(grid->name(), QStringLiteral("HistoryExposure"));
     QCOMPARE(grid->row(0),
-             QStringList({"Дата", "Канал", "Определяемый компонент", "Единицы измерения", "TWA",
-                          "Предел TWA", "STEL", "Предел STEL", "Минут с показаниями", "Отказов",
-                          "Без значения", "Итог"}));
+             QStringList({"Начало смены", "Конец смены", "Канал", "Определяемый компонент",
+                          "Единицы измерения", "TWA", "Предел TWA", "STEL", "Предел STEL",
+                          "Минут с показаниями", "Отказов", "Без значения", "Итог"}));
     const QStringList row = grid->row(1);
-    QCOMPARE(row.mid(0, 4), QStringList({"01 . 03 . 24", "1", "CO", "ppm"}));
-    QCOMPARE(row.mid(4, 4) + row.mid(11), cells);
-    QCOMPARE(row.mid(8, 3), QStringList({"480", "2", "1"}));
+    QCOMPARE(row.mid(0, 5), QStringList({"01 . 03 . 24 08 : 00 : 00", "01 . 03 . 24 16 : 00 : 30",
+                                         "1", "CO", "ppm"}));
+    QCOMPARE(row.mid(5, 4) + row.mid(12), cells);
+    QCOMPARE(row.mid(9, 3), QStringList({"480", "2", "1"}));
 }
 
 void TestHistoryReportTables::exposureNumbers_data() {
@@ -158,8 +170,8 @@ void TestHistoryReportTables::exposureNumbers() {
     QFETCH(double, value);
     QFETCH(QString, text);
     const std::unique_ptr<StringGrid> grid =
-        exposureGrid({exposureDay(value, value, value, value)}, QLocale(locale));
-    QCOMPARE(grid->row(1).mid(4, 4), QStringList({text, text, text, text}));
+        exposureGrid({exposureShift(value, value, value, value)}, QLocale(locale));
+    QCOMPARE(grid->row(1).mid(5, 4), QStringList({text, text, text, text}));
 }
 
 void TestHistoryReportTables::exposureLeftOut_data() {
@@ -175,16 +187,16 @@ void TestHistoryReportTables::exposureLeftOut_data() {
            "верной даты — 7.";
 }
 
-// The counts of the days are summed.
+// The counts of the shifts are summed.
 void TestHistoryReportTables::exposureLeftOut() {
     QFETCH(int, failed);
     QFETCH(int, missing);
     QFETCH(int, undated);
     QFETCH(QString, text);
-    ExposureDay day = exposureDay(1, 1, 1, 1);
-    day.failedReadings = failed;
-    day.missingReadings = missing;
-    QCOMPARE(exposureLeftOutText({day, day}, undated), text);
+    ExposureShift shift = exposureShift(1, 1, 1, 1);
+    shift.failedReadings = failed;
+    shift.missingReadings = missing;
+    QCOMPARE(exposureLeftOutText({shift, shift}, undated), text);
 }
 
 // Counts per kind and their total; the first and last as the event table writes date and time.

@@ -105,21 +105,24 @@ void TestFieldCodecs::codeTables() {
 void TestFieldCodecs::resolution_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<double>("factor");
+    QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("text");
-    QTest::newRow("0") << 0 << 1.0 << "";
-    QTest::newRow("1") << 1 << 0.1 << "0,1";
-    QTest::newRow("2") << 2 << 0.01 << "0,01";
-    QTest::newRow("3") << 3 << 0.001 << "0,001";
-    QTest::newRow("4") << 4 << 1.0 << "1";
-    QTest::newRow("5") << 5 << 1.0 << "";
-    QTest::newRow("255") << 255 << 1.0 << "";
+    QTest::newRow("0") << 0 << 1.0 << 0 << "";
+    QTest::newRow("1") << 1 << 0.1 << 1 << "0,1";
+    QTest::newRow("2") << 2 << 0.01 << 2 << "0,01";
+    QTest::newRow("3") << 3 << 0.001 << 3 << "0,001";
+    QTest::newRow("4") << 4 << 1.0 << 0 << "1";
+    QTest::newRow("5") << 5 << 1.0 << 0 << "";
+    QTest::newRow("255") << 255 << 1.0 << 0 << "";
 }
 
 void TestFieldCodecs::resolution() {
     QFETCH(int, code);
     QFETCH(double, factor);
+    QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(TochnostToFactor(code), factor);
+    QCOMPARE(TochnostToDecimals(code), decimals);
     QCOMPARE(TochnostToText(code), text);
 }
 
