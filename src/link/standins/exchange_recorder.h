@@ -18,9 +18,10 @@ class ExchangeEngine;
 class ExchangeRecorder : public QObject {
     Q_OBJECT
 public:
-    // Starts the file with the comment lines given (without "# ").
+    // Starts the file with the comment lines given (without "# "), then the header lines given
+    // as they are (ReplayScript::headerLine).
     ExchangeRecorder(ExchangeEngine &engine, const QString &path, const QStringList &comments,
-                     QObject *parent = nullptr);
+                     const QStringList &headerLines = {}, QObject *parent = nullptr);
     ~ExchangeRecorder() override;
 
     const QString &path() const { return m_path; }
