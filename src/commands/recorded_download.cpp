@@ -83,7 +83,7 @@ QString readField(const QByteArray &key, const QString &value, RecordedDownload 
         header.bluetoothAddress = value;
     } else if (key == MainDataKey) {
         if (value != OfConnectionWord)
-            return QStringLiteral("«%1»: у поля main-data одно значение, %2")
+            return QStringLiteral("«%1» не значение: бывает только %2")
                 .arg(value, OfConnectionWord);
         header.mainData = RecordedDownload::MainData::OfConnection;
     }
@@ -148,7 +148,10 @@ std::optional<RecordedDownload> RecordedDownload::read(const ReplayScript &scrip
 QStringList RecordedDownload::headerLines() const {
     QStringList lines;
     if (hostTime)
-        lines << ReplayScript::headerLine(TimeKey, hostTime->toString(Qt::ISODateWithMs));
+        // Written with its offset, whatever the time's own kind (a clock gives local time).
+        lines << ReplayScript::headerLine(
+            TimeKey,
+            hostTime->toOffsetFromUtc(hostTime->offsetFromUtc()).toString(Qt::ISODateWithMs));
     if (command)
         lines << ReplayScript::headerLine(CommandKey, wordOf(CommandWords, *command));
     if (outcome)
