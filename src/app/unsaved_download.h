@@ -17,8 +17,8 @@ QString defaultFolder();
 
 // Writes the download into a new file in folder (made when missing, open to its owner alone),
 // named by the analyser's Bluetooth name and the download's time, readable by its owner alone;
-// an existing file is never replaced. Returns the
-// file's path, or an empty text with the reason in *error.
+// an existing file is never replaced. Returns the file's path, or an empty text with the reason
+// in *error.
 QString write(const Download &download, const QString &folder, QString *error);
 
 } // namespace UnsavedDownload

@@ -15,7 +15,13 @@ constexpr QByteArrayView VersionKey = "version";
 constexpr QByteArrayView NameKey = "name";
 constexpr QByteArrayView AddressKey = "address";
 constexpr QByteArrayView MainDataKey = "main-data";
+constexpr std::array<QByteArrayView, 7> Keys{TimeKey, CommandKey, OutcomeKey, VersionKey,
+                                             NameKey, AddressKey, MainDataKey};
 constexpr QLatin1StringView OfConnectionWord("connection");
+
+bool isKey(const ReplayScript::HeaderField &field) {
+    return std::find(Keys.begin(), Keys.end(), field.key) != Keys.end();
+}
 
 // The words of the header for each value: the command words of zuvgaz-cli, and the outcomes.
 constexpr std::array<std::pair<Download::Command, QLatin1StringView>, 4> CommandWords{{
@@ -110,7 +116,10 @@ RecordedDownload RecordedDownload::of(const Download &download) {
 }
 
 std::optional<RecordedDownload> RecordedDownload::read(const ReplayScript &script, QString *error) {
-    const QList<ReplayScript::HeaderField> &fields = script.header();
+    // Only what this program knows makes a header: any other "#=" line, or a banner of "=",
+    // is left to whoever wrote it.
+    QList<ReplayScript::HeaderField> fields = script.header();
+    fields.removeIf([](const ReplayScript::HeaderField &field) { return !isKey(field); });
     if (fields.isEmpty())
         return std::nullopt;
     RecordedDownload header;
@@ -123,8 +132,6 @@ std::optional<RecordedDownload> RecordedDownload::read(const ReplayScript &scrip
     };
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const ReplayScript::HeaderField &field = fields[i];
-        if (field.key.isEmpty())
-            return refuse(field.line, QStringLiteral("после «#=» нет названия поля"));
         const QString key = QString::fromUtf8(field.key);
         const auto earlier = std::find_if(
             fields.cbegin(), fields.cbegin() + i,

@@ -48,8 +48,9 @@ struct RecordedDownload {
     // main data, when that is none of them).
     static RecordedDownload of(const Download &download);
     // The header of a script; nullopt when it has none, or, with *error naming the line, when
-    // it is malformed: a key given twice, a value that is not one of the key's. Keys this
-    // program does not know are left alone, for files of later versions.
+    // it is malformed: a key given twice, a value that is not one of the key's, a broken
+    // escape. Lines of keys this program does not know are left alone (files of later
+    // versions, comments that happen to start with "#=").
     static std::optional<RecordedDownload> read(const ReplayScript &script, QString *error);
 
     QStringList headerLines() const;

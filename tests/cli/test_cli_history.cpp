@@ -496,7 +496,6 @@ void TestCliHistory::importRefusesAMalformedHeader_data() {
         << "#= name ZUV%G1" << 2 << "в значении поля «name» знак «%» не перед двумя";
     QTest::newRow("a key twice") << "#= command events\n#= command all" << 3
                                  << "поле «command» уже задано в строке 2";
-    QTest::newRow("no key") << "#=" << 2 << "после «#=» нет названия поля";
     QTest::newRow("main data of nothing known")
         << "#= main-data first" << 2
         << "поле «main-data»: «first» не значение: бывает только connection";
@@ -524,31 +523,37 @@ void TestCliHistory::importRefusesAMalformedHeader() {
 
 void TestCliHistory::importOfAnEventsRecording_data() {
     QTest::addColumn<bool>("header");
+    QTest::addColumn<QString>("instead"); // the line in place of the header
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("commandText");
     QTest::addColumn<QString>("outcomeText");
-    QTest::newRow("as recorded") << true << 0 << "Архив событий"
+    QTest::newRow("as recorded") << true << "" << 0 << "Архив событий"
                                  << "Считано полностью";
     // A recording of an earlier program, without the header: replayed with `all`, it ends with
     // the analyser silent, which the history keeps with the events.
-    QTest::newRow("without its header") << false << 1 << "Все данные"
+    QTest::newRow("without its header") << false << "" << 1 << "Все данные"
                                         << "Прибор перестал отвечать";
+    QTest::newRow("a comment of its own that looks like one")
+        << false << "#===== запись сеанса; #= не заголовок" << 1 << "Все данные"
+        << "Прибор перестал отвечать";
 }
 
 // A recording of an events read (main data first, for the history) is imported as that read.
 void TestCliHistory::importOfAnEventsRecording() {
     QFETCH(bool, header);
+    QFETCH(QString, instead);
     QFETCH(int, exitCode);
     QFETCH(QString, commandText);
     QFETCH(QString, outcomeText);
-    const QString url = history(QStringLiteral("events-only-%1.sqlite").arg(header));
-    const QString recording = path(QStringLiteral("events-only-%1.replay").arg(header));
+    const QString tag = QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-');
+    const QString url = history(QStringLiteral("events-only-%1.sqlite").arg(tag));
+    const QString recording = path(QStringLiteral("events-only-%1.replay").arg(tag));
     const Run recorded =
         runCli({QStringLiteral("--replay"),
                 writeReplay(QStringLiteral("source.replay"), analyserLines(datedEvents(25), {})),
                 QStringLiteral("events"), QStringLiteral("--history"),
-                history(QStringLiteral("recorded-%1.sqlite").arg(header)),
-                QStringLiteral("--record"), recording});
+                history(QStringLiteral("recorded-%1.sqlite").arg(tag)), QStringLiteral("--record"),
+                recording});
     QCOMPARE(recorded.exitCode, 0);
     QStringList lines = readLines(recording);
     QVERIFY(!lines.filter(QStringLiteral("JregisterCMD")).isEmpty());
@@ -556,7 +561,8 @@ void TestCliHistory::importOfAnEventsRecording() {
     QCOMPARE(lines.filter(QStringLiteral("#= command events")).size(), 1);
     if (!header)
         writeReplay(QFileInfo(recording).fileName(),
-                    lines.filter(QRegularExpression(QStringLiteral("^(?!#=)"))));
+                    QStringList{instead} +
+                        lines.filter(QRegularExpression(QStringLiteral("^(?!#=)"))));
 
     const Run import = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
                                QStringLiteral("import"), recording});
