@@ -223,6 +223,12 @@ int runReading(const CliOptions &options, bool printTables, const RecordedDownlo
                 printError(error);
             return ExitFailed;
         }
+        if (recorder && link->CurrentDevice) {
+            RecordedDownload device;
+            device.bluetoothName = link->CurrentDevice->name;
+            device.bluetoothAddress = link->CurrentDevice->address;
+            recorder->addHeaderLines(device.headerLines());
+        }
     } else {
         session.attachTransport(*source->transport);
     }

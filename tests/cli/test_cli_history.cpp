@@ -143,6 +143,7 @@ private slots:
     void importRefusesAMalformedHeader();
     void importOfAnEventsRecording_data();
     void importOfAnEventsRecording();
+    void importOfARecordingKeepsItsDevice();
     void mainDataMissingStoresNothing();
     void simulatedAnalyserWithoutAFile();
     void storeThatFailsKeepsTheRead();
@@ -577,6 +578,28 @@ void TestCliHistory::importOfAnEventsRecording() {
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[2][2], commandText);
     QCOMPARE(rows[2][3], outcomeText);
+}
+
+// A recording of an events read over Bluetooth without a history has no main data: its header
+// names the device, under whose address the import keeps the download.
+void TestCliHistory::importOfARecordingKeepsItsDevice() {
+    const QString recording = path(QStringLiteral("simulated-events.replay"));
+    const Run recorded =
+        runCli({QStringLiteral("--simulate"), QStringLiteral("--sim-events"), QStringLiteral("7"),
+                QStringLiteral("events"), QStringLiteral("--record"), recording});
+    QCOMPARE(recorded.exitCode, 0);
+    const QString url = history(QStringLiteral("simulated-events.sqlite"));
+    const Run import = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                               QStringLiteral("import"), recording});
+    QVERIFY2(import.exitCode == 0, qPrintable(import.err));
+    const Run devices = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                                QStringLiteral("devices"), QStringLiteral("--tsv")});
+    const QList<QStringList> rows = tsvRows(devices.out);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[2][0], QStringLiteral("5A:55:56:00:00:01"));
+    QCOMPARE(rows[2][1], QStringLiteral("не опознан (адрес Bluetooth)"));
+    QCOMPARE(rows[2][2], QStringLiteral("ZUV-SIM-01"));
+    QCOMPARE(rows[2][5], QStringLiteral("7"));
 }
 
 // Without the main data the analyser is not known: the read goes on and prints as without a

@@ -32,6 +32,12 @@ void ExchangeRecorder::finish() {
     m_finished = true;
 }
 
+void ExchangeRecorder::addHeaderLines(const QStringList &lines) {
+    // The answer in progress is written later, whole with its notes.
+    if (!m_finished && !lines.isEmpty())
+        append(lines.join(u'\n') + u'\n', false);
+}
+
 void ExchangeRecorder::requestWritten(const QByteArray &frame) {
     if (m_finished)
         return;

@@ -32,6 +32,9 @@ public:
     const QString &error() const { return m_error; }
     // The same in a few words, as the system gave them, without the file.
     const QString &reason() const { return m_reason; }
+    // Writes header lines learnt once the recording runs (the device reached), as they are;
+    // header lines may stand anywhere in the file.
+    void addHeaderLines(const QStringList &lines);
     // Writes the answer in progress; later traffic is not recorded.
     void finish();
 
