@@ -1,5 +1,6 @@
 #include "app/exchange_recordings.h"
 
+#include "app/private_folder.h"
 #include "commands/archive_file_names.h"
 #include "commands/session.h"
 #include "link/ble/link.h"
@@ -39,7 +40,7 @@ void ExchangeRecordings::start() {
     emit noticeChanged({}, {});
     const QString device = m_link.CurrentDevice ? m_link.CurrentDevice->name : QString();
     const QDateTime now = m_session.clock().now();
-    if (!QDir().mkpath(m_folder)) {
+    if (!makePrivateFolder(m_folder)) {
         const QString reason = QStringLiteral("папку %1 нельзя создать").arg(m_folder);
         fail(QStringLiteral("Запись обмена невозможна: ") + reason, reason);
         return;

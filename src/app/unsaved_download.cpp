@@ -1,6 +1,8 @@
 #include "app/unsaved_download.h"
 
+#include "app/private_folder.h"
 #include "commands/archive_file_names.h"
+#include "commands/recorded_download.h"
 #include "link/standins/replay_script.h"
 
 #include <QDir>
@@ -35,10 +37,9 @@ QByteArray recordingText(const Download &download) {
                  hostTime.toString(Qt::ISODate), download.programVersion),
         QStringLiteral("# Сохранить в историю: zuvgaz-cli --history <база> history import "
                        "<этот файл>")};
-    const bool mainDataAmongAnswers = std::any_of(
-        download.answers.cbegin(), download.answers.cend(),
-        [](const Download::Answer &a) { return a.command == AnalyserCommand::MainData; });
-    if (!download.mainDataAnswer.isEmpty() && !mainDataAmongAnswers)
+    const RecordedDownload header = RecordedDownload::of(download);
+    lines << header.headerLines();
+    if (header.mainData == RecordedDownload::MainData::OfConnection)
         lines << ReplayScript::lineFor(AnalyserCommand::MainData, download.mainDataAnswer);
     for (const Download::Answer &answer : download.answers)
         lines << ReplayScript::lineFor(answer.command, answer.notifications);
@@ -55,7 +56,7 @@ QString defaultFolder() {
 }
 
 QString write(const Download &download, const QString &folder, QString *error) {
-    if (!QDir().mkpath(folder)) {
+    if (!makePrivateFolder(folder)) {
         *error = QStringLiteral("папку %1 нельзя создать").arg(folder);
         return {};
     }
@@ -65,13 +66,16 @@ QString write(const Download &download, const QString &folder, QString *error) {
                          download.hostTimeUtc.toOffsetFromUtc(download.utcOffsetSeconds)
                              .toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
     const QByteArray text = recordingText(download);
-    // A new file each time, never one that is there already; a file not written whole goes.
+    // A new file each time, never one that is there already, readable by its owner alone (it is
+    // a record of a workplace); a file not written whole goes.
     QFile file;
     for (int copy = 1; !file.isOpen(); ++copy) {
         file.setFileName(
             QDir(folder).filePath(stem + (copy == 1 ? QString() : QStringLiteral("-%1").arg(copy)) +
                                   QStringLiteral(".replay")));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !file.exists()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFile::ReadOwner | QFile::WriteOwner) &&
+            !file.exists()) {
             *error =
                 QStringLiteral("файл %1 не создан: %2").arg(file.fileName(), file.errorString());
             return {};

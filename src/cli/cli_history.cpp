@@ -7,10 +7,12 @@
 #include "commands/history_report_tables.h"
 #include "commands/history_reports.h"
 #include "commands/history_texts.h"
+#include "commands/recorded_download.h"
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
 #include "history/history_store.h"
+#include "link/standins/replay_script.h"
 
 #include <QDate>
 #include <QEventLoop>
@@ -240,17 +242,50 @@ int exportHistory(HistoryStore &store, const CliOptions &options) {
     return written ? ExitRead : ExitFailed;
 }
 
+CliOptions::Command readingCommand(Download::Command command) {
+    switch (command) {
+    case Download::Command::MainData:
+        return CliOptions::Command::Main;
+    case Download::Command::EventArchive:
+        return CliOptions::Command::Events;
+    case Download::Command::MeasurementArchive:
+        return CliOptions::Command::Measurements;
+    case Download::Command::ReadAll:
+        break;
+    }
+    return CliOptions::Command::All;
+}
+
+// A recording whose header tells its download (an unsaved download, a recording of zuvgaz-cli)
+// is read again by its command and stored as the header tells it; one without a header is read
+// by the read-all command, as a replay. A header that cannot be read stores nothing.
+bool importRecording(const QString &file, const CliOptions &options) {
+    QString error;
+    const std::optional<ReplayScript> script = ReplayScript::load(file, &error);
+    if (!script) {
+        printError(error);
+        return false;
+    }
+    const std::optional<RecordedDownload> header = RecordedDownload::read(*script, &error);
+    if (!error.isEmpty()) {
+        printError(QStringLiteral("%1: %2; загрузка не сохранена").arg(file, error));
+        return false;
+    }
+    CliOptions replay;
+    replay.source = CliOptions::Source::Replay;
+    replay.replayFile = file;
+    replay.command =
+        header && header->command ? readingCommand(*header->command) : CliOptions::Command::All;
+    replay.history = options.history;
+    replay.log = options.log;
+    return runReading(replay, false, header ? &*header : nullptr) == ExitRead;
+}
+
 int importRecordings(const CliOptions &options) {
     int exit = ExitRead;
     for (const QString &file : options.importFiles) {
         printError(QStringLiteral("импорт %1").arg(file));
-        CliOptions replay;
-        replay.source = CliOptions::Source::Replay;
-        replay.replayFile = file;
-        replay.command = CliOptions::Command::All;
-        replay.history = options.history;
-        replay.log = options.log;
-        if (runReading(replay, false) != ExitRead)
+        if (!importRecording(file, options))
             exit = ExitFailed;
     }
     return exit;
@@ -298,10 +333,11 @@ int runHistoryCommand(const CliOptions &options) {
     return ExitFailed;
 }
 
-bool storeDownloads(const HistoryUrl &url, const QList<Download> &downloads) {
+bool storeDownloads(const HistoryUrl &url, const QList<Download> &downloads, bool underAddress) {
     QList<Download> known;
     for (const Download &download : downloads) {
-        if (download.mainDataAnswer.isEmpty())
+        if (download.mainDataAnswer.isEmpty() &&
+            (!underAddress || download.bluetoothAddress.isEmpty()))
             printError(notStoredWithoutMainDataText());
         else
             known.append(download);

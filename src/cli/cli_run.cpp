@@ -8,7 +8,9 @@
 #include "cli/table_text.h"
 #include "commands/archive_read_command.h"
 #include "commands/download_capture.h"
+#include "commands/program_version.h"
 #include "commands/read_all_command.h"
+#include "commands/recorded_download.h"
 #include "commands/session.h"
 #include "link/standins/exchange_recorder.h"
 #include "link/virtual_clock.h"
@@ -150,7 +152,7 @@ int runCli(const CliOptions &options) {
                                                            : runReading(options, true);
 }
 
-int runReading(const CliOptions &options, bool printTables) {
+int runReading(const CliOptions &options, bool printTables, const RecordedDownload *recorded) {
     QString error;
     std::optional<CliSource> source = openSource(options, &error);
     if (!source) {
@@ -165,13 +167,21 @@ int runReading(const CliOptions &options, bool printTables) {
                          [](const QString &line) { writeTo(stderr, line + u'\n'); });
     }
 
-    // The recording starts before the link, so that it holds every answer of the run.
+    // The recording starts before the link, so that it holds every answer of the run. Its
+    // header names the command, so that "history import" reads it again by that command.
     std::unique_ptr<ExchangeRecorder> recorder;
     if (!options.recordFile.isEmpty()) {
+        RecordedDownload header;
+        if (options.command != CliOptions::Command::Scan) {
+            header.hostTime = source->clock->now();
+            header.command = downloadCommand(options.command);
+            header.programVersion = programVersion();
+        }
         recorder = std::make_unique<ExchangeRecorder>(
             session.engine, options.recordFile,
             QStringList{QStringLiteral("Обмен с газоанализатором, записан zuvgaz-cli ") +
-                        QDateTime::currentDateTime().toString(Qt::ISODate)});
+                        QDateTime::currentDateTime().toString(Qt::ISODate)},
+            header.headerLines());
         if (recorder->hasFailed()) {
             printError(recorder->error());
             return ExitFailed;
@@ -213,6 +223,12 @@ int runReading(const CliOptions &options, bool printTables) {
                 printError(error);
             return ExitFailed;
         }
+        if (recorder && link->CurrentDevice) {
+            RecordedDownload device;
+            device.bluetoothName = link->CurrentDevice->name;
+            device.bluetoothAddress = link->CurrentDevice->address;
+            recorder->addHeaderLines(device.headerLines());
+        }
     } else {
         session.attachTransport(*source->transport);
     }
@@ -230,6 +246,10 @@ int runReading(const CliOptions &options, bool printTables) {
         capture = std::make_unique<DownloadCapture>(session);
         QObject::connect(capture.get(), &DownloadCapture::downloadReady, &session,
                          [&downloads](const Download &download) { downloads.append(download); });
+        // Read as the desktop program read it: over the connection, before the command. A main
+        // data that does not come leaves the download to its Bluetooth address.
+        if (recorded && recorded->mainData == RecordedDownload::MainData::OfConnection)
+            readMainDataFirst(session, *source);
         capture->begin(downloadCommand(options.command));
     }
     int exit = ExitRead;
@@ -240,7 +260,9 @@ int runReading(const CliOptions &options, bool printTables) {
         }
         exit = result.exit;
     } else {
-        const bool mainDataFirst = capture && options.command != CliOptions::Command::Main;
+        const bool mainDataFirst =
+            capture && options.command != CliOptions::Command::Main &&
+            (!recorded || recorded->mainData == RecordedDownload::MainData::InDownload);
         exit = runSingleRead(session, *source, options, printTables, mainDataFirst);
         if (capture)
             capture->end();
@@ -248,5 +270,10 @@ int runReading(const CliOptions &options, bool printTables) {
     if (!capture)
         return exit;
     capture->endConnection();
+    if (recorded) {
+        for (Download &download : downloads)
+            recorded->restore(download);
+        return storeDownloads(*options.history, downloads, true) ? ExitRead : ExitFailed;
+    }
     return storeDownloads(*options.history, downloads) ? exit : ExitFailed;
 }

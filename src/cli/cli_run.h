@@ -2,6 +2,8 @@
 
 #include "cli/cli_options.h"
 
+struct RecordedDownload;
+
 // Exit codes of zuvgaz-cli.
 enum CliExit { ExitRead = 0, ExitFailed = 1, ExitUsage = 2 };
 
@@ -13,4 +15,10 @@ int runCli(const CliOptions &options);
 // output (unless printTables is false) and, with a history, stores the download there (the main
 // data read first when the command would not read it). Messages and warnings go to standard
 // error. Exit 1 when the read or the store failed, or the analyser stayed unknown.
-int runReading(const CliOptions &options, bool printTables);
+//
+// With `recorded`, the header of the replay file being imported, the read is the download the
+// file holds, read again as it was read then (the connection's main data first, when the header
+// says so), and the download is stored as the header tells it, under its Bluetooth address when
+// the file has no main data. Exit 0 when it was stored (or had been), whatever the read gave.
+int runReading(const CliOptions &options, bool printTables,
+               const RecordedDownload *recorded = nullptr);

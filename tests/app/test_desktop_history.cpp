@@ -1,5 +1,6 @@
 #include "app/desktop_history.h"
 #include "app/settings_file.h"
+#include "app/unsaved_download.h"
 #include "app/windows/history_database_dialog.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
@@ -23,6 +24,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString storedPrefix = QStringLiteral("История: сохранен");
@@ -35,6 +38,13 @@ QStringList historyLines(const ConsoleLog &log) {
 QByteArray fileBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The permission bits of a file or folder, as chmod shows them.
+int modeOf(const QString &path) {
+    struct stat status {};
+    return stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777)
+                                                                   : -1;
 }
 
 QStringList tableRows(const StringGrid &grid) {
@@ -121,6 +131,8 @@ private slots:
     void failedStoreKeepsTheDownloadAndTheRead_data();
     void failedStoreKeepsTheDownloadAndTheRead();
     void unsavedDownloadsAreStoredLater();
+    void unsavedDownloadsAreTheOwnersAlone_data();
+    void unsavedDownloadsAreTheOwnersAlone();
     void settingsKeepTheChoiceWithoutPassword();
     void databaseWindowMakesTheUrl_data();
     void databaseWindowMakesTheUrl();
@@ -360,14 +372,44 @@ void TestDesktopHistory::unsavedDownloadsAreStoredLater() {
                                   QStringLiteral("history"), QStringLiteral("import")} +
                           recordings,
                       QProcessEnvironment::systemEnvironment(), 120000);
-    QVERIFY2(run.exitCode >= 0, qPrintable(run.err));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QList<HistoryStore::DeviceSummary> devices = storedDevices(later);
     QCOMPARE(devices.size(), 1);
     QVERIFY(devices.first().identified);
+    QCOMPARE(devices.first().downloads, 3);
     QCOMPARE(devices.first().identifier,
              desk.session.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)));
     QCOMPARE(devices.first().events, 31);
     QCOMPARE(devices.first().measurements, 12);
+}
+
+void TestDesktopHistory::unsavedDownloadsAreTheOwnersAlone_data() {
+    QTest::addColumn<int>("folderMode"); // of the folder there before, -1 for none
+    QTest::addColumn<int>("expectedFolderMode");
+    QTest::newRow("folder made for it") << -1 << 0700;
+    QTest::newRow("folder there, open to all") << 0755 << 0755;
+    QTest::newRow("folder there, open to the group") << 0770 << 0770;
+}
+
+// A download that could not be stored is a record of a workplace: the folder made for it and
+// its file are open to their owner alone; a folder that was there keeps the mode it had.
+void TestDesktopHistory::unsavedDownloadsAreTheOwnersAlone() {
+    QFETCH(int, folderMode);
+    QFETCH(int, expectedFolderMode);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("zuvgaz/unsaved"));
+    if (folderMode >= 0) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+    }
+    Download download;
+    download.hostTimeUtc = QDateTime::currentDateTimeUtc();
+    download.answers = {{AnalyserCommand::MainData, {}}};
+    QString error;
+    const QString file = UnsavedDownload::write(download, folder, &error);
+    QVERIFY2(!file.isEmpty(), qPrintable(error));
+    QCOMPARE(modeOf(folder), expectedFolderMode);
+    QCOMPARE(modeOf(file), 0600);
 }
 
 // The database window's choice is used as given for the run; the settings file keeps it

@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList tableRows(const StringGrid &grid) {
@@ -86,6 +88,13 @@ bool makeOldRecordings(const QString &folder, int count) {
     return true;
 }
 
+// The permission bits of a file or folder, as chmod shows them.
+int modeOf(const QString &path) {
+    struct stat status {};
+    return stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777)
+                                                                   : -1;
+}
+
 QStringList recordingsIn(const QString &folder) {
     return QDir(folder).entryList({QStringLiteral("*.replay")}, QDir::Files, QDir::Name);
 }
@@ -101,6 +110,8 @@ private slots:
     void unwritableFolderLeavesOneLine();
     void operatorSeesWhenSessionIsNotRecorded_data();
     void operatorSeesWhenSessionIsNotRecorded();
+    void recordingsAreTheOwnersAlone_data();
+    void recordingsAreTheOwnersAlone();
 };
 
 // A session recorded with the simulated analyser (answers cut into 20-byte notifications, one
@@ -271,6 +282,30 @@ void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded() {
     QVERIFY(app.link.LinkReady);
     QVERIFY(!recordings.currentFile().isEmpty());
     QVERIFY(!form.statusBar()->isVisible());
+}
+
+void TestExchangeRecordings::recordingsAreTheOwnersAlone_data() {
+    QTest::addColumn<int>("folderMode"); // of the folder there before, -1 for none
+    QTest::addColumn<int>("expectedFolderMode");
+    QTest::newRow("folder made for them") << -1 << 0700;
+    QTest::newRow("folder there, open to all") << 0755 << 0755;
+}
+
+// A recording is a record of a workplace: the folder made for it and its file are open to their
+// owner alone; a folder that was there keeps the mode it had.
+void TestExchangeRecordings::recordingsAreTheOwnersAlone() {
+    QFETCH(int, folderMode);
+    QFETCH(int, expectedFolderMode);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("zuvgaz/exchanges"));
+    if (folderMode >= 0) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+    }
+    Connected app(folder);
+    QVERIFY(app.link.LinkReady);
+    QCOMPARE(modeOf(folder), expectedFolderMode);
+    QCOMPARE(modeOf(app.recordings.currentFile()), 0600);
 }
 
 QTEST_MAIN(TestExchangeRecordings)

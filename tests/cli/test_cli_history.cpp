@@ -1,3 +1,4 @@
+#include "app/unsaved_download.h"
 #include "cli_process.h"
 #include "history_databases.h"
 #include "link/standins/analyser_answers.h"
@@ -5,6 +6,7 @@
 #include "link/standins/simulated_analyser.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +98,19 @@ QStringList analyserLines(const std::vector<EventRecord> &events,
     return lines;
 }
 
+// The answers of replay lines, in the order of the lines.
+QList<Download::Answer> answersOf(const QStringList &lines) {
+    QList<Download::Answer> answers;
+    for (const QString &line : lines) {
+        const std::optional<ReplayScript> script = ReplayScript::parse(line.toUtf8(), nullptr);
+        for (AnalyserCommand command : {AnalyserCommand::MainData, AnalyserCommand::EventArchive,
+                                        AnalyserCommand::MeasurementArchive})
+            if (script && !script->answers(command).isEmpty())
+                answers.append({command, script->answers(command).first()});
+    }
+    return answers;
+}
+
 QStringList readLines(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -122,7 +137,13 @@ private slots:
     void datesSelectRecords_data();
     void datesSelectRecords();
     void importStoresWhatTheReplayStores();
+    void importRestoresAnUnsavedDownload_data();
+    void importRestoresAnUnsavedDownload();
+    void importRefusesAMalformedHeader_data();
+    void importRefusesAMalformedHeader();
+    void importOfAnEventsRecording_data();
     void importOfAnEventsRecording();
+    void importOfARecordingKeepsItsDevice();
     void mainDataMissingStoresNothing();
     void simulatedAnalyserWithoutAFile();
     void storeThatFailsKeepsTheRead();
@@ -340,23 +361,213 @@ void TestCliHistory::importStoresWhatTheReplayStores() {
     QCOMPARE(storedText(imported), fromReplay);
 }
 
-// A recording of an events read has no measurement answers: its import, as a replay with
-// `all`, ends with the analyser silent, which the history keeps with the events.
+void TestCliHistory::importRestoresAnUnsavedDownload_data() {
+    using C = Download::Command;
+    using O = Download::Outcome;
+    QTest::addColumn<int>("command");
+    // Where the main data stands: "answers" (read within the command), "connection" (read
+    // before it over the same connection) or "none".
+    QTest::addColumn<QString>("mainData");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("utcOffset");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shownTime");
+    QTest::addColumn<QString>("commandText");
+    QTest::addColumn<QString>("outcomeText");
+    QTest::newRow("read-all the analyser stopped answering")
+        << int(C::ReadAll) << "answers" << int(O::AnalyserSilent) << 5 * 3600 << "ZUV-0815"
+        << "00:1A:7D:DA:71:13"
+        << "2026-03-05T14:14:27+05:00"
+        << "Все данные"
+        << "Прибор перестал отвечать";
+    QTest::newRow("events after the connection's main data, a name of any characters")
+        << int(C::EventArchive) << "connection" << int(O::Stopped) << -(3 * 3600 + 1800)
+        << "ЗУВ 08 «цех №2» %41 #= x"
+        << "00:1A:7D:DA:71:14"
+        << "2026-03-05T05:44:27-03:30"
+        << "Архив событий"
+        << "Остановлено оператором";
+    QTest::newRow("measurements with the main data first")
+        << int(C::MeasurementArchive) << "answers" << int(O::LinkLost) << 0 << "ZUV-0816"
+        << "00:1A:7D:DA:71:15"
+        << "2026-03-05T09:14:27Z"
+        << "Архив измерений"
+        << "Связь потеряна";
+    QTest::newRow("main data") << int(C::MainData) << "answers" << int(O::Complete) << 3 * 3600
+                               << "ZUV-0817"
+                               << "00:1A:7D:DA:71:16"
+                               << "2026-03-05T12:14:27+03:00"
+                               << "Основные данные"
+                               << "Считано полностью";
+    QTest::newRow("events without main data, under the address")
+        << int(C::EventArchive) << "none" << int(O::Complete) << 3 * 3600 << "ZUV-0818"
+        << "00:1A:7D:DA:71:17"
+        << "2026-03-05T12:14:27+03:00"
+        << "Архив событий"
+        << "Считано полностью";
+}
+
+// A download the desktop program could not store, written to its file and imported, is stored
+// as it was read: its time, command, outcome, device and version from the file, its records
+// from its answers. Imported again, it is known and adds nothing.
+void TestCliHistory::importRestoresAnUnsavedDownload() {
+    QFETCH(int, command);
+    QFETCH(QString, mainData);
+    QFETCH(int, outcome);
+    QFETCH(int, utcOffset);
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(QString, shownTime);
+    QFETCH(QString, commandText);
+    QFETCH(QString, outcomeText);
+    const SimulatedMainData analyser = SimulatedAnalyser::demoMainData(3);
+    const QStringList mainLine{
+        ReplayScript::lineFor(AnalyserCommand::MainData, mainDataAnswer(analyser))};
+    const QStringList eventLines =
+        blockLines(AnalyserCommand::EventArchive, datedEvents(25), EventsPerBlock);
+    const QStringList measurementLines = blockLines(AnalyserCommand::MeasurementArchive,
+                                                    datedMeasurements(12), MeasurementsPerBlock);
+
+    Download download;
+    download.command = Download::Command(command);
+    download.outcome = Download::Outcome(outcome);
+    download.hostTimeUtc = QDateTime(QDate(2026, 3, 5), QTime(9, 14, 27, 318), Qt::UTC);
+    download.utcOffsetSeconds = utcOffset;
+    download.bluetoothName = name;
+    download.bluetoothAddress = address;
+    download.programVersion = QStringLiteral("0.9.1-werk");
+    if (mainData != u"none")
+        download.mainDataAnswer = mainDataAnswer(analyser);
+    QStringList lines = mainData == u"answers" ? mainLine : QStringList();
+    const bool events = download.command == Download::Command::EventArchive ||
+                        download.command == Download::Command::ReadAll;
+    const bool measurements = download.command == Download::Command::MeasurementArchive ||
+                              download.command == Download::Command::ReadAll;
+    if (events)
+        lines += eventLines;
+    if (measurements)
+        lines += measurementLines;
+    download.answers = answersOf(lines);
+    QString error;
+    const QString file = UnsavedDownload::write(download, path(QStringLiteral("unsaved")), &error);
+    QVERIFY2(!file.isEmpty(), qPrintable(error));
+
+    const QString url = history(QStringLiteral("restored-%1.sqlite").arg(QTest::currentDataTag()));
+    const QStringList import{QStringLiteral("--history"), url, QStringLiteral("history"),
+                             QStringLiteral("import"), file};
+    const Run imported = runCli(import);
+    QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
+    QVERIFY2(imported.err.contains(QStringLiteral("История: сохранен")), qPrintable(imported.err));
+    const Run again = runCli(import);
+    QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+
+    const QString device = onlyDevice(url);
+    QVERIFY(!device.isEmpty());
+    QCOMPARE(device == address, mainData == u"none");
+    const Run downloads = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                                  QStringLiteral("downloads"), QStringLiteral("--device"), device,
+                                  QStringLiteral("--tsv")});
+    const QList<QStringList> rows = tsvRows(downloads.out);
+    QCOMPARE(rows.size(), 3);
+    const QStringList expected{shownTime,
+                               commandText,
+                               outcomeText,
+                               name,
+                               address,
+                               QString::number(events ? 25 : 0),
+                               QString::number(events ? 25 : 0),
+                               QString::number(measurements ? 12 : 0),
+                               QString::number(measurements ? 12 : 0),
+                               download.programVersion};
+    QCOMPARE(rows[2].mid(1, expected.size()), expected);
+}
+
+void TestCliHistory::importRefusesAMalformedHeader_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("unknown command")
+        << "#= command everything" << 2 << "поле «command»: «everything» не команда загрузки";
+    QTest::newRow("time without its offset")
+        << "#= time 2026-03-05T09:14:27" << 2 << "поле «time»: «2026-03-05T09:14:27» не время";
+    QTest::newRow("no time") << "#= time вчера" << 2 << "поле «time»: «вчера» не время";
+    QTest::newRow("outcome left empty") << "#= outcome" << 2 << "поле «outcome»: «» не итог";
+    QTest::newRow("broken escape")
+        << "#= name ZUV%G1" << 2 << "в значении поля «name» знак «%» не перед двумя";
+    QTest::newRow("a key twice") << "#= command events\n#= command all" << 3
+                                 << "поле «command» уже задано в строке 2";
+    QTest::newRow("main data of nothing known")
+        << "#= main-data first" << 2
+        << "поле «main-data»: «first» не значение: бывает только connection";
+}
+
+// A header that cannot be read stores nothing and says which line is wrong; the file still
+// replays, its header being comments to a replay.
+void TestCliHistory::importRefusesAMalformedHeader() {
+    QFETCH(QString, header);
+    QFETCH(int, line);
+    QFETCH(QString, problem);
+    const QString file = writeReplay(QStringLiteral("malformed.replay"),
+                                     QStringList{QStringLiteral("# Загрузка"), header} +
+                                         analyserLines(datedEvents(5), datedMeasurements(3)));
+    const QString database = path(QStringLiteral("malformed.sqlite"));
+    const Run import = runCli({QStringLiteral("--history"), QStringLiteral("sqlite:") + database,
+                               QStringLiteral("history"), QStringLiteral("import"), file});
+    QCOMPARE(import.exitCode, 1);
+    QVERIFY2(import.err.contains(QStringLiteral("%1: Строка %2: ").arg(file).arg(line) + problem),
+             qPrintable(import.err));
+    QVERIFY2(import.err.contains(QStringLiteral("загрузка не сохранена")), qPrintable(import.err));
+    QVERIFY(!QFile::exists(database));
+    QCOMPARE(runCli({QStringLiteral("--replay"), file, QStringLiteral("events")}).exitCode, 0);
+}
+
+void TestCliHistory::importOfAnEventsRecording_data() {
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QString>("instead"); // the line in place of the header
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("commandText");
+    QTest::addColumn<QString>("outcomeText");
+    QTest::newRow("as recorded") << true << "" << 0 << "Архив событий"
+                                 << "Считано полностью";
+    // A recording of an earlier program, without the header: replayed with `all`, it ends with
+    // the analyser silent, which the history keeps with the events.
+    QTest::newRow("without its header") << false << "" << 1 << "Все данные"
+                                        << "Прибор перестал отвечать";
+    QTest::newRow("a comment of its own that looks like one")
+        << false << "#===== запись сеанса; #= не заголовок" << 1 << "Все данные"
+        << "Прибор перестал отвечать";
+}
+
+// A recording of an events read (main data first, for the history) is imported as that read.
 void TestCliHistory::importOfAnEventsRecording() {
-    const QString url = history(QStringLiteral("events-only.sqlite"));
-    const QString recording = path(QStringLiteral("events-only.replay"));
+    QFETCH(bool, header);
+    QFETCH(QString, instead);
+    QFETCH(int, exitCode);
+    QFETCH(QString, commandText);
+    QFETCH(QString, outcomeText);
+    const QString tag = QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-');
+    const QString url = history(QStringLiteral("events-only-%1.sqlite").arg(tag));
+    const QString recording = path(QStringLiteral("events-only-%1.replay").arg(tag));
     const Run recorded =
         runCli({QStringLiteral("--replay"),
                 writeReplay(QStringLiteral("source.replay"), analyserLines(datedEvents(25), {})),
                 QStringLiteral("events"), QStringLiteral("--history"),
-                history(QStringLiteral("recorded.sqlite")), QStringLiteral("--record"), recording});
+                history(QStringLiteral("recorded-%1.sqlite").arg(tag)), QStringLiteral("--record"),
+                recording});
     QCOMPARE(recorded.exitCode, 0);
-    QVERIFY(!readLines(recording).filter(QStringLiteral("JregisterCMD")).isEmpty());
-    QVERIFY(readLines(recording).filter(QStringLiteral("MdataCMD")).isEmpty());
+    QStringList lines = readLines(recording);
+    QVERIFY(!lines.filter(QStringLiteral("JregisterCMD")).isEmpty());
+    QVERIFY(lines.filter(QStringLiteral("MdataCMD")).isEmpty());
+    QCOMPARE(lines.filter(QStringLiteral("#= command events")).size(), 1);
+    if (!header)
+        writeReplay(QFileInfo(recording).fileName(),
+                    QStringList{instead} +
+                        lines.filter(QRegularExpression(QStringLiteral("^(?!#=)"))));
 
     const Run import = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
                                QStringLiteral("import"), recording});
-    QCOMPARE(import.exitCode, 1);
+    QCOMPARE(import.exitCode, exitCode);
     QVERIFY2(import.err.contains(QStringLiteral("История: сохранено 25 новых записей (событий: "
                                                 "25, измерений: 0)")),
              qPrintable(import.err));
@@ -365,8 +576,30 @@ void TestCliHistory::importOfAnEventsRecording() {
                                   onlyDevice(url), QStringLiteral("--tsv")});
     const QList<QStringList> rows = tsvRows(downloads.out);
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[2][2], QStringLiteral("Все данные"));
-    QCOMPARE(rows[2][3], QStringLiteral("Прибор перестал отвечать"));
+    QCOMPARE(rows[2][2], commandText);
+    QCOMPARE(rows[2][3], outcomeText);
+}
+
+// A recording of an events read over Bluetooth without a history has no main data: its header
+// names the device, under whose address the import keeps the download.
+void TestCliHistory::importOfARecordingKeepsItsDevice() {
+    const QString recording = path(QStringLiteral("simulated-events.replay"));
+    const Run recorded =
+        runCli({QStringLiteral("--simulate"), QStringLiteral("--sim-events"), QStringLiteral("7"),
+                QStringLiteral("events"), QStringLiteral("--record"), recording});
+    QCOMPARE(recorded.exitCode, 0);
+    const QString url = history(QStringLiteral("simulated-events.sqlite"));
+    const Run import = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                               QStringLiteral("import"), recording});
+    QVERIFY2(import.exitCode == 0, qPrintable(import.err));
+    const Run devices = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                                QStringLiteral("devices"), QStringLiteral("--tsv")});
+    const QList<QStringList> rows = tsvRows(devices.out);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[2][0], QStringLiteral("5A:55:56:00:00:01"));
+    QCOMPARE(rows[2][1], QStringLiteral("не опознан (адрес Bluetooth)"));
+    QCOMPARE(rows[2][2], QStringLiteral("ZUV-SIM-01"));
+    QCOMPARE(rows[2][5], QStringLiteral("7"));
 }
 
 // Without the main data the analyser is not known: the read goes on and prints as without a

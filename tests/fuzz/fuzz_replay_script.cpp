@@ -1,7 +1,8 @@
 // The replay file parser on arbitrary text. It either refuses the text, naming a line the text
 // has and what is wrong with it, or yields a script whose answers, written back line by line
 // (ReplayScript::lineFor), parse to the same script; an answer written back cut into
-// notifications of another size parses to the same bytes.
+// notifications of another size parses to the same bytes; a header value written back reads
+// the same.
 #include "fuzz_check.h"
 #include "link/standins/replay_script.h"
 
@@ -67,6 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 return notification.status == 0 && notification.bytes.size() <= chunkSize;
             }));
         }
+    }
+
+    // A header value that reads, written back, reads the same, on one line and with its key.
+    for (const ReplayScript::HeaderField &field : script->header()) {
+        const std::optional<QString> value = ReplayScript::headerValue(field.value);
+        if (!value)
+            continue;
+        const QString line = ReplayScript::headerLine(field.key, *value);
+        FUZZ_CHECK(!line.contains(u'\n'));
+        const std::optional<ReplayScript> header = ReplayScript::parse(line.toUtf8(), &error);
+        FUZZ_CHECK_TEXT(header, error);
+        FUZZ_CHECK(header->header().size() == 1);
+        FUZZ_CHECK(header->header().first().key == field.key);
+        FUZZ_CHECK(ReplayScript::headerValue(header->header().first().value) == value);
     }
     return 0;
 }

@@ -15,6 +15,8 @@ private slots:
     void refusesMalformedLines_data();
     void refusesMalformedLines();
     void lineForRoundTrip();
+    void headerValuesComeBackWhole_data();
+    void headerValuesComeBackWhole();
     void loadNamesFileAndLine();
     void deliveryTiming();
 };
@@ -98,6 +100,32 @@ void TestReplay::lineForRoundTrip() {
     QCOMPARE(parsed[0].bytes + parsed[1].bytes + parsed[2].bytes, answer);
     QCOMPARE(parsed[2].bytes.size(), 5);
     QCOMPARE(script->answers(AnalyserCommand::MainData).value(0).value(1).status, 1);
+}
+
+void TestReplay::headerValuesComeBackWhole_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("time") << "2026-12-12T14:03:22.117+03:00";
+    QTest::newRow("Cyrillic, spaces, quotes") << "ЗУВ 08 «цех №2»";
+    QTest::newRow("escapes and marks of the format") << "%41 %% #= # | none ! \\";
+    QTest::newRow("line breaks and tabs") << "a\nb\r\tc\x01d";
+    QTest::newRow("empty") << "";
+}
+
+// A header value, whatever its characters, stays on its line and comes back whole; the line is
+// a comment to the replay.
+void TestReplay::headerValuesComeBackWhole() {
+    QFETCH(QString, value);
+    const QString line = ReplayScript::headerLine("name", value);
+    QVERIFY(!line.contains(u'\n') && !line.contains(u'\r'));
+    QString error;
+    const std::optional<ReplayScript> script =
+        ReplayScript::parse((line + QStringLiteral("\nKrecordCMD 03\n")).toUtf8(), &error);
+    QVERIFY2(script, qPrintable(error));
+    QCOMPARE(script->answers(AnalyserCommand::EventArchive).size(), 1);
+    QCOMPARE(script->header().size(), 1);
+    QCOMPARE(script->header().first().line, 1);
+    QCOMPARE(script->header().first().key, QByteArray("name"));
+    QCOMPARE(ReplayScript::headerValue(script->header().first().value), value);
 }
 
 void TestReplay::loadNamesFileAndLine() {

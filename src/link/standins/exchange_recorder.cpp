@@ -5,12 +5,15 @@
 #include <QFile>
 
 ExchangeRecorder::ExchangeRecorder(ExchangeEngine &engine, const QString &path,
-                                   const QStringList &comments, QObject *parent)
+                                   const QStringList &comments, const QStringList &headerLines,
+                                   QObject *parent)
     : QObject(parent)
     , m_path(path) {
     QString head;
     for (const QString &comment : comments)
         head += QStringLiteral("# ") + comment + u'\n';
+    for (const QString &line : headerLines)
+        head += line + u'\n';
     if (!append(head, true))
         return;
     connect(&engine, &ExchangeEngine::requestWritten, this, &ExchangeRecorder::requestWritten);
@@ -27,6 +30,12 @@ void ExchangeRecorder::finish() {
         return;
     writeAnswer();
     m_finished = true;
+}
+
+void ExchangeRecorder::addHeaderLines(const QStringList &lines) {
+    // The answer in progress is written later, whole with its notes.
+    if (!m_finished && !lines.isEmpty())
+        append(lines.join(u'\n') + u'\n', false);
 }
 
 void ExchangeRecorder::requestWritten(const QByteArray &frame) {
@@ -72,7 +81,8 @@ void ExchangeRecorder::writeAnswer() {
 }
 
 // The file is reopened for each answer, so that what was recorded is on disk even when the
-// program ends abruptly; an append goes only to the file this recording made.
+// program ends abruptly; an append goes only to the file this recording made. A file made here
+// is readable by its owner alone: it is a record of a workplace.
 bool ExchangeRecorder::append(const QString &text, bool create) {
     if (hasFailed())
         return false;
@@ -80,7 +90,8 @@ bool ExchangeRecorder::append(const QString &text, bool create) {
     const QIODevice::OpenMode mode = create ? QIODevice::WriteOnly | QIODevice::Truncate
                                             : QIODevice::Append | QIODevice::ExistingOnly;
     const QByteArray bytes = text.toUtf8();
-    if (file.open(mode) && file.write(bytes) == bytes.size() && file.flush())
+    if (file.open(mode, QFile::ReadOwner | QFile::WriteOwner) &&
+        file.write(bytes) == bytes.size() && file.flush())
         return true;
     m_reason = file.errorString();
     m_error = QStringLiteral("Запись обмена в файл %1 остановлена: %2").arg(m_path, m_reason);

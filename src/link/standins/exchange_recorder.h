@@ -18,9 +18,10 @@ class ExchangeEngine;
 class ExchangeRecorder : public QObject {
     Q_OBJECT
 public:
-    // Starts the file with the comment lines given (without "# ").
+    // Starts the file with the comment lines given (without "# "), then the header lines given
+    // as they are (ReplayScript::headerLine).
     ExchangeRecorder(ExchangeEngine &engine, const QString &path, const QStringList &comments,
-                     QObject *parent = nullptr);
+                     const QStringList &headerLines = {}, QObject *parent = nullptr);
     ~ExchangeRecorder() override;
 
     const QString &path() const { return m_path; }
@@ -31,6 +32,9 @@ public:
     const QString &error() const { return m_error; }
     // The same in a few words, as the system gave them, without the file.
     const QString &reason() const { return m_reason; }
+    // Writes header lines learnt once the recording runs (the device reached), as they are;
+    // header lines may stand anywhere in the file.
+    void addHeaderLines(const QStringList &lines);
     // Writes the answer in progress; later traffic is not recorded.
     void finish();
 

@@ -8,6 +8,11 @@
 
 namespace {
 
+constexpr QByteArrayView HeaderMark = "#=";
+// Kept as they are in a header value: besides letters and digits, what times and addresses are
+// made of, so that a header stays readable.
+constexpr char HeaderPlainCharacters[] = "-._~:+";
+
 // Far beyond any recording (a full event archive is about 2 MB of text); a bigger file is not
 // a replay and is refused before it is read into memory.
 constexpr qint64 MaxReplayFileSize = 256 * 1024 * 1024;
@@ -105,6 +110,14 @@ std::optional<ReplayScript> ReplayScript::parse(QByteArrayView text, QString *er
         const QByteArrayView line = text.sliced(start, end - start).trimmed();
         start = end + 1;
         ++lineNumber;
+        if (line.startsWith(HeaderMark)) {
+            const QByteArrayView field = line.sliced(HeaderMark.size()).trimmed();
+            const qsizetype keyEnd =
+                std::find_if(field.begin(), field.end(), isBlank) - field.begin();
+            script.m_header.append({lineNumber, field.first(keyEnd).toByteArray(),
+                                    field.sliced(keyEnd).trimmed().toByteArray()});
+            continue;
+        }
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         AnalyserCommand command{};
@@ -171,4 +184,19 @@ QString ReplayScript::noteLine(const QString &text) {
     QString line = QStringLiteral("#! ") + text;
     line.replace(u'\r', u' ').replace(u'\n', u' ');
     return line;
+}
+
+QString ReplayScript::headerLine(QByteArrayView key, const QString &value) {
+    QString line = QString::fromLatin1(HeaderMark) + u' ' + QString::fromLatin1(key);
+    if (!value.isEmpty())
+        line += u' ' + QString::fromLatin1(value.toUtf8().toPercentEncoding(HeaderPlainCharacters));
+    return line;
+}
+
+std::optional<QString> ReplayScript::headerValue(QByteArrayView value) {
+    for (qsizetype at = value.indexOf('%'); at >= 0; at = value.indexOf('%', at + 1)) {
+        if (at + 2 >= value.size() || hexDigit(value[at + 1]) < 0 || hexDigit(value[at + 2]) < 0)
+            return std::nullopt;
+    }
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(value.toByteArray()));
 }
