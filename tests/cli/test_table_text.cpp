@@ -52,6 +52,9 @@ void TestTableText::cellsThatWouldBreakTheOutput_data() {
     QTest::newRow("right-to-left override")
         << QStringLiteral("ZUV\u202E1") << QStringLiteral("ZUV\\u202E1")
         << QStringLiteral("ZUV\\u202E1");
+    QTest::newRow("C1 control sequence introducer, line separator, delete")
+        << QStringLiteral("ZUV\u009B2J\u2028\u007F") << QStringLiteral("ZUV\\x9B2J\\u2028\\x7F")
+        << QStringLiteral("ZUV\\x9B2J\\u2028\\x7F");
     QTest::newRow("Cyrillic, no-break space, emoji")
         << QStringLiteral("Газ\u00A0\U0001F600") << QStringLiteral("Газ\u00A0\U0001F600")
         << QStringLiteral("Газ\u00A0\U0001F600");
