@@ -44,7 +44,7 @@ private:
     QByteArrayView m_bytes;
 };
 
-// A part unpacked: its size, its first and its last bytes; nullopt when the data is damaged.
+// What is kept of a part while it is unpacked: its size, its first and its last bytes.
 struct PartEnds {
     qint64 size = 0;
     QByteArray head;
@@ -59,6 +59,7 @@ struct PartEnds {
     }
 };
 
+// nullopt when the data cannot be unpacked.
 std::optional<PartEnds> unpack(QByteArrayView data, int method) {
     PartEnds ends;
     if (method == Stored) {
