@@ -1,5 +1,7 @@
 #include "cli/table_text.h"
 
+#include "commands/display_text.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -13,6 +15,16 @@ qsizetype characterCount(const QString &text) {
             ++count;
     }
     return count;
+}
+
+// A cell of a table for programs: no TAB or line break of its own, nothing acting on a
+// terminal, and a backslash doubled so that every escape reads back one way.
+QString tsvCell(QString cell) {
+    cell.replace(u'\\', QStringLiteral("\\\\"));
+    cell.replace(u'\t', QStringLiteral("\\t"));
+    cell.replace(u'\n', QStringLiteral("\\n"));
+    cell.replace(u'\r', QStringLiteral("\\r"));
+    return displaySafe(cell);
 }
 
 } // namespace
@@ -29,7 +41,11 @@ QString tableAsTsv(const StringGrid &grid) {
 }
 
 QString tsvRow(const QStringList &cells) {
-    return cells.join(u'\t') + u'\n';
+    QStringList escaped;
+    escaped.reserve(cells.size());
+    for (const QString &cell : cells)
+        escaped.append(tsvCell(cell));
+    return escaped.join(u'\t') + u'\n';
 }
 
 QString tableAligned(const StringGrid &grid) {
@@ -46,13 +62,14 @@ void widenColumns(std::vector<qsizetype> &widths, const QStringList &cells) {
     if (widths.size() < std::size_t(cells.size()))
         widths.resize(std::size_t(cells.size()), 0);
     for (qsizetype c = 0; c < cells.size(); ++c)
-        widths[std::size_t(c)] = std::max(widths[std::size_t(c)], characterCount(cells[c]));
+        widths[std::size_t(c)] =
+            std::max(widths[std::size_t(c)], characterCount(displaySafe(cells[c])));
 }
 
 QString alignedRow(const QStringList &cells, const std::vector<qsizetype> &widths) {
     QString line;
     for (std::size_t c = 0; c < widths.size(); ++c) {
-        const QString cell = cells.value(qsizetype(c));
+        const QString cell = displaySafe(cells.value(qsizetype(c)));
         if (c > 0)
             line += QStringLiteral("  ");
         line += cell;

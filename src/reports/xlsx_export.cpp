@@ -2,6 +2,7 @@
 
 #include "decode/table_layouts.h"
 #include "reports/replacing_file.h"
+#include "reports/workbook_parts.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -11,6 +12,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -144,6 +146,21 @@ void closeTemporaryFile(lxw_worksheet *sheet) {
     }
 }
 
+// In constant-memory mode the rows of each worksheet go to its temporary file as they are
+// written, and libxlsxwriter does not look at whether they got there: a full disk or a file
+// size limit would leave rows out of the sheet. The file's error flag tells.
+bool rowsWritten(lxw_worksheet *sheet, const QString &name, QString *reason) {
+    FILE *rows = sheet->optimize_tmpfile;
+    if (!rows)
+        return true;
+    errno = 0;
+    if (std::fflush(rows) == 0 && !std::ferror(rows))
+        return true;
+    *reason = QStringLiteral("строки листа «%1» не записаны во временный файл: %2")
+                  .arg(name, errno != 0 ? qt_error_string(errno) : QStringLiteral("ошибка записи"));
+    return false;
+}
+
 // The workbook in a private temporary folder, then moved under the target name.
 bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, ExportProgress &progress,
                    QString *reason) {
@@ -220,6 +237,10 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
         if (failed(writeTable(sheets[3 + i], snapshot.extraTables[i])))
             return false;
     }
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (!rowsWritten(sheets[i], names[qsizetype(i)], reason))
+            return false;
+    }
     progress.setPbFindDevices(90);
     closeTemporaryFiles.dismiss();
     if (!hasText(snapshot.AlarmTable))
@@ -230,11 +251,19 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
         if (!hasText(snapshot.extraTables[i]))
             closeTemporaryFile(sheets[3 + i]);
     }
+    errno = 0;
     const lxw_error closed = workbook_close(workbook.release());
+    if (closed == LXW_ERROR_ZIP_FILE_OPERATION && errno != 0) {
+        // The system's reason, which the library's text leaves out.
+        *reason = QStringLiteral("не удалось записать файл книги: ") + qt_error_string(errno);
+        return false;
+    }
     if (closed != LXW_NO_ERROR) {
         *reason = lxwReason(closed);
         return false;
     }
+    if (!workbookPartsWhole(stagedPath, reason))
+        return false;
     QFile staged(stagedPath);
     if (!staged.open(QIODevice::ReadOnly)) {
         *reason = staged.errorString();

@@ -4,7 +4,9 @@
 #include "app/history/download_timeline.h"
 #include "app/history/history_colours.h"
 #include "app/history/history_events_panel.h"
+#include "app/history/history_measurements_panel.h"
 #include "app/history/history_reader.h"
+#include "app/history/history_records_model.h"
 #include "app/history/history_window.h"
 #include "app/history/main_data_pane.h"
 #include "app/widgets/grid_view.h"
@@ -66,6 +68,7 @@ class TestHistoryWindow : public QObject {
     TestHistories m_histories;
     QString m_url;
     AppFixture m_app;
+    QTemporaryDir m_dir;
 
     std::unique_ptr<HistoryWindow> window(const QString &url) {
         auto w = std::make_unique<HistoryWindow>(m_app.session, m_app.styles, m_app.prompts,
@@ -289,6 +292,75 @@ private slots:
         QVERIFY2(w->DevicesStatus->text().startsWith(
                      QStringLiteral("Список газоанализаторов не прочитать: ")),
                  qPrintable(w->DevicesStatus->text()));
+    }
+
+    // Switched to a database that cannot be read, the window says why and shows nothing of the
+    // one read before: no analysers, calibration dates, downloads, main data, changes or records.
+    void switchToAnUnreadableHistory_data() {
+        QTest::addColumn<QString>("url");
+        const QString notDatabase = m_dir.filePath(QStringLiteral("notes.sqlite"));
+        QFile notes(notDatabase);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write(QByteArray("Не база данных.\n").repeated(300));
+        QTest::newRow("file that is no database") << QStringLiteral("sqlite:") + notDatabase;
+        QTest::newRow("server that cannot be reached")
+            << QStringLiteral("postgresql://zuv@127.0.0.1:1/zuv");
+    }
+
+    void switchToAnUnreadableHistory() {
+        QFETCH(QString, url);
+        QString database = m_url;
+        HistoryWindow w(m_app.session, m_app.styles, m_app.prompts,
+                        [&database] { return database; });
+        w.show();
+        waitIdle(w);
+        QVERIFY(w.chooseDevice(RecentId));
+        waitIdle(w);
+        QCOMPARE(w.downloadList()->rowCount(), 3);
+        QVERIFY(w.MainData->Changes->count() > 0);
+        QVERIFY(w.Events->model()->rowCount() > 0);
+        QVERIFY(w.deviceList()->nearestCalibration(RecentId));
+
+        database = url;
+        w.Refresh->click();
+        waitIdle(w);
+        QVERIFY2(w.DevicesStatus->text().startsWith(
+                     QStringLiteral("Список газоанализаторов не прочитать: ")),
+                 qPrintable(w.DevicesStatus->text()));
+        QVERIFY2(w.DevicesStatus->text().contains(QStringLiteral("Даты калибровки не прочитать: ")),
+                 qPrintable(w.DevicesStatus->text()));
+        QCOMPARE(w.deviceList()->rowCount(), 0);
+        QVERIFY(!w.deviceList()->nearestCalibration(RecentId));
+        QCOMPARE(w.device(), QString());
+        QCOMPARE(w.DeviceTitle->text(), QString());
+        QVERIFY(!w.Export->isEnabled());
+        QCOMPARE(w.downloadList()->rowCount(), 0);
+        QVERIFY(w.MainData->history().isEmpty());
+        QCOMPARE(w.MainData->Changes->count(), 0);
+        const StringGrid &channels = static_cast<StringGrid &>(*w.MainData->OsnData->model());
+        QCOMPARE(channels.cell(channelCell(1, ChannelRow::UpperThreshold)), QString());
+        QCOMPARE(w.Events->model()->rowCount(), 0);
+        QCOMPARE(w.Measurements->model()->rowCount(), 0);
+    }
+
+    // A Bluetooth name is kept as the radio gave it and shown with its control characters
+    // visible, in the list of analysers and in that of the downloads.
+    void bluetoothNameShownSafely() {
+        const QString url = m_histories.newUrl(QStringLiteral("sqlite"));
+        QString error;
+        const std::unique_ptr<HistoryStore> store =
+            HistoryStore::open(*HistoryUrl::parse(url, nullptr), &error);
+        Download d = download(Old, 0, 9);
+        d.bluetoothName = QStringLiteral("ZUV\t1\n\x1B[2J\a");
+        QVERIFY2(store && store->store(d, &error), qPrintable(error));
+        const auto w = window(url);
+        waitIdle(*w);
+        const QString shown = QStringLiteral("ZUV\\x091\\x0A\\x1B[2J\\x07");
+        const DeviceListModel &devices = *w->deviceList();
+        QCOMPARE(devices.data(devices.index(0, DeviceListModel::BluetoothName)).toString(), shown);
+        const DownloadListModel &downloads = *w->downloadList();
+        QCOMPARE(downloads.data(downloads.index(0, DownloadListModel::BluetoothName)).toString(),
+                 shown);
     }
 
     // The menu "История" opens the window first, on the database the downloads go to.

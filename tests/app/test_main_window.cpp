@@ -65,6 +65,7 @@ private slots:
     void typingIntoTheDeviceBoxEnablesConnect();
     void searchWithoutAnalyserKeepsTheBox_data();
     void searchWithoutAnalyserKeepsTheBox();
+    void nameWithControlCharactersShownSafely();
     void connectReadAndDisconnect();
     void fixedColumnStaysWhenScrolledSideways();
     void consoleKeepsEveryLine();
@@ -175,6 +176,29 @@ void TestMainWindow::searchWithoutAnalyserKeepsTheBox() {
     QCOMPARE(form.Button1->isEnabled(), connectEnabled);
     QCOMPARE(form.PbFindDevices->value(), 100);
     QVERIFY(app.prompts.warnings.isEmpty());
+}
+
+// An analyser advertising a name with control characters: the box shows them visibly, and
+// connecting still reaches the device by the name the radio gave.
+void TestMainWindow::nameWithControlCharactersShownSafely() {
+    AppFixture app;
+    SimulatedLeDeviceLayer radio{app.clock, app.analyser, QStringLiteral("ZUV\t1\n\x1B[2J\a")};
+    Session session{app.clock, QLocale(QLocale::Russian, QLocale::Russia)};
+    Link &link = session.attachDevices(radio);
+    TForm1 form{session, link, app.styles, app.prompts};
+    form.show();
+    clickMenu(form, form.Bluet1);
+    app.clock.advance(Link::ScanTimeMs + 10);
+    const QString shownName = QStringLiteral("ZUV\\x091\\x0A\\x1B[2J\\x07");
+    QCOMPARE(form.CbDevices->count(), 1);
+    QCOMPARE(form.CbDevices->itemText(0), shownName);
+    QCOMPARE(form.CbDevices->currentText(), shownName);
+
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    app.clock.advance(2000);
+    QVERIFY(link.LinkReady);
+    QCOMPARE(link.CurrentDevice->name, QStringLiteral("ZUV\t1\n\x1B[2J\a"));
+    QCOMPARE(form.CbDevices->currentText(), shownName);
 }
 
 void TestMainWindow::connectReadAndDisconnect() {

@@ -1,4 +1,5 @@
 #include "cli_process.h"
+#include "file_size_limit.h"
 #include "link/standins/analyser_answers.h"
 #include "link/standins/replay_script.h"
 #include "program_output.h"
@@ -16,15 +17,16 @@ namespace {
 using Run = CliRun;
 
 // Runs zuvgaz-cli with the arguments in the given locale (LC_ALL), with the variables given
-// added to the environment.
+// added to the environment and childSetup run in its process before it starts.
 Run runCli(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8"),
-           const QList<QPair<QString, QString>> &variables = {}) {
+           const QList<QPair<QString, QString>> &variables = {},
+           const std::function<void()> &childSetup = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), locale);
     env.remove(QStringLiteral("LANGUAGE"));
     for (const auto &[name, value] : variables)
         env.insert(name, value);
-    return runCliProcess(arguments, env, 60000);
+    return runCliProcess(arguments, env, 60000, childSetup);
 }
 
 QString dataFile(const QString &name) {
@@ -103,6 +105,8 @@ private slots:
     void fastReadGivesTheSameOutput_data();
     void fastReadGivesTheSameOutput();
     void readAllIntoAReport();
+    void exportCutByAFileSizeLimit_data();
+    void exportCutByAFileSizeLimit();
     void usageErrors_data();
     void usageErrors();
 
@@ -370,6 +374,51 @@ void TestCli::libraryMessagesOnlyWithLog() {
     const Run logged = runCli({QStringLiteral("scan"), QStringLiteral("--log")},
                               QStringLiteral("C.UTF-8"), noBluez);
     QVERIFY2(logged.err.contains(QStringLiteral("qt.bluetooth")), qPrintable(logged.err));
+}
+
+void TestCli::exportCutByAFileSizeLimit_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("told");
+    // The workbook would fit within its limit, the temporary files it is made of would not.
+    QTest::newRow("workbook") << "--xlsx"
+                              << "limited.xlsx" << 100 * 1024
+                              << "Произошла ошибка при экспорте в Excel: ";
+    QTest::newRow("report") << "--pdf"
+                            << "limited.pdf" << 16 * 1024
+                            << "Произошла ошибка при экспорте в PDF: ";
+}
+
+// Run under a file size limit with SIGXFSZ ignored (by a service manager, say), the export
+// fails in words and the run with it, and the file written before stays as it was.
+void TestCli::exportCutByAFileSizeLimit() {
+    QFETCH(QString, format);
+    QFETCH(QString, file);
+    QFETCH(int, limit);
+    QFETCH(QString, told);
+    QTemporaryDir dir;
+    // 1,000 events make a sheet of some 300 KB that packs into a few tens of KB.
+    const QString replay = writeReplay(QStringLiteral("limit.replay"),
+                                       replayLines("cli_main.replay") + archiveLines(true, 1000) +
+                                           archiveLines(false, 300));
+    const QString path = dir.filePath(file);
+    const QStringList arguments{"--replay", replay, "all", format, path};
+    QCOMPARE(runCli(arguments).exitCode, 0);
+    QFile previous(path);
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    const QByteArray written = previous.readAll();
+    previous.close();
+    QCOMPARE(written.size() < limit, format == u"--xlsx");
+
+    const Run run = runCli(arguments, QStringLiteral("C.UTF-8"), {}, fileSizeLimitInChild(limit));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("zuvgaz-cli: ") + told) &&
+                 run.err.contains(QStringLiteral("File too large")),
+             qPrintable(run.err));
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.readAll(), written);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
 }
 
 void TestCli::usageErrors_data() {

@@ -1,6 +1,8 @@
 #include "app/unsaved_download.h"
 #include "cli_process.h"
+#include "history/history_store.h"
 #include "history_databases.h"
+#include "history_samples.h"
 #include "link/standins/analyser_answers.h"
 #include "link/standins/replay_script.h"
 #include "link/standins/simulated_analyser.h"
@@ -148,6 +150,8 @@ private slots:
     void simulatedAnalyserWithoutAFile();
     void storeThatFailsKeepsTheRead();
     void postgresqlKeepsWhatSqliteKeeps();
+    void bluetoothNameWithControlCharacters_data();
+    void bluetoothNameWithControlCharacters();
     void usageErrors_data();
     void usageErrors();
 
@@ -717,6 +721,53 @@ void TestCliHistory::postgresqlKeepsWhatSqliteKeeps() {
     QVERIFY2(run.err.contains(QStringLiteral("История: загрузка не сохранена")),
              qPrintable(run.err));
     QVERIFY2(!run.err.contains(secret) && !run.out.contains(secret), qPrintable(run.err));
+}
+
+void TestCliHistory::bluetoothNameWithControlCharacters_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("nameColumn");
+    QTest::addColumn<bool>("tsv");
+    QTest::newRow("devices, for programs") << "devices" << 2 << true;
+    QTest::newRow("devices, for people") << "devices" << 2 << false;
+    QTest::newRow("downloads, for programs") << "downloads" << 4 << true;
+    QTest::newRow("downloads, for people") << "downloads" << 4 << false;
+}
+
+// The history keeps a Bluetooth name as the radio gave it; the lists print it so that it
+// neither breaks a row nor acts on the terminal: escaped for programs, visible for people.
+void TestCliHistory::bluetoothNameWithControlCharacters() {
+    QFETCH(QString, list);
+    QFETCH(int, nameColumn);
+    QFETCH(bool, tsv);
+    const QString file = path(QStringLiteral("names.sqlite"));
+    const QString url = QStringLiteral("sqlite:") + file;
+    if (!QFile::exists(file)) {
+        QString error;
+        const auto store = HistoryStore::open(*HistoryUrl::parse(url, &error), &error);
+        QVERIFY2(store, qPrintable(error));
+        Download download = history_samples::download(0x00123456, 1, 3);
+        download.bluetoothName = QStringLiteral("ZUV\t1\n2\r3\x1B[2J\a\\");
+        QVERIFY2(store->store(download, &error), qPrintable(error));
+    }
+    QStringList arguments{QStringLiteral("--history"), url, QStringLiteral("history"), list};
+    if (list == u"downloads")
+        arguments << QStringLiteral("--device") << QStringLiteral("00185286");
+    if (tsv)
+        arguments << QStringLiteral("--tsv");
+    const Run run = runCli(arguments);
+    QCOMPARE(run.exitCode, 0);
+    for (QChar c : run.out)
+        QVERIFY2(c >= u' ' || c == u'\n' || (tsv && c == u'\t'), qPrintable(run.out));
+    if (tsv) {
+        const QList<QStringList> rows = tsvRows(run.out);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[2].size(), rows[1].size());
+        QCOMPARE(rows[2][nameColumn], QStringLiteral("ZUV\\t1\\n2\\r3\\x1B[2J\\x07\\\\"));
+    } else {
+        QCOMPARE(run.out.count(u'\n'), 3);
+        QVERIFY2(run.out.contains(QStringLiteral("ZUV\\x091\\x0A2\\x0D3\\x1B[2J\\x07\\")),
+                 qPrintable(run.out));
+    }
 }
 
 void TestCliHistory::usageErrors_data() {

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 
 // Lets no file of this process grow beyond a number of bytes while it lives: a write past the
 // limit fails with "File too large" (instead of ending the process), for root as for anyone.
@@ -26,3 +27,16 @@ private:
     rlimit m_saved{};
     void (*m_handler)(int) = nullptr;
 };
+
+// The same limit for a program this process starts, set in the child just before the program
+// runs (for QProcess::setChildProcessModifier), with SIGXFSZ ignored there as a service manager
+// or a calling script may leave it: the program meets the limit as writes that fail.
+inline std::function<void()> fileSizeLimitInChild(rlim_t bytes) {
+    return [bytes] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+}

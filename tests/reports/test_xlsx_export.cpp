@@ -1,5 +1,7 @@
 #include "reports/xlsx_export.h"
 
+#include "file_size_limit.h"
+#include "program_output.h"
 #include "recording_progress.h"
 #include "report_tables.h"
 #include "workbook_reader.h"
@@ -35,6 +37,8 @@ private slots:
     void replacesAnExistingWorkbook();
     void failures_data();
     void failures();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
     void cleanupTestCase();
 
 private:
@@ -322,6 +326,65 @@ void TestXlsxExport::failures() {
         QCOMPARE(readAll(target), oldContent);
     if (target != QStringLiteral("/dev/full"))
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// A limit on the size of the process's files (SIGXFSZ ignored, as a service manager may leave
+// it) cuts the temporary files libxlsxwriter writes without it noticing: each cut is told and
+// the old workbook stays. The limits: below a sheet's rows; below the largest sheet's part as it
+// is put together at the end (0: 20 bytes below it, while its rows, without the part's head and
+// end, fit); below the packed workbook of many small sheets.
+void TestXlsxExport::fileSizeLimit_data() {
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("emptySheets");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a sheet's rows")
+        << 4096 << 40 << 0 << "не записаны во временный файл: File too large";
+    QTest::newRow("a sheet put together")
+        << 0 << 40 << 0 << "часть книги xl/worksheets/sheet3.xml записана не полностью";
+    QTest::newRow("the packed workbook")
+        << 16384 << 0 << 60 << "не удалось записать файл книги: File too large";
+}
+
+void TestXlsxExport::fileSizeLimit() {
+    QFETCH(int, limit);
+    QFETCH(int, records);
+    QFETCH(int, emptySheets);
+    QFETCH(QString, reason);
+    DataTables tables;
+    fillMainData(tables);
+    fillArchives(tables, records, records);
+    ReportSnapshot snapshot = snapshotOf(tables);
+    for (int i = 0; i < emptySheets; ++i)
+        snapshot.extraTables.push_back({QStringLiteral("Лист %1").arg(i), GridTexts(), {}});
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("limited.xlsx"));
+    RecordingProgress progress;
+    QVERIFY(exportWorkbook(snapshot, target, progress).succeeded);
+    const QByteArray old = readAll(target);
+    if (limit == 0) {
+        limit = programOutput(QStringLiteral(ZUV_PYTHON),
+                              {QStringLiteral("-c"),
+                               QStringLiteral("import sys, zipfile; print(zipfile.ZipFile("
+                                              "sys.argv[1]).getinfo('xl/worksheets/sheet3.xml')"
+                                              ".file_size)"),
+                               target})
+                    .trimmed()
+                    .toInt() -
+                20;
+        QVERIFY(limit > old.size());
+    }
+
+    ExportOutcome outcome;
+    {
+        const FileSizeLimit limited{rlim_t(limit)};
+        outcome = exportWorkbook(snapshot, target, progress);
+    }
+    QVERIFY(!outcome.succeeded);
+    QVERIFY2(outcome.message.contains(reason), qPrintable(outcome.message));
+    QCOMPARE(readAll(target), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("limited.xlsx")});
 }
 
 // The temporary folder can only be removed with the read-only one in it writable again.

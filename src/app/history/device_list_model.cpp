@@ -2,6 +2,7 @@
 
 #include "app/history/history_colours.h"
 #include "app/history/history_formats.h"
+#include "commands/display_text.h"
 
 #include <algorithm>
 
@@ -78,7 +79,7 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const {
         case Type:
             return d.type;
         case BluetoothName:
-            return d.bluetoothName;
+            return displaySafe(d.bluetoothName);
         case LastDownload:
             return d.lastDownloadUtc.isValid() ? dateTimeText(d.lastDownloadUtc.toLocalTime())
                                                : QString();

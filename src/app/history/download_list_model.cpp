@@ -2,6 +2,7 @@
 
 #include "app/history/history_colours.h"
 #include "app/history/history_formats.h"
+#include "commands/display_text.h"
 #include "commands/history_texts.h"
 
 DownloadListModel::DownloadListModel(const StyleManager &styles, QObject *parent)
@@ -87,7 +88,7 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const {
     case Outcome:
         return outcomeText(d.outcome);
     case BluetoothName:
-        return d.bluetoothName;
+        return displaySafe(d.bluetoothName);
     case Events:
         return countText(readEvents, d.events);
     case NewEvents:

@@ -239,6 +239,9 @@ void HistoryWindow::devicesRead(const QList<HistoryStore::DeviceSummary> &device
                                 const QString &error) {
     if (!error.isEmpty()) {
         m_devicesText = ReadFailedText.arg(QStringLiteral("Список газоанализаторов"), error);
+        // What was read before (another database, perhaps) must not pass for this one's.
+        m_deviceList->setDevices({});
+        clearDevice();
     } else {
         const QString chosen = m_device;
         m_deviceList->setDevices(devices);
@@ -255,9 +258,9 @@ void HistoryWindow::devicesRead(const QList<HistoryStore::DeviceSummary> &device
 
 void HistoryWindow::newestMainDataRead(const QList<MainDataRecord> &mainData,
                                        const QString &error) {
-    if (error.isEmpty())
-        m_deviceList->setNewestMainData(mainData, QDate::currentDate());
-    else
+    // A failure leaves no calibration dates: those read before need not be this database's.
+    m_deviceList->setNewestMainData(mainData, QDate::currentDate());
+    if (!error.isEmpty())
         m_calibrationFailure = ReadFailedText.arg(QStringLiteral("Даты калибровки"), error);
     showDevicesStatus();
     answered({}, {});

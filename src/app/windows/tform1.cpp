@@ -12,6 +12,7 @@
 #include "app/widgets/ui_font.h"
 #include "app/windows/tconsole.h"
 #include "app/windows/tversion.h"
+#include "commands/display_text.h"
 #include "commands/session.h"
 #include "docs/open_pdf.h"
 #include "docs/xdg_document_viewer.h"
@@ -267,16 +268,20 @@ void TForm1::mirrorLink() {
         QStringList shown;
         for (int i = 0; i < CbDevices->count(); ++i)
             shown << CbDevices->itemText(i);
-        if (shown != m_link.deviceNames()) {
+        QStringList names;
+        for (const QString &name : m_link.deviceNames())
+            names << displaySafe(name);
+        if (shown != names) {
             CbDevices->clear();
-            CbDevices->addItems(m_link.deviceNames());
+            CbDevices->addItems(names);
         }
-        if (CbDevices->currentText() != m_link.deviceText()) {
+        const QString deviceText = displaySafe(m_link.deviceText());
+        if (CbDevices->currentText() != deviceText) {
             const int index =
-                CbDevices->findText(m_link.deviceText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+                CbDevices->findText(deviceText, Qt::MatchExactly | Qt::MatchCaseSensitive);
             if (index >= 0)
                 CbDevices->setCurrentIndex(index);
-            CbDevices->setEditText(m_link.deviceText());
+            CbDevices->setEditText(deviceText);
         }
     }
     // Connect until the link is ready, then disconnect.
@@ -293,15 +298,24 @@ void TForm1::Bluet1Click() {
     m_link.search();
 }
 
+QString TForm1::chosenDeviceName() const {
+    const QString shown = CbDevices->currentText();
+    for (const QString &name : m_link.deviceNames()) {
+        if (displaySafe(name) == shown)
+            return name;
+    }
+    return shown;
+}
+
 void TForm1::CbDevicesChange() {
-    m_link.chooseDevice(CbDevices->currentText());
+    m_link.chooseDevice(chosenDeviceName());
 }
 
 void TForm1::Button1Click() {
     if (m_link.Connected)
         m_link.disconnectFromDevice();
     else
-        m_link.connectTo(CbDevices->currentText());
+        m_link.connectTo(chosenDeviceName());
 }
 
 // Each reading command tells the history that it begins, so that a download holds one

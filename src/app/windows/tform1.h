@@ -142,6 +142,10 @@ private:
     void FormCreate();
     void FormClose();
     void mirrorLink();
+    // The device box shows each name found as displaySafe makes it; the link wants the name as
+    // the radio gave it: that of the device found whose shown name the box holds, otherwise the
+    // box's text as typed.
+    QString chosenDeviceName() const;
     void showNotices();
 
     Session &m_session;
