@@ -60,18 +60,21 @@ std::optional<qint64> storedDevice(HistoryStore::Backend &backend, const QString
 
 // The columns mainDataRows reads, from devices d and downloads w.
 constexpr const char *kMainDataColumns =
-    "d.identifier, d.type_text, w.id, w.host_time_utc, w.utc_offset_seconds, w.main_data";
+    "d.identifier, w.id, w.host_time_utc, w.utc_offset_seconds, w.main_data";
 
+// The type is that of the download's own main data: the devices row holds the type of the
+// download stored last, which need not be the newest (a file imported late).
 QList<MainDataRecord> mainDataRows(QSqlQuery &q) {
     QList<MainDataRecord> records;
     while (q.next()) {
         MainDataRecord record;
         record.device = q.value(0).toString();
-        record.type = q.value(1).toString();
-        record.downloadId = q.value(2).toLongLong();
-        record.hostTimeUtc = utcTime(q.value(3));
-        record.utcOffsetSeconds = q.value(4).toInt();
-        record.answer = q.value(5).toByteArray();
+        record.downloadId = q.value(1).toLongLong();
+        record.hostTimeUtc = utcTime(q.value(2));
+        record.utcOffsetSeconds = q.value(3).toInt();
+        record.answer = q.value(4).toByteArray();
+        if (const std::optional<AnalyserFacts> facts = analyserFacts(record.answer))
+            record.type = facts->typeText;
         records.append(record);
     }
     return records;
@@ -403,21 +406,19 @@ std::optional<QList<MainDataRecord>> HistoryStore::mainDataHistory(const QString
     return mainDataRows(q);
 }
 
-std::optional<QList<MainDataRecord>> HistoryStore::newestMainData(QString *error) {
+std::optional<QList<MainDataRecord>> HistoryStore::mainDataHistories(QString *error) {
     const std::optional<bool> present = checkSchema(*m_backend, error);
     if (!present)
         return std::nullopt;
     if (!*present)
         return QList<MainDataRecord>();
     QSqlQuery q = m_backend->query();
-    if (!m_backend->exec(
-            q,
-            QStringLiteral("SELECT %1 FROM devices d JOIN downloads w ON w.id = (SELECT x.id FROM "
-                           "downloads x WHERE x.device_id = d.id AND x.main_data IS NOT NULL "
-                           "ORDER BY x.host_time_utc DESC, x.id DESC LIMIT 1) "
-                           "WHERE d.identified = 1 ORDER BY d.identifier")
-                .arg(QLatin1StringView(kMainDataColumns)),
-            {}, error))
+    if (!m_backend->exec(q,
+                         QStringLiteral("SELECT %1 FROM devices d JOIN downloads w ON w.device_id "
+                                        "= d.id WHERE d.identified = 1 AND w.main_data IS NOT "
+                                        "NULL ORDER BY d.identifier, w.host_time_utc, w.id")
+                             .arg(QLatin1StringView(kMainDataColumns)),
+                         {}, error))
         return std::nullopt;
     return mainDataRows(q);
 }
