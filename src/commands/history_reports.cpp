@@ -5,7 +5,7 @@
 std::optional<QList<CalibrationDate>> calibrationsDueReport(HistoryStore &store, const QDate &today,
                                                             std::optional<int> withinDays,
                                                             QString *error) {
-    const std::optional<QList<MainDataRecord>> mainData = store.mainDataHistories(error);
+    const std::optional<QList<MainDataRecord>> mainData = store.calibrationMainData(error);
     if (!mainData)
         return std::nullopt;
     return calibrationsDue(*mainData, today, withinDays);

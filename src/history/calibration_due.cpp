@@ -71,11 +71,10 @@ QList<CalibrationDate> calibrationDates(std::span<const MainDataRecord> history)
     return dates;
 }
 
-QList<CalibrationDate> calibrationsDue(const QList<MainDataRecord> &mainDataHistories,
-                                       const QDate &today, std::optional<int> withinDays) {
+QList<CalibrationDate> calibrationsDue(const QList<MainDataRecord> &mainData, const QDate &today,
+                                       std::optional<int> withinDays) {
     QList<CalibrationDate> due;
-    const std::span<const MainDataRecord> all(mainDataHistories.constData(),
-                                              std::size_t(mainDataHistories.size()));
+    const std::span<const MainDataRecord> all(mainData.constData(), std::size_t(mainData.size()));
     for (std::size_t begin = 0, end = 0; begin < all.size(); begin = end) {
         end = begin + 1;
         while (end < all.size() && all[end].device == all[begin].device)

@@ -38,10 +38,11 @@ inline bool isOverdue(const CalibrationDate &date, const QDate &today) {
 // the newest; the earlier ones date the channels whose newest count is 0.
 QList<CalibrationDate> calibrationDates(std::span<const MainDataRecord> history);
 
-// Across analysers (mainDataHistories: every analyser's main data, each analyser's together
-// and oldest first, as HistoryStore::mainDataHistories gives them): every channel's calibration
-// date of each analyser's newest main data, soonest first, so overdue ones come first; ties by
-// analyser, then channel. With withinDays, only those due on or before today + withinDays
-// (overdue ones always).
-QList<CalibrationDate> calibrationsDue(const QList<MainDataRecord> &mainDataHistories,
-                                       const QDate &today, std::optional<int> withinDays);
+// Across analysers (mainData: each analyser's main data together, oldest first, its newest
+// last and before it at least those that date its counts of 0, as
+// HistoryStore::calibrationMainData gives them): every channel's calibration date of each
+// analyser's newest main data, soonest first, so overdue ones come first; ties by analyser,
+// then channel. With withinDays, only those due on or before today + withinDays (overdue ones
+// always).
+QList<CalibrationDate> calibrationsDue(const QList<MainDataRecord> &mainData, const QDate &today,
+                                       std::optional<int> withinDays);

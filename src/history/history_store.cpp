@@ -406,19 +406,30 @@ std::optional<QList<MainDataRecord>> HistoryStore::mainDataHistory(const QString
     return mainDataRows(q);
 }
 
-std::optional<QList<MainDataRecord>> HistoryStore::mainDataHistories(QString *error) {
+std::optional<QList<MainDataRecord>> HistoryStore::calibrationMainData(QString *error) {
     const std::optional<bool> present = checkSchema(*m_backend, error);
     if (!present)
         return std::nullopt;
     if (!*present)
         return QList<MainDataRecord>();
+    // The earlier main data are read only where the newest counts 0 on a channel (as its
+    // decoded channels say): a fleet's due list then reads one row per analyser as a rule, and
+    // the downloads of the others are not looked at.
     QSqlQuery q = m_backend->query();
-    if (!m_backend->exec(q,
-                         QStringLiteral("SELECT %1 FROM devices d JOIN downloads w ON w.device_id "
-                                        "= d.id WHERE d.identified = 1 AND w.main_data IS NOT "
-                                        "NULL ORDER BY d.identifier, w.host_time_utc, w.id")
-                             .arg(QLatin1StringView(kMainDataColumns)),
-                         {}, error))
+    if (!m_backend->exec(
+            q,
+            QStringLiteral(
+                "WITH newest AS (SELECT d.id AS device_id, (SELECT x.id FROM downloads x WHERE "
+                "x.device_id = d.id AND x.main_data IS NOT NULL ORDER BY x.host_time_utc DESC, "
+                "x.id DESC LIMIT 1) AS download_id FROM devices d WHERE d.identified = 1), "
+                "wanted AS (SELECT download_id FROM newest UNION ALL SELECT w.id FROM newest n "
+                "JOIN downloads w ON w.device_id = n.device_id WHERE EXISTS (SELECT 1 FROM "
+                "channels c WHERE c.download_id = n.download_id AND c.days_to_calibration = 0) "
+                "AND w.id <> n.download_id AND w.main_data IS NOT NULL) "
+                "SELECT %1 FROM wanted s JOIN downloads w ON w.id = s.download_id JOIN devices d "
+                "ON d.id = w.device_id ORDER BY d.identifier, w.host_time_utc, w.id")
+                .arg(QLatin1StringView(kMainDataColumns)),
+            {}, error))
         return std::nullopt;
     return mainDataRows(q);
 }

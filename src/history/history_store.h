@@ -77,9 +77,10 @@ public:
 
     // The main data of every download of the analyser that read it, oldest first.
     std::optional<QList<MainDataRecord>> mainDataHistory(const QString &device, QString *error);
-    // The main data of every download of every identified analyser, by identifier, each
-    // analyser's oldest first as mainDataHistory gives them (its last the newest).
-    std::optional<QList<MainDataRecord>> mainDataHistories(QString *error);
+    // The main data the calibration dates are worked out from (calibrationsDue): of every
+    // identified analyser, by identifier, its newest and, when that counts 0 days to calibration
+    // on a channel, the earlier ones before it, oldest first as mainDataHistory gives them.
+    std::optional<QList<MainDataRecord>> calibrationMainData(QString *error);
 
     // The stored records of an analyser, in the analyser's order, each as its bytes; from/to
     // select by the record's own date (both inclusive); a record whose date bytes are not a date

@@ -18,8 +18,8 @@ void DeviceListModel::setDevices(const QList<HistoryStore::DeviceSummary> &devic
     endResetModel();
 }
 
-void DeviceListModel::setMainDataHistories(const QList<MainDataRecord> &mainData,
-                                           const QDate &today) {
+void DeviceListModel::setCalibrationMainData(const QList<MainDataRecord> &mainData,
+                                             const QDate &today) {
     m_calibrations.clear();
     m_today = today;
     for (const CalibrationDate &date : calibrationsDue(mainData, today, std::nullopt))

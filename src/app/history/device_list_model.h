@@ -30,9 +30,9 @@ public:
     explicit DeviceListModel(const StyleManager &styles, QObject *parent = nullptr);
 
     // The analysers as the history lists them; the calibration dates as of today, from the
-    // main data of every analyser (HistoryStore::mainDataHistories).
+    // main data HistoryStore::calibrationMainData gives.
     void setDevices(const QList<HistoryStore::DeviceSummary> &devices);
-    void setMainDataHistories(const QList<MainDataRecord> &mainData, const QDate &today);
+    void setCalibrationMainData(const QList<MainDataRecord> &mainData, const QDate &today);
 
     const HistoryStore::DeviceSummary &device(int row) const { return m_devices.at(row); }
     // The row of the analyser with this identifier, -1 when it is not listed.

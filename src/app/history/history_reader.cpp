@@ -44,12 +44,12 @@ void HistoryReader::readDevices(const QString &url) {
     emit devicesRead(devices, error);
 }
 
-void HistoryReader::readMainDataHistories(const QString &url) {
+void HistoryReader::readCalibrationMainData(const QString &url) {
     const auto [mainData, error] =
         answer<QList<MainDataRecord>>(url, true, [](HistoryStore &store, QString *error) {
-            return store.mainDataHistories(error);
+            return store.calibrationMainData(error);
         });
-    emit mainDataHistoriesRead(mainData, error);
+    emit calibrationMainDataRead(mainData, error);
 }
 
 void HistoryReader::readDownloads(const QString &url, const QString &device) {

@@ -77,8 +77,8 @@ HistoryWindow::HistoryWindow(Session &session, StyleManager &styles, UserPrompts
 
     HistoryReader &reader = m_reader.reader();
     connect(&reader, &HistoryReader::devicesRead, this, &HistoryWindow::devicesRead);
-    connect(&reader, &HistoryReader::mainDataHistoriesRead, this,
-            &HistoryWindow::mainDataHistoriesRead);
+    connect(&reader, &HistoryReader::calibrationMainDataRead, this,
+            &HistoryWindow::calibrationMainDataRead);
     connect(&reader, &HistoryReader::downloadsRead, this, &HistoryWindow::downloadsRead);
     connect(&reader, &HistoryReader::mainDataHistoryRead, this,
             &HistoryWindow::mainDataHistoryRead);
@@ -222,7 +222,7 @@ void HistoryWindow::refresh() {
     requestSent();
     QMetaObject::invokeMethod(reader, [reader, url] { reader->readDevices(url); });
     requestSent();
-    QMetaObject::invokeMethod(reader, [reader, url] { reader->readMainDataHistories(url); });
+    QMetaObject::invokeMethod(reader, [reader, url] { reader->readCalibrationMainData(url); });
 }
 
 void HistoryWindow::requestSent() {
@@ -254,10 +254,10 @@ void HistoryWindow::devicesRead(const QList<HistoryStore::DeviceSummary> &device
     answered({}, {});
 }
 
-void HistoryWindow::mainDataHistoriesRead(const QList<MainDataRecord> &mainData,
-                                          const QString &error) {
+void HistoryWindow::calibrationMainDataRead(const QList<MainDataRecord> &mainData,
+                                            const QString &error) {
     if (error.isEmpty())
-        m_deviceList->setMainDataHistories(mainData, QDate::currentDate());
+        m_deviceList->setCalibrationMainData(mainData, QDate::currentDate());
     else
         m_calibrationFailure = ReadFailedText.arg(QStringLiteral("Даты калибровки"), error);
     showDevicesStatus();
