@@ -23,9 +23,8 @@ std::optional<AlarmKind> alarmKind(int eventCode);
 // "alarms only" filter shows. False for bytes that are not an event record.
 bool isAlarmEvent(QByteArrayView eventRecord);
 
-// One analyser's alarms of one gas over a range. The gas is the channel the event names; an
-// event that names none (an SOS or an immobility alarm, as a rule) counts under the gas text of
-// no channel, "-", as the event table shows it.
+// One analyser's alarms of one gas over a range: the gas of the channel the event names, or for
+// an event that names none, "-", as the event table shows it.
 struct AlarmSummaryRow {
     QString device;
     QString gas;                              // the event table's gas text
