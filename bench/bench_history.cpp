@@ -13,6 +13,7 @@
 // PostgreSQL runs on the throw-away cluster whose socket folder ZUV_TEST_PG_DIR names
 // (tests/history/pg_cluster.sh start DIR).
 
+#include "history/calibration_due.h"
 #include "history/history_store.h"
 #include "history_databases.h"
 #include "history_samples.h"
@@ -224,6 +225,12 @@ bool benchFleet(TestHistories &histories, const QString &backend, int analysers,
     timer.start();
     const auto devices = store->devices(nullptr);
     std::printf(" devices: %lld in %.3f s\n", qlonglong(devices ? devices->size() : 0),
+                double(timer.nsecsElapsed()) / 1e9);
+    timer.restart();
+    const auto mainData = store->calibrationMainData(nullptr);
+    const qsizetype due =
+        mainData ? calibrationsDue(*mainData, QDate::currentDate(), std::nullopt).size() : 0;
+    std::printf(" calibration dates of every analyser: %lld in %.3f s\n", qlonglong(due),
                 double(timer.nsecsElapsed()) / 1e9);
     const QString device = devices && !devices->isEmpty() ? devices->first().identifier : QString();
     timer.restart();

@@ -116,8 +116,9 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
                                     exposureNotes});
     snapshot.extraTables.push_back(
         {QStringLiteral("Тревоги по газам"), GridTexts(*alarmGrid(alarms.rows())), {}});
+    // The main data shown and those before it, which date its counts of 0.
     const QList<CalibrationDate> calibrations =
-        shown ? calibrationDates(*shown) : QList<CalibrationDate>();
+        shown ? calibrationDates({mainData->constData(), shown + 1}) : QList<CalibrationDate>();
     snapshot.extraTables.push_back(
         {QStringLiteral("Сроки калибровки"),
          GridTexts(*calibrationDueGrid(calibrations, request.madeAt.date())),

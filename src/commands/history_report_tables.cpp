@@ -71,12 +71,18 @@ QString exposureVerdict(const ExposureShift &shift) {
 
 } // namespace
 
+QString calibrationDueDateText(const CalibrationDate &date) {
+    const QString text = hostDateText(date.dueDate);
+    return date.dueNotLater ? QStringLiteral("не позднее ") + text : text;
+}
+
 QString calibrationStateText(const CalibrationDate &date, const QDate &today) {
     const qint64 days = today.daysTo(date.dueDate);
     if (isOverdue(date, today))
-        return QStringLiteral("просрочена на %1 дн.").arg(-days);
+        return date.dueNotLater ? QStringLiteral("просрочена не менее чем на %1 дн.").arg(-days)
+                                : QStringLiteral("просрочена на %1 дн.").arg(-days);
     if (days == 0)
-        return QStringLiteral("сегодня");
+        return date.dueNotLater ? QStringLiteral("сегодня или раньше") : QStringLiteral("сегодня");
     return QStringLiteral("через %1 дн.").arg(days);
 }
 
@@ -89,7 +95,7 @@ std::unique_ptr<StringGrid> calibrationDueGrid(const QList<CalibrationDate> &dat
                         date.sensorIdentifier,
                         hostDateText(date.readAt.date()) + u' ' +
                             date.readAt.time().toString(QStringLiteral("HH:mm")),
-                        QString::number(date.daysToCalibration), hostDateText(date.dueDate),
+                        QString::number(date.daysToCalibration), calibrationDueDateText(date),
                         calibrationStateText(date, today)});
     }
     return gridOf(QStringLiteral("HistoryDue"),
@@ -147,15 +153,19 @@ std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows) {
     std::vector<QStringList> cells;
     cells.reserve(std::size_t(rows.size()));
     for (const AlarmSummaryRow &row : rows) {
-        cells.push_back({row.device, row.gas, QString::number(row.threshold1),
-                         QString::number(row.threshold2), QString::number(row.stel),
-                         QString::number(row.twa), QString::number(row.total()),
-                         analyserMomentText(row.first), analyserMomentText(row.last)});
+        QStringList line{row.device, row.gas};
+        for (const int count : row.counts)
+            line.append(QString::number(count));
+        line << QString::number(row.total()) << analyserMomentText(row.first)
+             << analyserMomentText(row.last);
+        cells.push_back(line);
     }
+    static_assert(AlarmKindCount == 7, "one heading per alarm kind, in its order");
     return gridOf(QStringLiteral("HistoryAlarms"),
                   {QStringLiteral("Газоанализатор"), QStringLiteral("Канал измерения"),
                    QStringLiteral("Порог 1"), QStringLiteral("Порог 2"), QStringLiteral("STEL"),
-                   QStringLiteral("TWA"), QStringLiteral("Всего"), QStringLiteral("Первая"),
-                   QStringLiteral("Последняя")},
+                   QStringLiteral("TWA"), QStringLiteral("Вне диапазона"), QStringLiteral("SOS"),
+                   QStringLiteral("Неподвижность"), QStringLiteral("Всего"),
+                   QStringLiteral("Первая"), QStringLiteral("Последняя")},
                   cells);
 }

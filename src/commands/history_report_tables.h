@@ -19,9 +19,13 @@
 // with the locale's decimal separator, as the measurement table writes them.
 
 // "HistoryDue": every channel's calibration date, in the order given, with its state as of
-// today: "просрочена на N дн.", "сегодня" or "через N дн.".
+// today: "просрочена на N дн.", "сегодня" or "через N дн."; a date the sensor fell due on or
+// before reads "не позднее 15.09.2025", "просрочена не менее чем на N дн." or "сегодня или
+// раньше".
 std::unique_ptr<StringGrid> calibrationDueGrid(const QList<CalibrationDate> &dates,
                                                const QDate &today);
+// The date column's text of one calibration date.
+QString calibrationDueDateText(const CalibrationDate &date);
 // The state column's text of one calibration date.
 QString calibrationStateText(const CalibrationDate &date, const QDate &today);
 
@@ -33,5 +37,6 @@ std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureShift> &shifts, con
 // failed readings, readings without a value and records without a valid date; empty when none.
 QString exposureLeftOutText(const QList<ExposureShift> &shifts, int undatedRecords);
 
-// "HistoryAlarms": the alarms per analyser and gas with their first and last occurrence.
+// "HistoryAlarms": the alarms per analyser and gas, a column per kind (the gas limits, out of
+// the measuring range, SOS, immobility) and their total, with the first and last occurrence.
 std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows);

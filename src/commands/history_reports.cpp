@@ -5,10 +5,10 @@
 std::optional<QList<CalibrationDate>> calibrationsDueReport(HistoryStore &store, const QDate &today,
                                                             std::optional<int> withinDays,
                                                             QString *error) {
-    const std::optional<QList<MainDataRecord>> newest = store.newestMainData(error);
-    if (!newest)
+    const std::optional<QList<MainDataRecord>> mainData = store.calibrationMainData(error);
+    if (!mainData)
         return std::nullopt;
-    return calibrationsDue(*newest, today, withinDays);
+    return calibrationsDue(*mainData, today, withinDays);
 }
 
 std::optional<ExposureReport> exposureReport(HistoryStore &store, const QString &device,

@@ -14,8 +14,9 @@
 // The history's reports worked out from a store, shared by the console program, the export and
 // the windows. Each reports failure as nullopt with the reason in words in *error.
 
-// Every channel of every identified analyser (its newest main data), soonest due first; with
-// withinDays, only those due by today + withinDays (overdue ones always).
+// Every channel of every identified analyser (its newest main data, a count of 0 dated by the
+// earlier ones, see CalibrationDate), soonest due first; with withinDays, only those due by
+// today + withinDays (overdue ones always).
 std::optional<QList<CalibrationDate>> calibrationsDueReport(HistoryStore &store, const QDate &today,
                                                             std::optional<int> withinDays,
                                                             QString *error);

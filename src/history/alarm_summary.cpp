@@ -4,6 +4,8 @@
 #include "decode/field_codecs.h"
 #include "history/record_identity.h"
 
+#include <numeric>
+
 namespace {
 
 // Event codes of the analyser's event table.
@@ -33,6 +35,12 @@ std::optional<AlarmKind> alarmKind(int eventCode) {
         return AlarmKind::Stel;
     case kTwaCode:
         return AlarmKind::Twa;
+    case kOutOfRangeCode:
+        return AlarmKind::OutOfRange;
+    case kSosCode:
+        return AlarmKind::Sos;
+    case kImmobilityCode:
+        return AlarmKind::Immobility;
     default:
         return std::nullopt;
     }
@@ -40,8 +48,11 @@ std::optional<AlarmKind> alarmKind(int eventCode) {
 
 bool isAlarmEvent(QByteArrayView eventRecord) {
     const std::optional<int> code = eventCode(eventRecord);
-    return code && (alarmKind(*code) || *code == kOutOfRangeCode || *code == kSosCode ||
-                    *code == kImmobilityCode);
+    return code && alarmKind(*code);
+}
+
+int AlarmSummaryRow::total() const {
+    return std::accumulate(counts.cbegin(), counts.cend(), 0);
 }
 
 void AlarmSummary::add(const QString &device, QByteArrayView eventRecord) {
@@ -53,20 +64,7 @@ void AlarmSummary::add(const QString &device, QByteArrayView eventRecord) {
     AlarmSummaryRow &row = m_rows[{device, gas}];
     row.device = device;
     row.gas = gas;
-    switch (*kind) {
-    case AlarmKind::Threshold1:
-        ++row.threshold1;
-        break;
-    case AlarmKind::Threshold2:
-        ++row.threshold2;
-        break;
-    case AlarmKind::Stel:
-        ++row.stel;
-        break;
-    case AlarmKind::Twa:
-        ++row.twa;
-        break;
-    }
+    ++row.counts[std::size_t(*kind)];
     if (const std::optional<QDateTime> at = recordClock(ArchiveKind::Events, eventRecord)) {
         if (!row.first || *at < *row.first)
             row.first = at;

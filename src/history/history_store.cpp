@@ -60,18 +60,21 @@ std::optional<qint64> storedDevice(HistoryStore::Backend &backend, const QString
 
 // The columns mainDataRows reads, from devices d and downloads w.
 constexpr const char *kMainDataColumns =
-    "d.identifier, d.type_text, w.id, w.host_time_utc, w.utc_offset_seconds, w.main_data";
+    "d.identifier, w.id, w.host_time_utc, w.utc_offset_seconds, w.main_data";
 
+// The type is that of the download's own main data: the devices row holds the type of the
+// download stored last, which need not be the newest (a file imported late).
 QList<MainDataRecord> mainDataRows(QSqlQuery &q) {
     QList<MainDataRecord> records;
     while (q.next()) {
         MainDataRecord record;
         record.device = q.value(0).toString();
-        record.type = q.value(1).toString();
-        record.downloadId = q.value(2).toLongLong();
-        record.hostTimeUtc = utcTime(q.value(3));
-        record.utcOffsetSeconds = q.value(4).toInt();
-        record.answer = q.value(5).toByteArray();
+        record.downloadId = q.value(1).toLongLong();
+        record.hostTimeUtc = utcTime(q.value(2));
+        record.utcOffsetSeconds = q.value(3).toInt();
+        record.answer = q.value(4).toByteArray();
+        if (const std::optional<AnalyserFacts> facts = analyserFacts(record.answer))
+            record.type = facts->typeText;
         records.append(record);
     }
     return records;
@@ -403,19 +406,28 @@ std::optional<QList<MainDataRecord>> HistoryStore::mainDataHistory(const QString
     return mainDataRows(q);
 }
 
-std::optional<QList<MainDataRecord>> HistoryStore::newestMainData(QString *error) {
+std::optional<QList<MainDataRecord>> HistoryStore::calibrationMainData(QString *error) {
     const std::optional<bool> present = checkSchema(*m_backend, error);
     if (!present)
         return std::nullopt;
     if (!*present)
         return QList<MainDataRecord>();
+    // The earlier main data are read only where the newest counts 0 on a channel (as its
+    // decoded channels say): a fleet's due list then reads one row per analyser as a rule, and
+    // the downloads of the others are not looked at.
     QSqlQuery q = m_backend->query();
     if (!m_backend->exec(
             q,
-            QStringLiteral("SELECT %1 FROM devices d JOIN downloads w ON w.id = (SELECT x.id FROM "
-                           "downloads x WHERE x.device_id = d.id AND x.main_data IS NOT NULL "
-                           "ORDER BY x.host_time_utc DESC, x.id DESC LIMIT 1) "
-                           "WHERE d.identified = 1 ORDER BY d.identifier")
+            QStringLiteral(
+                "WITH newest AS (SELECT d.id AS device_id, (SELECT x.id FROM downloads x WHERE "
+                "x.device_id = d.id AND x.main_data IS NOT NULL ORDER BY x.host_time_utc DESC, "
+                "x.id DESC LIMIT 1) AS download_id FROM devices d WHERE d.identified = 1), "
+                "wanted AS (SELECT download_id FROM newest UNION ALL SELECT w.id FROM newest n "
+                "JOIN downloads w ON w.device_id = n.device_id WHERE EXISTS (SELECT 1 FROM "
+                "channels c WHERE c.download_id = n.download_id AND c.days_to_calibration = 0) "
+                "AND w.id <> n.download_id AND w.main_data IS NOT NULL) "
+                "SELECT %1 FROM wanted s JOIN downloads w ON w.id = s.download_id JOIN devices d "
+                "ON d.id = w.device_id ORDER BY d.identifier, w.host_time_utc, w.id")
                 .arg(QLatin1StringView(kMainDataColumns)),
             {}, error))
         return std::nullopt;

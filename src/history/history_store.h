@@ -77,8 +77,10 @@ public:
 
     // The main data of every download of the analyser that read it, oldest first.
     std::optional<QList<MainDataRecord>> mainDataHistory(const QString &device, QString *error);
-    // The newest stored main data of every identified analyser, by identifier.
-    std::optional<QList<MainDataRecord>> newestMainData(QString *error);
+    // The main data the calibration dates are worked out from (calibrationsDue): of every
+    // identified analyser, by identifier, its newest and, when that counts 0 days to calibration
+    // on a channel, the earlier ones before it, oldest first as mainDataHistory gives them.
+    std::optional<QList<MainDataRecord>> calibrationMainData(QString *error);
 
     // The stored records of an analyser, in the analyser's order, each as its bytes; from/to
     // select by the record's own date (both inclusive); a record whose date bytes are not a date

@@ -11,7 +11,7 @@
 // at the time of that download.
 struct MainDataRecord {
     QString device; // the analyser's identifier text
-    QString type;   // the device table's type text; empty for an unknown type code
+    QString type;   // the type text of this main data; empty for an unknown type code
     qint64 downloadId = 0;
     QDateTime hostTimeUtc;    // when the download started, UTC
     int utcOffsetSeconds = 0; // the computer's offset from UTC at that moment

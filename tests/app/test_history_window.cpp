@@ -55,6 +55,17 @@ Download withChangedChannel(Download d) {
     return d;
 }
 
+// The download with its channels' days to calibration set.
+Download withDays(Download d, const QList<int> &days) {
+    QByteArray &answer = d.mainDataAnswer;
+    for (qsizetype j = 0; j < days.size(); ++j)
+        answer[MainDataHeadSize + MainDataChannelSize * j + ChannelDaysToCalibrationAt + 1] =
+            char(days[j]);
+    writeFrameHead(answer);
+    d.answers[0] = answerOf(AnalyserCommand::MainData, answer);
+    return d;
+}
+
 void waitIdle(HistoryWindow &window) {
     QTRY_VERIFY_WITH_TIMEOUT(window.isIdle(), 20000);
 }
@@ -138,6 +149,36 @@ private slots:
                      qPrintable(style));
         }
         m_app.styles.setStyle(StyleManager::lightName());
+    }
+
+    // The analyser said 0 days at its newest download: channel 1 is dated by the count of the
+    // download before, channel 2, which said 0 then too, is due not later than that download.
+    void zeroCountIsDatedInListAndTooltip() {
+        const QString url = m_histories.newUrl(QStringLiteral("sqlite"));
+        QString error;
+        const std::optional<HistoryUrl> parsed = HistoryUrl::parse(url, &error);
+        QVERIFY2(parsed, qPrintable(error));
+        const std::unique_ptr<HistoryStore> store = HistoryStore::open(*parsed, &error);
+        QVERIFY2(store, qPrintable(error));
+        for (const Download &d : {withDays(download(Recent, 0, 9, 0, -1, daysAgo(40)), {14, 0}),
+                                  withDays(download(Recent, 0, 9, 0, -1, daysAgo(20)), {0, 0})})
+            QVERIFY2(store->store(d, &error), qPrintable(error));
+
+        const auto w = window(url);
+        waitIdle(*w);
+        const DeviceListModel &list = *w->deviceList();
+        const QModelIndex cell =
+            list.index(list.rowOf(RecentId), DeviceListModel::NearestCalibration);
+        const auto date = [](int days) {
+            return QDate::currentDate().addDays(-days).toString(u"dd.MM.yyyy");
+        };
+        const QString notLater = QStringLiteral("не позднее %1, канал 2 (C3H8)").arg(date(40)) +
+                                 DeviceListModel::OverdueText;
+        QCOMPARE(list.data(cell).toString(), notLater);
+        QVERIFY(list.isOverdue(list.rowOf(RecentId)));
+        QCOMPARE(list.data(cell, Qt::ToolTipRole).toString(),
+                 notLater + u'\n' + QStringLiteral("%1, канал 1 (CO)").arg(date(26)) +
+                     DeviceListModel::OverdueText);
     }
 
     // The downloads oldest first, with a row of its own for the records overwritten between

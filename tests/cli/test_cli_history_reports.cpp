@@ -148,7 +148,11 @@ private:
                              eventRecordOf(3, 1, 19, analyserTime(3, 9)), // not an alarm
                              eventRecordOf(4, 5, 20, analyserTime(3, 12)),
                              eventRecordOf(5, 4, 19, analyserTime(5, 8, 30)),
-                             eventRecordOf(6, 2, 19, std::nullopt)}),
+                             eventRecordOf(6, 2, 19, std::nullopt),
+                             eventRecordOf(7, 16, 0, analyserTime(2, 15)),    // SOS
+                             eventRecordOf(8, 17, 0, analyserTime(2, 15, 5)), // SOS cleared
+                             eventRecordOf(9, 15, 19, analyserTime(4, 6)),    // out of range
+                             eventRecordOf(10, 18, 0, analyserTime(6, 10))}), // immobility
                  downloadOf(0x05060708, mainDataAnswer(0x05060708), noonOf(QDate(2024, 4, 1)),
                             {eventRecordOf(1, 5, 19, analyserTime(4, 7))})});
         }
@@ -162,28 +166,35 @@ void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QStringList>("within");
     QTest::addColumn<QStringList>("expected"); // analyser, channel, days, state
-    const QStringList all{"05060708 1 30 просрочена на 10 дн.", "01020304 2 5 через 5 дн.",
-                          "05060708 2 60 через 20 дн.", "01020304 1 90 через 90 дн."};
+    const QStringList all{"13141516 2 0 просрочена не менее чем на 60 дн.",
+                          "13141516 1 0 просрочена на 46 дн.",
+                          "05060708 1 30 просрочена на 10 дн.",
+                          "01020304 2 5 через 5 дн.",
+                          "05060708 2 60 через 20 дн.",
+                          "01020304 1 90 через 90 дн."};
     QTest::newRow("sqlite") << "sqlite" << QStringList{} << all;
     QTest::newRow("postgresql") << "postgresql" << QStringList{} << all;
-    QTest::newRow("within 20 days") << "sqlite" << QStringList{"--within", "20"} << all.mid(0, 3);
+    QTest::newRow("within 20 days") << "sqlite" << QStringList{"--within", "20"} << all.mid(0, 5);
     QTest::newRow("within 0 days: the overdue ones")
-        << "sqlite" << QStringList{"--within", "0"} << all.mid(0, 1);
+        << "sqlite" << QStringList{"--within", "0"} << all.mid(0, 3);
 }
 
 // Each analyser's newest main data counts, not an older download's; overdue ones come first and
-// stay whatever --within says.
+// stay whatever --within says. A count of 0 (the analyser counts no lower) is dated by the
+// sensor's last positive count, or said to be due not later than the first 0.
 void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser() {
     QFETCH(QString, backend);
     QFETCH(QStringList, within);
     QFETCH(QStringList, expected);
     const QDate today = QDate::currentDate();
     const QString url = historyOf(
-        backend, {downloadOf(0x01020304, mainDataCounting(0x01020304, {10, 20}),
-                             noonOf(today.addDays(-100))),
-                  downloadOf(0x01020304, mainDataCounting(0x01020304, {90, 5}), noonOf(today)),
-                  downloadOf(0x05060708, mainDataCounting(0x05060708, {30, 60}),
-                             noonOf(today.addDays(-40)))});
+        backend,
+        {downloadOf(0x01020304, mainDataCounting(0x01020304, {10, 20}),
+                    noonOf(today.addDays(-100))),
+         downloadOf(0x01020304, mainDataCounting(0x01020304, {90, 5}), noonOf(today)),
+         downloadOf(0x05060708, mainDataCounting(0x05060708, {30, 60}), noonOf(today.addDays(-40))),
+         downloadOf(0x0D0E0F10, mainDataCounting(0x0D0E0F10, {14, 0}), noonOf(today.addDays(-60))),
+         downloadOf(0x0D0E0F10, mainDataCounting(0x0D0E0F10, {0, 0}), noonOf(today.addDays(-30)))});
     QVERIFY(!url.isEmpty());
 
     const CliRun run =
@@ -199,9 +210,14 @@ void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser() {
     for (const QStringList &row : rows.mid(2))
         got.append(QStringList{row[0], row[2], row[6], row[8]}.join(u' '));
     QCOMPARE(got, expected);
-    const QStringList first = rows.value(2);
-    QCOMPARE(first.value(5), today.addDays(-40).toString(QStringLiteral("dd.MM.yyyy 12:00")));
-    QCOMPARE(first.value(7), today.addDays(-10).toString(QStringLiteral("dd.MM.yyyy")));
+    const QStringList notLater = rows.value(2);
+    QCOMPARE(notLater.value(5), today.addDays(-30).toString(QStringLiteral("dd.MM.yyyy 12:00")));
+    QCOMPARE(notLater.value(7),
+             today.addDays(-60).toString(QStringLiteral("не позднее dd.MM.yyyy")));
+    QCOMPARE(rows.value(3).value(7), today.addDays(-46).toString(QStringLiteral("dd.MM.yyyy")));
+    const QStringList overdue = rows.value(4);
+    QCOMPARE(overdue.value(5), today.addDays(-40).toString(QStringLiteral("dd.MM.yyyy 12:00")));
+    QCOMPARE(overdue.value(7), today.addDays(-10).toString(QStringLiteral("dd.MM.yyyy")));
 
     // For people: aligned columns, the same rows.
     const CliRun aligned = runCli(QStringList{QStringLiteral("--history"), url,
@@ -210,37 +226,44 @@ void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser() {
     QCOMPARE(aligned.exitCode, 0);
     const QStringList lines = aligned.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2 + expected.size());
-    QVERIFY2(lines[2].contains(QStringLiteral("просрочена на 10 дн.")), qPrintable(lines[2]));
+    QVERIFY2(lines[2].contains(QStringLiteral("просрочена не менее чем на 60 дн.")),
+             qPrintable(lines[2]));
 }
 
 void TestCliHistoryReports::alarmsPerAnalyserAndGas_data() {
     QTest::addColumn<QStringList>("selection");
-    QTest::addColumn<QStringList>("expected");    // the cells after the header, row by row
-    const QString gas19 = QStringLiteral("CO");   // gas code 19
-    const QString gas20 = QStringLiteral("C3H8"); // gas code 20, before "CO"
-    const QString a19 = QStringLiteral("01020304\t%1\t2\t1\t1\t0\t4\t01 . 03 . 24 10 : 00 : 00\t"
-                                       "05 . 03 . 24 08 : 30 : 00")
-                            .arg(gas19);
-    const QString a20 = QStringLiteral("01020304\t%1\t0\t0\t0\t1\t1\t03 . 03 . 24 12 : 00 : 00\t"
-                                       "03 . 03 . 24 12 : 00 : 00")
-                            .arg(gas20);
-    const QString b19 = QStringLiteral("05060708\t%1\t0\t0\t0\t1\t1\t04 . 03 . 24 07 : 00 : 00\t"
-                                       "04 . 03 . 24 07 : 00 : 00")
-                            .arg(gas19);
-    QTest::newRow("every analyser, every date") << QStringList{} << QStringList{a20, a19, b19};
+    QTest::addColumn<QStringList>("expected"); // the cells after the header, row by row
+    // Thresholds 1 and 2, STEL, TWA, out of range, SOS, immobility, total, first, last.
+    const auto row = [](const char *analyserAndGas, const char *counts, const char *first,
+                        const char *last) {
+        return QStringLiteral("%1\t%2\t%3 : 00\t%4 : 00")
+            .arg(QLatin1StringView(analyserAndGas), QString::fromUtf8(counts).replace(u' ', u'\t'),
+                 QLatin1StringView(first), QLatin1StringView(last));
+    };
+    // Gas code 0 names no channel: "-", before gas code 20 ("C3H8"), before 19 ("CO").
+    const QString a0 =
+        row("01020304\t-", "0 0 0 0 0 1 1 2", "02 . 03 . 24 15 : 00", "06 . 03 . 24 10 : 00");
+    const QString a20 =
+        row("01020304\tC3H8", "0 0 0 1 0 0 0 1", "03 . 03 . 24 12 : 00", "03 . 03 . 24 12 : 00");
+    const QString a19 =
+        row("01020304\tCO", "2 1 1 0 1 0 0 5", "01 . 03 . 24 10 : 00", "05 . 03 . 24 08 : 30");
+    const QString b19 =
+        row("05060708\tCO", "0 0 0 1 0 0 0 1", "04 . 03 . 24 07 : 00", "04 . 03 . 24 07 : 00");
+    QTest::newRow("every analyser, every date") << QStringList{} << QStringList{a0, a20, a19, b19};
     QTest::newRow("one analyser") << QStringList{"--device", "05060708"} << QStringList{b19};
     // The undated alarm is left out with any bound; the first and last are of the range.
-    QTest::newRow("a range")
-        << QStringList{"--from", "2024-03-02", "--to", "2024-03-04"}
-        << QStringList{a20,
-                       QStringLiteral("01020304\t%1\t0\t1\t0\t0\t1\t02 . 03 . 24 11 : 00 : 00\t"
-                                      "02 . 03 . 24 11 : 00 : 00")
-                           .arg(gas19),
-                       b19};
+    QTest::newRow("a range") << QStringList{"--from", "2024-03-02", "--to", "2024-03-04"}
+                             << QStringList{row("01020304\t-", "0 0 0 0 0 1 0 1",
+                                                "02 . 03 . 24 15 : 00", "02 . 03 . 24 15 : 00"),
+                                            a20,
+                                            row("01020304\tCO", "0 1 0 0 1 0 0 2",
+                                                "02 . 03 . 24 11 : 00", "04 . 03 . 24 06 : 00"),
+                                            b19};
     QTest::newRow("nothing in the range") << QStringList{"--from", "2025-01-01"} << QStringList{};
 }
 
-// Threshold, STEL and TWA alarms counted per analyser and gas; other events pass unseen.
+// Alarms counted per analyser and gas (of the channel the event names, "-" for none), each
+// kind in its column; other events pass unseen.
 void TestCliHistoryReports::alarmsPerAnalyserAndGas() {
     QFETCH(QStringList, selection);
     QFETCH(QStringList, expected);

@@ -36,12 +36,22 @@ QStringList textsOf(const StringGrid &grid) {
     return textsOf(GridTexts(grid));
 }
 
-// The first download holds the analyser with two channels, the second with three. Records
-// follow each other every 7 minutes from 1 January 2024 00:00: serials 0-205 on the 1st,
-// 206-411 on the 2nd, 412-617 on the 3rd.
+// The main data with channel 2 counting these days to its calibration.
+void setSecondChannelDays(Download &d, int days) {
+    d.mainDataAnswer[MainDataHeadSize + MainDataChannelSize + ChannelDaysToCalibrationAt + 1] =
+        char(days);
+    writeFrameHead(d.mainDataAnswer);
+    d.answers[0] = hs::answerOf(AnalyserCommand::MainData, d.mainDataAnswer);
+}
+
+// The first download holds the analyser with two channels, the second with three; channel 2
+// is due a day after the first (the second says 0). Records follow each other every 7 minutes
+// from 1 January 2024 00:00: serials 0-205 on the 1st, 206-411 on the 2nd, 412-617 on the 3rd.
 Download firstDownload() {
-    return hs::download(analyser, 0, 299, 0, 99,
-                        QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC));
+    Download d =
+        hs::download(analyser, 0, 299, 0, 99, QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC));
+    setSecondChannelDays(d, 1);
+    return d;
 }
 
 // Started at 22:30 UTC on the 2nd: 01:30 on the 3rd on the computer's clock (UTC+3).
@@ -49,7 +59,7 @@ Download secondDownload() {
     Download d = hs::download(analyser, 200, 599, 80, 499,
                               QDateTime(QDate(2024, 1, 2), QTime(22, 30), Qt::UTC));
     d.mainDataAnswer = hs::mainDataAnswer(analyser, 3);
-    d.answers[0] = hs::answerOf(AnalyserCommand::MainData, d.mainDataAnswer);
+    setSecondChannelDays(d, 0);
     return d;
 }
 
@@ -164,8 +174,8 @@ void TestHistoryExport::tablesOfTheRange() {
     QCOMPARE(snapshot.madeAt, madeAt);
 
     DataTables expected;
-    RazborOsnData(hs::mainDataAnswer(analyser, channels), expected.OsnPribor, expected.OsnData,
-                  locale);
+    RazborOsnData((channels == 2 ? firstDownload() : secondDownload()).mainDataAnswer,
+                  expected.OsnPribor, expected.OsnData, locale);
     std::vector<QStringList> rows;
     for (int s = firstEvent; s <= lastEvent; ++s)
         rows.push_back(*eventRecordCells(hs::eventRecord(s)));
@@ -187,7 +197,7 @@ void TestHistoryExport::tablesOfTheRange() {
                           QStringLiteral("Тревоги по газам"), QStringLiteral("Сроки калибровки")}));
     // The exposures state their method; the alarms count the events of the range only; the
     // calibration dates are those of the main data shown, due from the download's date on this
-    // computer's clock.
+    // computer's clock; its count of 0 dated by the download before.
     QVERIFY(!snapshot.extraTables[0].notes.isEmpty());
     const GridTexts &alarms = snapshot.extraTables[1].grid;
     int alarmEvents = 0;
@@ -195,14 +205,17 @@ void TestHistoryExport::tablesOfTheRange() {
         const int code = 1 + s % 12;
         alarmEvents += code >= 2 && code <= 5;
     }
+    const int totalColumn = 9;
+    QCOMPARE(alarms.text(totalColumn, 0), QStringLiteral("Всего"));
     int counted = 0;
     for (int r = 1; r < alarms.rows(); ++r)
-        counted += alarms.text(6, r).toInt();
+        counted += alarms.text(totalColumn, r).toInt();
     QCOMPARE(counted, alarmEvents);
     const GridTexts &calibrations = snapshot.extraTables[2].grid;
     QCOMPARE(calibrations.rows(), 1 + channels);
     const QString due = channels == 2 ? QStringLiteral("31.03.2024") : QStringLiteral("02.04.2024");
     QCOMPARE(calibrations.text(7, 1), due);
+    QCOMPARE(calibrations.text(7, 2), QStringLiteral("02.01.2024"));
 }
 
 void TestHistoryExport::analyserNotInTheHistory() {

@@ -69,21 +69,37 @@ private slots:
 
 void TestHistoryReportTables::calibrationState_data() {
     QTest::addColumn<int>("dueInDays");
+    QTest::addColumn<bool>("notLater");
+    QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("state");
-    QTest::newRow("long overdue") << -45 << "просрочена на 45 дн.";
-    QTest::newRow("overdue since yesterday") << -1 << "просрочена на 1 дн.";
-    QTest::newRow("due today") << 0 << "сегодня";
-    QTest::newRow("due tomorrow") << 1 << "через 1 дн.";
+    QTest::newRow("long overdue") << -45 << false << "26.04.2025"
+                                  << "просрочена на 45 дн.";
+    QTest::newRow("overdue since yesterday") << -1 << false << "09.06.2025"
+                                             << "просрочена на 1 дн.";
+    QTest::newRow("due today") << 0 << false << "10.06.2025"
+                               << "сегодня";
+    QTest::newRow("due tomorrow") << 1 << false << "11.06.2025"
+                                  << "через 1 дн.";
+    // The analyser said 0 on that day and no count of the sensor says since when.
+    QTest::newRow("overdue, due not later than") << -45 << true << "не позднее 26.04.2025"
+                                                 << "просрочена не менее чем на 45 дн.";
+    QTest::newRow("today, due not later than") << 0 << true << "не позднее 10.06.2025"
+                                               << "сегодня или раньше";
 }
 
-// Overdue reads as such in plain text; the day it falls due is not yet overdue.
+// Overdue reads as such in plain text; the day it falls due is not yet overdue. A date the
+// sensor fell due on or before says so, and so does its state.
 void TestHistoryReportTables::calibrationState() {
     QFETCH(int, dueInDays);
+    QFETCH(bool, notLater);
+    QFETCH(QString, date);
     QFETCH(QString, state);
     const QDate today(2025, 6, 10);
-    const std::unique_ptr<StringGrid> grid =
-        calibrationDueGrid({calibrationDueOn(today.addDays(dueInDays))}, today);
+    CalibrationDate due = calibrationDueOn(today.addDays(dueInDays));
+    due.dueNotLater = notLater;
+    const std::unique_ptr<StringGrid> grid = calibrationDueGrid({due}, today);
     QCOMPARE(grid->rows(), 2);
+    QCOMPARE(grid->cell(grid->columns() - 2, 1), date);
     QCOMPARE(grid->cell(grid->columns() - 1, 1), state);
 }
 
@@ -203,22 +219,23 @@ void TestHistoryReportTables::exposureLeftOut() {
 void TestHistoryReportTables::alarmRow() {
     AlarmSummaryRow dated{QStringLiteral("00185286"),
                           QStringLiteral("CO"),
-                          3,
-                          1,
-                          2,
-                          0,
+                          {3, 1, 2, 0, 5, 0, 0},
                           QDateTime(QDate(2024, 3, 1), QTime(9, 5, 1), Qt::UTC),
                           QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::UTC)};
-    AlarmSummaryRow undated{
-        QStringLiteral("00185287"), QStringLiteral("H2S"), 0, 0, 0, 4, std::nullopt, std::nullopt};
+    AlarmSummaryRow undated{QStringLiteral("00185287"),
+                            QStringLiteral("-"),
+                            {0, 0, 0, 0, 0, 2, 1},
+                            std::nullopt,
+                            std::nullopt};
     const std::unique_ptr<StringGrid> grid = alarmGrid({dated, undated});
     QCOMPARE(grid->name(), QStringLiteral("HistoryAlarms"));
     QCOMPARE(grid->row(0), QStringList({"Газоанализатор", "Канал измерения", "Порог 1", "Порог 2",
-                                        "STEL", "TWA", "Всего", "Первая", "Последняя"}));
-    QCOMPARE(grid->row(1), QStringList({"00185286", "CO", "3", "1", "2", "0", "6",
+                                        "STEL", "TWA", "Вне диапазона", "SOS", "Неподвижность",
+                                        "Всего", "Первая", "Последняя"}));
+    QCOMPARE(grid->row(1), QStringList({"00185286", "CO", "3", "1", "2", "0", "5", "0", "0", "11",
                                         "01 . 03 . 24 09 : 05 : 01", "31 . 12 . 24 23 : 59 : 59"}));
-    QCOMPARE(grid->row(2),
-             QStringList({"00185287", "H2S", "0", "0", "0", "4", "4", "без даты", "без даты"}));
+    QCOMPARE(grid->row(2), QStringList({"00185287", "-", "0", "0", "0", "0", "0", "2", "1", "3",
+                                        "без даты", "без даты"}));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryReportTables)

@@ -355,12 +355,13 @@ private slots:
     }
 
     // The main data of every download that brought one, oldest first by the computer's time
-    // (not by the order of storing); the newest per identified analyser, by identifier.
+    // (not by the order of storing); the newest per identified analyser, by identifier, for
+    // the calibration dates.
     void mainDataIsGivenPerDownloadAndNewest() {
         const auto store = open(newUrl());
         QVERIFY(store);
         QString error;
-        const auto none = store->newestMainData(&error);
+        const auto none = store->calibrationMainData(&error);
         QVERIFY2(none, qPrintable(error));
         QVERIFY(none->isEmpty());
 
@@ -394,7 +395,7 @@ private slots:
         QCOMPARE(history->at(0).downloadId, downloads->at(0).id);
         QCOMPARE(history->at(1).downloadId, downloads->at(1).id);
 
-        const auto newest = store->newestMainData(&error);
+        const auto newest = store->calibrationMainData(&error);
         QVERIFY2(newest, qPrintable(error));
         QCOMPARE(newest->size(), 2);
         QCOMPARE(newest->at(0).device, kDevice);
@@ -416,6 +417,50 @@ private slots:
 
         QVERIFY(!store->mainDataHistory(QStringLiteral("99999999"), &error));
         QVERIFY(error.contains(QStringLiteral("99999999")));
+    }
+
+    // The due list reads each analyser's newest main data and, where it counts 0 days on a
+    // channel, the earlier ones that date it. Type and dates come from that one newest download,
+    // also when an older one was stored after it (a file imported late).
+    void calibrationMainDataComeFromTheNewestDownload() {
+        const auto store = open(newUrl());
+        QVERIFY(store);
+        const auto withMainData = [](Download d, int typeCode, int channel2Days) {
+            d.mainDataAnswer[MainDataDeviceTypeAt] = char(typeCode);
+            d.mainDataAnswer[MainDataHeadSize + MainDataChannelSize + ChannelDaysToCalibrationAt +
+                             1] = char(channel2Days);
+            writeFrameHead(d.mainDataAnswer);
+            d.answers[0] = answerOf(AnalyserCommand::MainData, d.mainDataAnswer);
+            return d;
+        };
+        stored(*store, withMainData(download(kAnalyser, 1, 5, 0, -1, day(30)), 4, 0));
+        stored(*store, withMainData(download(kAnalyser, 1, 3, 0, -1, day(0)), 2, 5));
+        stored(*store, download(kOther, 1, 3, 0, -1, day(20)));
+        stored(*store, download(kOther, 1, 3, 0, -1, day(10)));
+
+        QString error;
+        const auto mainData = store->calibrationMainData(&error);
+        QVERIFY2(mainData, qPrintable(error));
+        QCOMPARE(mainData->size(), 3);
+        QCOMPARE(mainData->at(0).hostTimeUtc, day(0));
+        QCOMPARE(mainData->at(0).type, QStringLiteral("переносной,  диффузионный забор"));
+        QCOMPARE(mainData->at(1).hostTimeUtc, day(30));
+        QCOMPARE(mainData->at(1).type, QStringLiteral("переносной,  принудительный забор"));
+        QCOMPARE(mainData->at(2).device, kOtherDevice);
+        QCOMPARE(mainData->at(2).hostTimeUtc, day(20));
+
+        QStringList due;
+        for (const CalibrationDate &date : calibrationsDue(*mainData, day(30).date(), std::nullopt))
+            due << QStringLiteral("%1/%2 %3 %4 %5")
+                       .arg(date.device)
+                       .arg(date.channel)
+                       .arg(date.readAt.date().toString(Qt::ISODate),
+                            date.dueDate.toString(Qt::ISODate), date.type);
+        QCOMPARE(due, QStringList(
+                          {"10203040/2 2025-03-31 2025-03-06 переносной,  принудительный забор",
+                           "11213141/1 2025-03-21 2025-06-19 переносной,  диффузионный забор",
+                           "11213141/2 2025-03-21 2025-06-19 переносной,  диффузионный забор",
+                           "10203040/1 2025-03-31 2025-06-29 переносной,  принудительный забор"}));
     }
 
     // The date filter reads the record's own date, both bounds inclusive; a record whose date

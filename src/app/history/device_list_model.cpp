@@ -3,6 +3,7 @@
 #include "app/history/history_colours.h"
 #include "app/history/history_formats.h"
 #include "commands/display_text.h"
+#include "commands/history_report_tables.h"
 
 #include <algorithm>
 
@@ -18,7 +19,8 @@ void DeviceListModel::setDevices(const QList<HistoryStore::DeviceSummary> &devic
     endResetModel();
 }
 
-void DeviceListModel::setNewestMainData(const QList<MainDataRecord> &mainData, const QDate &today) {
+void DeviceListModel::setCalibrationMainData(const QList<MainDataRecord> &mainData,
+                                             const QDate &today) {
     m_calibrations.clear();
     m_today = today;
     for (const CalibrationDate &date : calibrationsDue(mainData, today, std::nullopt))
@@ -53,7 +55,8 @@ bool DeviceListModel::isOverdue(int row) const {
 }
 
 QString DeviceListModel::calibrationText(const CalibrationDate &date, bool overdue) {
-    QString text = QStringLiteral("%1, канал %2").arg(dateText(date.dueDate)).arg(date.channel);
+    QString text =
+        QStringLiteral("%1, канал %2").arg(calibrationDueDateText(date)).arg(date.channel);
     if (!date.gas.isEmpty())
         text += QStringLiteral(" (%1)").arg(date.gas);
     return overdue ? text + OverdueText : text;

@@ -29,9 +29,10 @@ public:
 
     explicit DeviceListModel(const StyleManager &styles, QObject *parent = nullptr);
 
-    // The analysers as the history lists them; the calibration dates as of today.
+    // The analysers as the history lists them; the calibration dates as of today, from the
+    // main data HistoryStore::calibrationMainData gives.
     void setDevices(const QList<HistoryStore::DeviceSummary> &devices);
-    void setNewestMainData(const QList<MainDataRecord> &mainData, const QDate &today);
+    void setCalibrationMainData(const QList<MainDataRecord> &mainData, const QDate &today);
 
     const HistoryStore::DeviceSummary &device(int row) const { return m_devices.at(row); }
     // The row of the analyser with this identifier, -1 when it is not listed.
@@ -42,7 +43,8 @@ public:
     // The active style changed: the overdue colour with it.
     void styleChanged();
 
-    // "12.04.2025, канал 2 (CO)", and " — просрочена" after an overdue one.
+    // "12.04.2025, канал 2 (CO)" ("не позднее 12.04.2025, …" for a date the sensor fell due on
+    // or before), and " — просрочена" after an overdue one.
     static QString calibrationText(const CalibrationDate &date, bool overdue);
     static const QString OverdueText;
 

@@ -44,10 +44,12 @@ void HistoryReader::readDevices(const QString &url) {
     emit devicesRead(devices, error);
 }
 
-void HistoryReader::readNewestMainData(const QString &url) {
-    const auto [mainData, error] = answer<QList<MainDataRecord>>(
-        url, true, [](HistoryStore &store, QString *error) { return store.newestMainData(error); });
-    emit newestMainDataRead(mainData, error);
+void HistoryReader::readCalibrationMainData(const QString &url) {
+    const auto [mainData, error] =
+        answer<QList<MainDataRecord>>(url, true, [](HistoryStore &store, QString *error) {
+            return store.calibrationMainData(error);
+        });
+    emit calibrationMainDataRead(mainData, error);
 }
 
 void HistoryReader::readDownloads(const QString &url, const QString &device) {

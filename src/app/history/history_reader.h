@@ -31,7 +31,7 @@ public:
 
     // Each runs on the reader's thread, through a queued call.
     void readDevices(const QString &url);
-    void readNewestMainData(const QString &url);
+    void readCalibrationMainData(const QString &url);
     void readDownloads(const QString &url, const QString &device);
     void readMainDataHistory(const QString &url, const QString &device);
     // Every stored record of the kind of the analyser (loadHistoryRecords).
@@ -43,7 +43,7 @@ public:
 
 signals:
     void devicesRead(const QList<HistoryStore::DeviceSummary> &devices, const QString &error);
-    void newestMainDataRead(const QList<MainDataRecord> &mainData, const QString &error);
+    void calibrationMainDataRead(const QList<MainDataRecord> &mainData, const QString &error);
     void downloadsRead(const QString &device, const QList<HistoryStore::DownloadSummary> &downloads,
                        const QString &error);
     void mainDataHistoryRead(const QString &device, const QList<MainDataRecord> &mainData,

@@ -77,7 +77,8 @@ HistoryWindow::HistoryWindow(Session &session, StyleManager &styles, UserPrompts
 
     HistoryReader &reader = m_reader.reader();
     connect(&reader, &HistoryReader::devicesRead, this, &HistoryWindow::devicesRead);
-    connect(&reader, &HistoryReader::newestMainDataRead, this, &HistoryWindow::newestMainDataRead);
+    connect(&reader, &HistoryReader::calibrationMainDataRead, this,
+            &HistoryWindow::calibrationMainDataRead);
     connect(&reader, &HistoryReader::downloadsRead, this, &HistoryWindow::downloadsRead);
     connect(&reader, &HistoryReader::mainDataHistoryRead, this,
             &HistoryWindow::mainDataHistoryRead);
@@ -221,7 +222,7 @@ void HistoryWindow::refresh() {
     requestSent();
     QMetaObject::invokeMethod(reader, [reader, url] { reader->readDevices(url); });
     requestSent();
-    QMetaObject::invokeMethod(reader, [reader, url] { reader->readNewestMainData(url); });
+    QMetaObject::invokeMethod(reader, [reader, url] { reader->readCalibrationMainData(url); });
 }
 
 void HistoryWindow::requestSent() {
@@ -256,10 +257,10 @@ void HistoryWindow::devicesRead(const QList<HistoryStore::DeviceSummary> &device
     answered({}, {});
 }
 
-void HistoryWindow::newestMainDataRead(const QList<MainDataRecord> &mainData,
-                                       const QString &error) {
+void HistoryWindow::calibrationMainDataRead(const QList<MainDataRecord> &mainData,
+                                            const QString &error) {
     // A failure leaves no calibration dates: those read before need not be this database's.
-    m_deviceList->setNewestMainData(mainData, QDate::currentDate());
+    m_deviceList->setCalibrationMainData(mainData, QDate::currentDate());
     if (!error.isEmpty())
         m_calibrationFailure = ReadFailedText.arg(QStringLiteral("Даты калибровки"), error);
     showDevicesStatus();

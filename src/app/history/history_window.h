@@ -99,7 +99,7 @@ private:
     void showDevicesStatus();
 
     void devicesRead(const QList<HistoryStore::DeviceSummary> &devices, const QString &error);
-    void newestMainDataRead(const QList<MainDataRecord> &mainData, const QString &error);
+    void calibrationMainDataRead(const QList<MainDataRecord> &mainData, const QString &error);
     void downloadsRead(const QString &device, const QList<HistoryStore::DownloadSummary> &downloads,
                        const QString &error);
     void mainDataHistoryRead(const QString &device, const QList<MainDataRecord> &mainData,
