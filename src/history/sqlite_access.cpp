@@ -93,10 +93,14 @@ std::optional<QString> sqliteOpeningUri(const QString &path, HistoryStore::Acces
         return uri(file, "immutable=1");
     }
 
+    // The folder is not created: a share that is not mounted fails instead of starting a
+    // history underneath it.
     if (!QFileInfo(folder).isDir())
-        return refused(QStringLiteral("Нет папки %1 для файла истории %2: создайте её или "
-                                      "выберите файл в другой папке")
-                           .arg(folder, file.fileName()));
+        return refused(
+            QStringLiteral("Нет папки %1 для файла истории %2%3: создайте её или "
+                           "выберите файл в другой папке")
+                .arg(folder, file.fileName(),
+                     QFileInfo::exists(folder) ? QStringLiteral(" (это файл)") : QString()));
     if (!file.exists()) {
         if (!writable(folder))
             return refused(QStringLiteral("Нет права записи в папку %1: файл истории %2 в ней "

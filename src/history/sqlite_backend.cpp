@@ -133,9 +133,11 @@ struct SqliteBackend final : HistoryStore::Backend {
         QStringList problems;
         if (!q.exec(QStringLiteral("PRAGMA quick_check(5)")))
             problems << describe(q.lastError());
+        // Each answer row may hold several lines, under a "*** in database main ***" heading.
         while (q.next())
-            if (const QString line = q.value(0).toString(); line != u"ok")
-                problems << line;
+            for (const QString &line : q.value(0).toString().split(u'\n'))
+                if (line != u"ok" && !line.startsWith(u'*'))
+                    problems << line;
         if (problems.isEmpty())
             return true;
         if (error)

@@ -4,6 +4,7 @@
 #include "link/standins/replay_script.h"
 #include "link/standins/simulated_analyser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +127,11 @@ private slots:
     void mainDataMissingStoresNothing();
     void simulatedAnalyserWithoutAFile();
     void storeThatFailsKeepsTheRead();
+    void readingCreatesNothing_data();
+    void readingCreatesNothing();
+    void readOnlyFolderIsRead();
+    void storeIntoAHistoryItCannotWrite_data();
+    void storeIntoAHistoryItCannotWrite();
     void postgresqlKeepsWhatSqliteKeeps();
     void usageErrors_data();
     void usageErrors();
@@ -450,6 +456,108 @@ void TestCliHistory::storeThatFailsKeepsTheRead() {
         QVERIFY(!devices.err.isEmpty());
         QVERIFY2(!devices.err.contains(secret), qPrintable(devices.err));
     }
+}
+
+void TestCliHistory::readingCreatesNothing_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("devices") << QStringList{QStringLiteral("devices")};
+    QTest::newRow("downloads") << args({"downloads", "--device", "00123456"});
+    QTest::newRow("events") << args({"events", "--device", "00123456"});
+    QTest::newRow("measurements") << args({"measurements", "--device", "00123456", "--tsv"});
+    QTest::newRow("due") << QStringList{QStringLiteral("due")};
+    QTest::newRow("exposure") << args({"exposure", "--device", "00123456"});
+    QTest::newRow("alarms") << QStringList{QStringLiteral("alarms")};
+    QTest::newRow("export") << args({"export", "--device", "00123456", "--xlsx", "out.xlsx"});
+}
+
+// Reading a history never creates one: a mistyped file is an error naming it, not an empty
+// list that reads as "nothing due".
+void TestCliHistory::readingCreatesNothing() {
+    QFETCH(QStringList, command);
+    QTemporaryDir folder;
+    const QString typo = folder.filePath(QStringLiteral("histroy.sqlite"));
+    const Run run =
+        runCli(QStringList{QStringLiteral("--history"), QStringLiteral("sqlite:") + typo,
+                           QStringLiteral("history")} +
+               command);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err, QStringLiteral("zuvgaz-cli: Файла истории %1 нет\n").arg(typo));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A history in a folder nobody may write (a read-only share, a backup) is read by the listings
+// and the reports, and nothing is added beside it. Read-only modes count for root too.
+void TestCliHistory::readOnlyFolderIsRead() {
+    QTemporaryDir folder;
+    const QString url = QStringLiteral("sqlite:") + folder.filePath(QStringLiteral("h.sqlite"));
+    const QString replay =
+        writeReplay(QStringLiteral("read-only.replay"), analyserLines(datedEvents(12), {}));
+    QCOMPARE(runCli({QStringLiteral("--replay"), replay, QStringLiteral("events"),
+                     QStringLiteral("--history"), url})
+                 .exitCode,
+             0);
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files, QStringList{QStringLiteral("h.sqlite")});
+    QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(folder.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    const QString device = onlyDevice(url);
+    QVERIFY(!device.isEmpty());
+    for (const QStringList &command :
+         {args({"events", "--tsv"}) + QStringList{QStringLiteral("--device"), device},
+          args({"due", "--tsv"})}) {
+        const Run run = runCli(
+            QStringList{QStringLiteral("--history"), url, QStringLiteral("history")} + command);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(tsvRows(run.out).size() > 2, qPrintable(run.out));
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+void TestCliHistory::storeIntoAHistoryItCannotWrite_data() {
+    QTest::addColumn<QString>("file");     // in a folder of its own; %1: the folder
+    QTest::addColumn<QString>("expected"); // the line on standard error
+    QTest::newRow("read-only file")
+        << "%1/h.sqlite"
+        << "zuvgaz-cli: История: загрузка не сохранена: Файл истории %1/h.sqlite только для "
+           "чтения: разрешите запись в него или выберите другой файл\n";
+    QTest::newRow("missing folder")
+        << "%1/none/h.sqlite"
+        << "zuvgaz-cli: История: загрузка не сохранена: Нет папки %1/none для файла истории "
+           "h.sqlite: создайте её или выберите файл в другой папке\n";
+}
+
+// A store into a history it cannot write says which file or folder and what to do, exits 1
+// and touches nothing; once the cause is gone, stores go on.
+void TestCliHistory::storeIntoAHistoryItCannotWrite() {
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    const QString path = file.arg(folder.path());
+    const QString replay =
+        writeReplay(QStringLiteral("unwritable.replay"), analyserLines(datedEvents(12), {}));
+    const QStringList read{QStringLiteral("--replay"), replay, QStringLiteral("events"),
+                           QStringLiteral("--history"), QStringLiteral("sqlite:") + path};
+    const bool existing = QFileInfo(path).absolutePath() == folder.path();
+    if (existing) {
+        QCOMPARE(runCli(read).exitCode, 0);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+    }
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden);
+    const Run run = runCli(read);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, expected.arg(folder.path()));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+
+    if (existing)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    else
+        QVERIFY(QDir().mkdir(QFileInfo(path).absolutePath()));
+    const Run again = runCli(read);
+    QVERIFY2(again.exitCode == 0, qPrintable(again.err));
 }
 
 // The same reads stored on a PostgreSQL server and in an SQLite file are the same history; a
