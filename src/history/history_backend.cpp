@@ -98,6 +98,9 @@ QString HistoryStore::Backend::describe(const QSqlError &sqlError) const {
         if (!line.trimmed().isEmpty())
             lines << line.trimmed();
     const QString database = lines.join(u'\n');
+    // Qt's driver gives no words at all once it has closed a connection the server ended.
+    if (driver.isEmpty() && database.isEmpty())
+        return QStringLiteral("Ошибка базы истории: соединение с базой закрыто");
     return failure(QStringLiteral("Ошибка базы истории"),
                    driver.isEmpty() || database.isEmpty()
                        ? driver + database

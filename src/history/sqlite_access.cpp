@@ -84,11 +84,16 @@ std::optional<QString> sqliteOpeningUri(const QString &path, HistoryStore::Acces
     if (access == HistoryStore::Access::Read) {
         if (!file.exists())
             return refused(QStringLiteral("Файла истории %1 нет").arg(path));
-        // SQLite's reading connection creates the -wal and -shm files when they are missing,
-        // with the database file's mode and this program's owner: only where this program may
-        // write the file itself. Otherwise the file is read as it stands (no locks, no
+        // Where this program may write the file and its companions, a connection that writes
+        // (its statements kept to reading) takes part in SQLite's locking as any other and,
+        // closing last, removes the -wal and -shm files it made: the folder is left as it was.
+        // A read-only connection would leave them behind, with the database file's mode and
+        // this program as their owner: files a store may not be able to use. Companions that
+        // exist are read through; without them the file is read as it stands (no locks, no
         // companions), as on a read-only file system.
-        if (companionsExist(path) || (writable(path) && writable(folder)))
+        if (writable(path) && writable(folder) && !unwritableCompanion(path))
+            return uri(file, "mode=rw");
+        if (companionsExist(path))
             return uri(file, "mode=ro");
         return uri(file, "immutable=1");
     }

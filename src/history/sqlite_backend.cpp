@@ -184,11 +184,9 @@ HistoryStore::Backend::openSqlite(const HistoryUrl &url, Access access, QString 
     if (!uri)
         return nullptr;
     backend->db.setDatabaseName(*uri);
-    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitSeconds * 1000),
-                        QStringLiteral("QSQLITE_OPEN_URI")};
-    if (access == Access::Read)
-        options << QStringLiteral("QSQLITE_OPEN_READONLY");
-    backend->db.setConnectOptions(options.join(u';'));
+    // The URI's mode says whether the file may be created or written.
+    backend->db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(LockWaitSeconds * 1000));
     if (!backend->db.open()) {
         if (error)
             *error =
@@ -204,8 +202,12 @@ HistoryStore::Backend::openSqlite(const HistoryUrl &url, Access access, QString 
             *error = QStringLiteral("Драйвер SQLite для Qt не дал соединения SQLite");
         return nullptr;
     }
-    if (access == Access::Read)
+    // Reading refuses every statement that would write.
+    if (access == Access::Read) {
+        if (!backend->exec(QStringLiteral("PRAGMA query_only = ON"), {}, error))
+            return nullptr;
         return backend;
+    }
     if (!useWriteAheadLog(*backend, error))
         return nullptr;
     for (const QString &pragma :

@@ -6,10 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +29,37 @@ Run runCli(const QStringList &arguments, const QString &locale = QStringLiteral(
     if (!historyVariable.isEmpty())
         env.insert(QStringLiteral("ZUV_HISTORY"), historyVariable);
     return runCliProcess(arguments, env, 120000);
+}
+
+// Runs zuvgaz-cli as the user "nobody" when the tests run as root, whom file modes do not stop;
+// as the tests' user otherwise. nullopt when root cannot run it as another user here.
+std::optional<Run> runCliAsAUser(const QStringList &arguments) {
+    if (geteuid() != 0)
+        return runCli(arguments);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("ZUV_HISTORY"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                              QStringLiteral("--clear-groups"), QStringLiteral(ZUV_CLI)} +
+                      arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    if (err.startsWith(QStringLiteral("setpriv:")))
+        return std::nullopt;
+    return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), err};
+}
+
+// Gives the file or folder to "nobody" when the tests run as root (see runCliAsAUser).
+bool giveToTheUser(const QString &path) {
+    if (geteuid() != 0)
+        return true;
+    const passwd *nobody = ::getpwnam("nobody");
+    return nobody &&
+           ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
 }
 
 QStringList args(std::initializer_list<const char *> words) {
@@ -129,7 +163,8 @@ private slots:
     void storeThatFailsKeepsTheRead();
     void readingCreatesNothing_data();
     void readingCreatesNothing();
-    void readOnlyFolderIsRead();
+    void readOnlyHistoryIsRead_data();
+    void readOnlyHistoryIsRead();
     void storeIntoAHistoryItCannotWrite_data();
     void storeIntoAHistoryItCannotWrite();
     void postgresqlKeepsWhatSqliteKeeps();
@@ -486,35 +521,51 @@ void TestCliHistory::readingCreatesNothing() {
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-// A history in a folder nobody may write (a read-only share, a backup) is read by the listings
-// and the reports, and nothing is added beside it. Read-only modes count for root too.
-void TestCliHistory::readOnlyFolderIsRead() {
-    QTemporaryDir folder;
-    const QString url = QStringLiteral("sqlite:") + folder.filePath(QStringLiteral("h.sqlite"));
+void TestCliHistory::readOnlyHistoryIsRead_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("read-only file") << false;
+}
+
+// A history its user may not write (in a read-only folder or share, a backup made read-only) is
+// read by the listings and the reports, and nothing is left beside it: no -wal or -shm file
+// that a store could not use once the history is writable again.
+void TestCliHistory::readOnlyHistoryIsRead() {
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("h.sqlite"));
+    const QString url = QStringLiteral("sqlite:") + file;
     const QString replay =
         writeReplay(QStringLiteral("read-only.replay"), analyserLines(datedEvents(12), {}));
-    QCOMPARE(runCli({QStringLiteral("--replay"), replay, QStringLiteral("events"),
-                     QStringLiteral("--history"), url})
-                 .exitCode,
-             0);
-    const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(files, QStringList{QStringLiteral("h.sqlite")});
-    QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
-    const auto restore = qScopeGuard([&] {
-        QFile::setPermissions(folder.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    const QStringList store{QStringLiteral("--replay"), replay, QStringLiteral("events"),
+                            QStringLiteral("--history"), url};
+    QCOMPARE(runCli(store).exitCode, 0);
     const QString device = onlyDevice(url);
     QVERIFY(!device.isEmpty());
+    // A read, as a store, leaves nothing beside the file.
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files, QStringList{QStringLiteral("h.sqlite")});
+    QVERIFY(giveToTheUser(dir.path()) && giveToTheUser(file));
+    const QString readOnly = folder ? dir.path() : file;
+    const QFile::Permissions writable = QFile::permissions(readOnly);
+    QVERIFY(QFile::setPermissions(readOnly, writable & ~(QFile::WriteOwner | QFile::WriteUser)));
+    auto restore = qScopeGuard([&] { QFile::setPermissions(readOnly, writable); });
+
     for (const QStringList &command :
          {args({"events", "--tsv"}) + QStringList{QStringLiteral("--device"), device},
           args({"due", "--tsv"})}) {
-        const Run run = runCli(
+        const std::optional<Run> run = runCliAsAUser(
             QStringList{QStringLiteral("--history"), url, QStringLiteral("history")} + command);
-        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY2(tsvRows(run.out).size() > 2, qPrintable(run.out));
+        if (!run)
+            QSKIP("cannot run as another user here (setpriv)");
+        QVERIFY2(run->exitCode == 0, qPrintable(run->err));
+        QVERIFY2(tsvRows(run->out).size() > 2, qPrintable(run->out));
     }
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), files);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+    restore.dismiss();
+    QVERIFY(QFile::setPermissions(readOnly, writable));
+    const Run again = runCli(store);
+    QVERIFY2(again.exitCode == 0, qPrintable(again.err));
 }
 
 void TestCliHistory::storeIntoAHistoryItCannotWrite_data() {

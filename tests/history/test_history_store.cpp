@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryFile>
 #include <QtEndian>
@@ -733,25 +734,34 @@ private slots:
         QCOMPARE(records(*store, ArchiveKind::Events, kDevice), events(1, 30));
     }
 
-    // A connection the server ended (a server stopped, an administrator's command) is told in
-    // words on the next request: no bare "()" line, nothing of libpq's own on standard error.
-    void lostConnectionIsToldInWords() {
+    // What the server says beside the statements (a warning; the end of a connection when it
+    // stops) never reaches standard error through libpq; a connection the server ended is told
+    // in words on the next request: no bare "()" or "(SQLSTATE)" line, no empty reason.
+    void serverMessagesStayOffStandardError() {
         QFETCH_GLOBAL(QString, backend);
         if (backend != u"postgresql")
             QSKIP("a server's connection");
         const QString url = newUrl();
         const auto store = open(url);
-        QVERIFY(store);
-        stored(*store, download(kAnalyser, 1, 30, 1, 10, day(0)));
-        QVERIFY(TestHistories::exec(url, QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
-                                                        "pg_stat_activity WHERE datname = "
-                                                        "current_database() AND pid <> "
-                                                        "pg_backend_pid()")));
+        QVERIFY(store && store->init(nullptr));
+        QVERIFY(TestHistories::exec(url, QStringLiteral("CREATE FUNCTION warn() RETURNS trigger "
+                                                        "LANGUAGE plpgsql AS $$ BEGIN RAISE "
+                                                        "WARNING 'disk almost full'; RETURN NEW; "
+                                                        "END $$")));
+        QVERIFY(TestHistories::exec(url, QStringLiteral("CREATE TRIGGER warn AFTER INSERT ON "
+                                                        "downloads FOR EACH ROW EXECUTE "
+                                                        "FUNCTION warn()")));
         QTemporaryFile captured;
         QVERIFY(captured.open());
         std::fflush(stderr);
         const int savedStderr = ::dup(STDERR_FILENO);
         ::dup2(captured.handle(), STDERR_FILENO);
+        QString error;
+        const bool storedWithWarning =
+            store->store(download(kAnalyser, 1, 30, 1, 10, day(0)), &error).has_value();
+        TestHistories::exec(url, QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
+                                                "pg_stat_activity WHERE datname = "
+                                                "current_database() AND pid <> pg_backend_pid()"));
         QString readError;
         QString walkError;
         const bool read = store->devices(&readError).has_value();
@@ -760,11 +770,15 @@ private slots:
         std::fflush(stderr);
         ::dup2(savedStderr, STDERR_FILENO);
         ::close(savedStderr);
-        QVERIFY(!read && !walked);
+        QVERIFY2(storedWithWarning, qPrintable(error));
+        QVERIFY(captured.seek(0)); // the offset standard error's writes moved
         QCOMPARE(captured.readAll(), QByteArray());
-        for (const QString &error : {readError, walkError})
-            for (const QString &line : error.split(u'\n'))
-                QVERIFY2(!line.trimmed().isEmpty() && line.trimmed() != u"()", qPrintable(error));
+        QVERIFY(!read && !walked);
+        const QRegularExpression bare(QStringLiteral("^\\(\\w*\\)$|:$"));
+        for (const QString &message : {readError, walkError})
+            for (const QString &line : message.split(u'\n'))
+                QVERIFY2(!line.trimmed().isEmpty() && !bare.match(line.trimmed()).hasMatch(),
+                         qPrintable(message));
     }
 
     // A store waits for another one holding the analyser, and after 10 s fails in words.
