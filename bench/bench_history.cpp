@@ -1,8 +1,10 @@
 // The history's store on both databases, fsync on: storing a full download (65,535 events,
 // 20,000 five-channel measurements and every raw answer) into an empty history, storing it
 // again, storing next week's download (the same records but a handful), walking the events of
-// an analyser holding 1,000,000 of them, and the database's size per full download.
-// Goals: full store <= 1 s on SQLite and <= 2 s on PostgreSQL; again <= 0.5 s; walk <= 1 s.
+// an analyser holding 1,000,000 of them, SQLite's quick check of that history, and the
+// database's size per full download.
+// Goals: full store <= 1 s on SQLite and <= 2 s on PostgreSQL; again <= 0.5 s; walk <= 1 s;
+// quick check <= 1 s.
 // Exits with 1 when a store or a walk comes out wrong, or (but for --quick) a goal is missed.
 //
 // Usage: bench_history [--quick] [--fleet [ANALYSERS [WEEKS]]]
@@ -173,6 +175,18 @@ bool benchBackend(TestHistories &histories, const QString &backend, const Sizes 
     const auto [walked, walkSeconds] = timedWalk(*walkStore, ArchiveKind::Events, device);
     ok = check(walked == sizes.walkEvents, "every stored event is walked") &&
          withinGoal(walkSeconds, 1.0, quick) && ok;
+    if (sqlite) {
+        // A store checks the file once per connection before its first store.
+        std::printf(" quick check of that history (PRAGMA quick_check):");
+        QElapsedTimer timer;
+        timer.start();
+        QVariant answer;
+        ok = check(TestHistories::exec(walkUrl, QStringLiteral("PRAGMA quick_check"), &answer) &&
+                       answer.toString() == u"ok",
+                   "the history passes the quick check") &&
+             withinGoal(double(timer.nsecsElapsed()) / 1e9, 1.0, quick) && ok;
+        std::printf(" size of that history: %.1f MB\n", megabytes(databaseSize(walkUrl)));
+    }
     return ok;
 }
 

@@ -40,7 +40,7 @@ bool HistoryWorker::open(const QString &url, QString *error) {
     const std::optional<HistoryUrl> parsed = HistoryUrl::parse(url, error);
     if (!parsed)
         return false;
-    m_store = HistoryStore::open(*parsed, error);
+    m_store = HistoryStore::open(*parsed, error, HistoryStore::Access::Write);
     m_storeUrl = url;
     return m_store != nullptr;
 }

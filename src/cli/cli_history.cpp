@@ -298,7 +298,11 @@ int runHistoryCommand(const CliOptions &options) {
     if (options.historyCommand == H::Import)
         return importRecordings(options);
     QString error;
-    const std::unique_ptr<HistoryStore> store = HistoryStore::open(*options.history, &error);
+    // Only init writes: the listings and reports read a history that exists as it stands.
+    const std::unique_ptr<HistoryStore> store =
+        HistoryStore::open(*options.history, &error,
+                           options.historyCommand == H::Init ? HistoryStore::Access::Write
+                                                             : HistoryStore::Access::Read);
     if (!store) {
         printError(error);
         return ExitFailed;
@@ -345,7 +349,8 @@ bool storeDownloads(const HistoryUrl &url, const QList<Download> &downloads, boo
     if (known.isEmpty())
         return known.size() == downloads.size();
     QString error;
-    const std::unique_ptr<HistoryStore> store = HistoryStore::open(url, &error);
+    const std::unique_ptr<HistoryStore> store =
+        HistoryStore::open(url, &error, HistoryStore::Access::Write);
     if (!store) {
         printError(storeFailedText(error));
         return false;

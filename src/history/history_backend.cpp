@@ -86,9 +86,21 @@ QString HistoryStore::Backend::describe(const QSqlError &sqlError) const {
     if (isBusy(sqlError))
         return QStringLiteral("База истории занята другой записью дольше %1 с")
             .arg(LockWaitSeconds);
-    // The driver's words (in the program's language) first, then the database's own.
+    // The driver's words (in the program's language) first, then the database's own, line by
+    // line. Qt's PostgreSQL driver ends the server's text with "(SQLSTATE)", a bare "()" when
+    // the connection is gone: no words of anyone's.
     const QString driver = sqlError.driverText().trimmed();
-    const QString database = sqlError.databaseText().trimmed();
+    QString databaseText = sqlError.databaseText().trimmed();
+    if (const QString code = u'(' + sqlError.nativeErrorCode() + u')'; databaseText.endsWith(code))
+        databaseText.chop(code.size());
+    QStringList lines;
+    for (const QString &line : databaseText.split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    const QString database = lines.join(u'\n');
+    // Qt's driver gives no words at all once it has closed a connection the server ended.
+    if (driver.isEmpty() && database.isEmpty())
+        return QStringLiteral("Ошибка базы истории: соединение с базой закрыто");
     return failure(QStringLiteral("Ошибка базы истории"),
                    driver.isEmpty() || database.isEmpty()
                        ? driver + database

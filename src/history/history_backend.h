@@ -80,6 +80,9 @@ struct HistoryStore::Backend {
                           QString *error) = 0;
     // Whether the failure is a wait for another program's lock that ran out.
     virtual bool isBusy(const QSqlError &sqlError) const = 0;
+    // Whether the database's own check finds it whole; false, with the damage in words, when
+    // it does not. Reads what the database has to (SQLite: the whole file).
+    virtual bool isIntact(QString *error) = 0;
 
     bool commit(QString *error);
     void rollback();
@@ -94,6 +97,8 @@ struct HistoryStore::Backend {
     // The text of a failure, without any secret, starting with what was being done.
     QString failure(const QString &doing, const QString &reason) const;
 
-    static std::unique_ptr<Backend> openSqlite(const HistoryUrl &url, QString *error);
-    static std::unique_ptr<Backend> openPostgresql(const HistoryUrl &url, QString *error);
+    static std::unique_ptr<Backend> openSqlite(const HistoryUrl &url, Access access,
+                                               QString *error);
+    static std::unique_ptr<Backend> openPostgresql(const HistoryUrl &url, Access access,
+                                                   QString *error);
 };

@@ -87,16 +87,27 @@ HistoryStore::HistoryStore(std::unique_ptr<Backend> backend)
 
 HistoryStore::~HistoryStore() = default;
 
-std::unique_ptr<HistoryStore> HistoryStore::open(const HistoryUrl &url, QString *error) {
+std::unique_ptr<HistoryStore> HistoryStore::open(const HistoryUrl &url, QString *error,
+                                                 Access access) {
     std::unique_ptr<Backend> backend = url.backend == HistoryUrl::Backend::Sqlite
-                                           ? Backend::openSqlite(url, error)
-                                           : Backend::openPostgresql(url, error);
+                                           ? Backend::openSqlite(url, access, error)
+                                           : Backend::openPostgresql(url, access, error);
     if (!backend)
         return nullptr;
     return std::unique_ptr<HistoryStore>(new HistoryStore(std::move(backend)));
 }
 
+bool HistoryStore::checkIntact(QString *error) {
+    // SQLite's check reads the whole file (0.6 s for a million events, growing with the file):
+    // once per connection, before its first write.
+    if (!m_checkedIntact)
+        m_checkedIntact = m_backend->isIntact(error);
+    return m_checkedIntact;
+}
+
 bool HistoryStore::init(QString *error) {
+    if (!checkIntact(error))
+        return false;
     WriteTransaction transaction(*m_backend);
     return transaction.begin(error) && prepareSchema(*m_backend, error) &&
            transaction.commit(error);
@@ -136,6 +147,8 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
         return std::nullopt;
     };
     QString reason;
+    if (!checkIntact(&reason))
+        return failed(&reason);
     WriteTransaction transaction(*m_backend);
     if (!transaction.begin(&reason) || !prepareSchema(*m_backend, &reason))
         return failed(&reason);

@@ -20,8 +20,21 @@
 // (never a password).
 class HistoryStore {
 public:
+    // What an opening may do to the database.
+    enum class Access {
+        // Reads only: no statement writes and nothing is created. A missing SQLite file is an
+        // error; a file that cannot be written (a read-only folder or file system, another
+        // user's history) is read as it stands, leaving no -wal or -shm file behind that a
+        // store could not use. A PostgreSQL connection's transactions are read-only.
+        Read,
+        // Stores (and reads): a missing SQLite file is created, readable by its owner only, in
+        // a folder that must exist; a file, or its -wal or -shm, that cannot be written is
+        // refused here, before SQLite touches anything.
+        Write,
+    };
     // Connects. The schema is neither created nor checked here.
-    static std::unique_ptr<HistoryStore> open(const HistoryUrl &url, QString *error);
+    static std::unique_ptr<HistoryStore> open(const HistoryUrl &url, QString *error,
+                                              Access access = Access::Write);
     virtual ~HistoryStore();
 
     // Creates the schema in an empty database or migrates an older one. A schema newer than
@@ -41,7 +54,9 @@ public:
         std::optional<int> overwrittenMeasurements;
     };
     // Stores the download in one transaction (creating the schema first when the database is
-    // empty): nothing of it is kept when it fails. A download without main data is stored under
+    // empty): nothing of it is kept when it fails. An SQLite history that fails SQLite's quick
+    // check is refused before the first store of the connection (the check reads the whole
+    // file, so it is made once). A download without main data is stored under
     // its Bluetooth address; one with main data joins the address's earlier downloads to the
     // analyser.
     std::optional<StoreReport> store(const Download &download, QString *error);
@@ -95,5 +110,9 @@ public:
 
 private:
     explicit HistoryStore(std::unique_ptr<Backend> backend);
+    // Before the connection's first write: false, in words, for a damaged database.
+    bool checkIntact(QString *error);
+
     std::unique_ptr<Backend> m_backend;
+    bool m_checkedIntact = false;
 };

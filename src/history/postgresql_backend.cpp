@@ -167,9 +167,12 @@ struct PostgresqlBackend final : HistoryStore::Backend {
     // Clears the result; false, with the server's reason, when it is not of the status wanted.
     bool command(PGresult *result, ExecStatusType wanted, QString *error) {
         const bool ok = PQresultStatus(result) == wanted;
-        if (!ok && error)
+        if (!ok && error) {
+            // No result at all when the connection is gone: the reason is the connection's.
+            const char *reason = PQresultErrorMessage(result);
             *error = failure(QStringLiteral("Ошибка базы истории"),
-                             QString::fromUtf8(PQresultErrorMessage(result)));
+                             QString::fromUtf8(*reason ? reason : PQerrorMessage(connection)));
+        }
         PQclear(result);
         return ok;
     }
@@ -185,7 +188,16 @@ struct PostgresqlBackend final : HistoryStore::Backend {
         // lock_not_available: lock_timeout ran out
         return sqlError.nativeErrorCode() == u"55P03";
     }
+    // The server keeps its pages checked itself (and says so on any read of a damaged one).
+    bool isIntact(QString *) override { return true; }
 };
+
+// libpq prints the server's notices, and its own (a connection the server ended while idle),
+// on standard error unless told otherwise; what they mean reaches the user through the
+// failure of the next statement. They go to Qt's log, shown by a program that shows it.
+void logNotice(void *, const char *message) {
+    qInfo("PostgreSQL: %s", QByteArray(message).trimmed().constData());
+}
 
 // A libpq connection keyword's value, quoted for a connection string.
 QString quotedValue(QString value) {
@@ -195,23 +207,28 @@ QString quotedValue(QString value) {
 
 } // namespace
 
-std::unique_ptr<HistoryStore::Backend> HistoryStore::Backend::openPostgresql(const HistoryUrl &url,
-                                                                             QString *error) {
+std::unique_ptr<HistoryStore::Backend>
+HistoryStore::Backend::openPostgresql(const HistoryUrl &url, Access access, QString *error) {
     auto backend = std::make_unique<PostgresqlBackend>();
     if (!backend->addConnection(QStringLiteral("QPSQL"), QStringLiteral("libqt6sql6-psql"), error))
         return nullptr;
-    // Qt's driver joins its connect options with spaces where they held ";".
+    // Qt's driver joins its connect options with spaces where they held ";"; the password
+    // (libpq takes the last one given) goes through the driver's own quoting, whole.
     QStringList options;
     for (const auto &[key, value] : url.libpqParameters) {
+        if (key == u"password") {
+            backend->secrets << value;
+            backend->db.setPassword(value);
+            continue;
+        }
         if (key.contains(u';') || value.contains(u';') || key.contains(u' ')) {
             if (error)
-                *error = QStringLiteral("В адресе истории %1 есть знак «;» или пробел в имени "
-                                        "параметра: так его не передать серверу")
+                *error = QStringLiteral("В адресе истории %1 есть знак «;» (он допустим только "
+                                        "в пароле) или пробел в имени параметра: так его не "
+                                        "передать серверу")
                              .arg(url.displayText);
             return nullptr;
         }
-        if (key == u"password")
-            backend->secrets << value;
         options << key + u'=' + quotedValue(value);
     }
     backend->db.setConnectOptions(options.join(u';'));
@@ -231,8 +248,13 @@ std::unique_ptr<HistoryStore::Backend> HistoryStore::Backend::openPostgresql(con
             *error = QStringLiteral("Драйвер PostgreSQL для Qt не дал соединения libpq");
         return nullptr;
     }
-    for (const QString &setting : {QStringLiteral("SET lock_timeout = '%1s'").arg(LockWaitSeconds),
-                                   QStringLiteral("SET client_min_messages = warning")})
+    PQsetNoticeProcessor(backend->connection, logNotice, nullptr);
+    QStringList settings{QStringLiteral("SET lock_timeout = '%1s'").arg(LockWaitSeconds),
+                         QStringLiteral("SET client_min_messages = warning")};
+    // Reading creates nothing, not even the schema: the server holds the connection to it.
+    if (access == Access::Read)
+        settings << QStringLiteral("SET default_transaction_read_only = on");
+    for (const QString &setting : std::as_const(settings))
         if (!backend->exec(setting, {}, error))
             return nullptr;
     return backend;

@@ -1,7 +1,7 @@
 #include "history/history_backend.h"
+#include "history/sqlite_access.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QSqlDriver>
 
 #include <QThread>
@@ -14,6 +14,7 @@ namespace {
 // synchronous=FULL: each committed store is on the disk before the store reports success.
 struct SqliteBackend final : HistoryStore::Backend {
     sqlite3 *connection = nullptr;
+    QString path; // the file, as the URL names it
 
     QString keyType() const override { return QStringLiteral("INTEGER PRIMARY KEY"); }
     QString bytesType() const override { return QStringLiteral("BLOB"); }
@@ -125,6 +126,28 @@ struct SqliteBackend final : HistoryStore::Backend {
         // SQLITE_BUSY and SQLITE_LOCKED
         return sqlError.nativeErrorCode() == u"5" || sqlError.nativeErrorCode() == u"6";
     }
+    // SQLite's quick check: every page of the file read and its structure checked (not the
+    // indexes against their tables). A damaged file may also fail the check itself.
+    bool isIntact(QString *error) override {
+        QSqlQuery q = query();
+        QStringList problems;
+        if (!q.exec(QStringLiteral("PRAGMA quick_check(5)")))
+            problems << describe(q.lastError());
+        // Each answer row may hold several lines, under a "*** in database main ***" heading.
+        while (q.next())
+            for (const QString &line : q.value(0).toString().split(u'\n'))
+                if (line != u"ok" && !line.startsWith(u'*'))
+                    problems << line;
+        if (problems.isEmpty())
+            return true;
+        if (error)
+            *error = QStringLiteral("Файл истории %1 повреждён (проверка SQLite: %2); в него не "
+                                    "пишется ничего, чтобы не испортить его сильнее. Сохраните "
+                                    "этот файл как есть для разбора, возьмите историю из "
+                                    "резервной копии или выберите новый файл истории")
+                         .arg(path, problems.join(QStringLiteral("; ")));
+        return false;
+    }
 };
 
 // Puts the file in write-ahead-log mode (kept in the file, so once is enough). SQLite answers a
@@ -150,15 +173,20 @@ bool useWriteAheadLog(SqliteBackend &backend, QString *error) {
 
 } // namespace
 
-std::unique_ptr<HistoryStore::Backend> HistoryStore::Backend::openSqlite(const HistoryUrl &url,
-                                                                         QString *error) {
+std::unique_ptr<HistoryStore::Backend>
+HistoryStore::Backend::openSqlite(const HistoryUrl &url, Access access, QString *error) {
     auto backend = std::make_unique<SqliteBackend>();
+    backend->path = url.sqlitePath;
     if (!backend->addConnection(QStringLiteral("QSQLITE"), QStringLiteral("libqt6sql6-sqlite"),
                                 error))
         return nullptr;
-    backend->db.setDatabaseName(url.sqlitePath);
+    const std::optional<QString> uri = sqliteOpeningUri(url.sqlitePath, access, error);
+    if (!uri)
+        return nullptr;
+    backend->db.setDatabaseName(*uri);
+    // The URI's mode says whether the file may be created or written.
     backend->db.setConnectOptions(
-        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitSeconds * 1000));
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(LockWaitSeconds * 1000));
     if (!backend->db.open()) {
         if (error)
             *error =
@@ -173,6 +201,12 @@ std::unique_ptr<HistoryStore::Backend> HistoryStore::Backend::openSqlite(const H
         if (error)
             *error = QStringLiteral("Драйвер SQLite для Qt не дал соединения SQLite");
         return nullptr;
+    }
+    // Reading refuses every statement that would write.
+    if (access == Access::Read) {
+        if (!backend->exec(QStringLiteral("PRAGMA query_only = ON"), {}, error))
+            return nullptr;
+        return backend;
     }
     if (!useWriteAheadLog(*backend, error))
         return nullptr;

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -425,6 +426,31 @@ private slots:
         QCOMPARE(w->deviceList()->rowCount(), 2);
         w->close();
         qunsetenv("XDG_DATA_HOME");
+    }
+
+    // The window only reads: a history in a folder nobody may write (a backup, a read-only
+    // share) is shown, and nothing is left beside it. Read-only modes count for root too.
+    void readOnlyFolderIsShown() {
+        QTemporaryDir folder;
+        const QString url = QStringLiteral("sqlite:") + folder.filePath(QStringLiteral("h.sqlite"));
+        {
+            QString error;
+            const auto store = HistoryStore::open(*HistoryUrl::parse(url, nullptr), &error);
+            QVERIFY2(store && store->store(download(Old, 0, 9), &error), qPrintable(error));
+        }
+        const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(folder.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        {
+            const auto w = window(url);
+            waitIdle(*w);
+            QCOMPARE(w->deviceList()->rowCount(), 1);
+            QCOMPARE(w->downloadList()->rowCount(), 1);
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), files);
     }
 };
 

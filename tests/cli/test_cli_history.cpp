@@ -7,12 +7,16 @@
 #include "link/standins/replay_script.h"
 #include "link/standins/simulated_analyser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,37 @@ Run runCli(const QStringList &arguments, const QString &locale = QStringLiteral(
     if (!historyVariable.isEmpty())
         env.insert(QStringLiteral("ZUV_HISTORY"), historyVariable);
     return runCliProcess(arguments, env, 120000);
+}
+
+// Runs zuvgaz-cli as the user "nobody" when the tests run as root, whom file modes do not stop;
+// as the tests' user otherwise. nullopt when root cannot run it as another user here.
+std::optional<Run> runCliAsAUser(const QStringList &arguments) {
+    if (geteuid() != 0)
+        return runCli(arguments);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("ZUV_HISTORY"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                              QStringLiteral("--clear-groups"), QStringLiteral(ZUV_CLI)} +
+                      arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    if (err.startsWith(QStringLiteral("setpriv:")))
+        return std::nullopt;
+    return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), err};
+}
+
+// Gives the file or folder to "nobody" when the tests run as root (see runCliAsAUser).
+bool giveToTheUser(const QString &path) {
+    if (geteuid() != 0)
+        return true;
+    const passwd *nobody = ::getpwnam("nobody");
+    return nobody &&
+           ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
 }
 
 QStringList args(std::initializer_list<const char *> words) {
@@ -149,6 +184,12 @@ private slots:
     void mainDataMissingStoresNothing();
     void simulatedAnalyserWithoutAFile();
     void storeThatFailsKeepsTheRead();
+    void readingCreatesNothing_data();
+    void readingCreatesNothing();
+    void readOnlyHistoryIsRead_data();
+    void readOnlyHistoryIsRead();
+    void storeIntoAHistoryItCannotWrite_data();
+    void storeIntoAHistoryItCannotWrite();
     void postgresqlKeepsWhatSqliteKeeps();
     void bluetoothNameWithControlCharacters_data();
     void bluetoothNameWithControlCharacters();
@@ -687,6 +728,124 @@ void TestCliHistory::storeThatFailsKeepsTheRead() {
         QVERIFY(!devices.err.isEmpty());
         QVERIFY2(!devices.err.contains(secret), qPrintable(devices.err));
     }
+}
+
+void TestCliHistory::readingCreatesNothing_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("devices") << QStringList{QStringLiteral("devices")};
+    QTest::newRow("downloads") << args({"downloads", "--device", "00123456"});
+    QTest::newRow("events") << args({"events", "--device", "00123456"});
+    QTest::newRow("measurements") << args({"measurements", "--device", "00123456", "--tsv"});
+    QTest::newRow("due") << QStringList{QStringLiteral("due")};
+    QTest::newRow("exposure") << args({"exposure", "--device", "00123456"});
+    QTest::newRow("alarms") << QStringList{QStringLiteral("alarms")};
+    QTest::newRow("export") << args({"export", "--device", "00123456", "--xlsx", "out.xlsx"});
+}
+
+// Reading a history never creates one: a mistyped file is an error naming it, not an empty
+// list that reads as "nothing due".
+void TestCliHistory::readingCreatesNothing() {
+    QFETCH(QStringList, command);
+    QTemporaryDir folder;
+    const QString typo = folder.filePath(QStringLiteral("histroy.sqlite"));
+    const Run run =
+        runCli(QStringList{QStringLiteral("--history"), QStringLiteral("sqlite:") + typo,
+                           QStringLiteral("history")} +
+               command);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err, QStringLiteral("zuvgaz-cli: Файла истории %1 нет\n").arg(typo));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestCliHistory::readOnlyHistoryIsRead_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("read-only file") << false;
+}
+
+// A history its user may not write (in a read-only folder or share, a backup made read-only) is
+// read by the listings and the reports, and nothing is left beside it: no -wal or -shm file
+// that a store could not use once the history is writable again.
+void TestCliHistory::readOnlyHistoryIsRead() {
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("h.sqlite"));
+    const QString url = QStringLiteral("sqlite:") + file;
+    const QString replay =
+        writeReplay(QStringLiteral("read-only.replay"), analyserLines(datedEvents(12), {}));
+    const QStringList store{QStringLiteral("--replay"), replay, QStringLiteral("events"),
+                            QStringLiteral("--history"), url};
+    QCOMPARE(runCli(store).exitCode, 0);
+    const QString device = onlyDevice(url);
+    QVERIFY(!device.isEmpty());
+    // A read, as a store, leaves nothing beside the file.
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files, QStringList{QStringLiteral("h.sqlite")});
+    QVERIFY(giveToTheUser(dir.path()) && giveToTheUser(file));
+    const QString readOnly = folder ? dir.path() : file;
+    const QFile::Permissions writable = QFile::permissions(readOnly);
+    QVERIFY(QFile::setPermissions(readOnly, writable & ~(QFile::WriteOwner | QFile::WriteUser)));
+    auto restore = qScopeGuard([&] { QFile::setPermissions(readOnly, writable); });
+
+    for (const QStringList &command :
+         {args({"events", "--tsv"}) + QStringList{QStringLiteral("--device"), device},
+          args({"due", "--tsv"})}) {
+        const std::optional<Run> run = runCliAsAUser(
+            QStringList{QStringLiteral("--history"), url, QStringLiteral("history")} + command);
+        if (!run)
+            QSKIP("cannot run as another user here (setpriv)");
+        QVERIFY2(run->exitCode == 0, qPrintable(run->err));
+        QVERIFY2(tsvRows(run->out).size() > 2, qPrintable(run->out));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+    restore.dismiss();
+    QVERIFY(QFile::setPermissions(readOnly, writable));
+    const Run again = runCli(store);
+    QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+}
+
+void TestCliHistory::storeIntoAHistoryItCannotWrite_data() {
+    QTest::addColumn<QString>("file");     // in a folder of its own; %1: the folder
+    QTest::addColumn<QString>("expected"); // the line on standard error
+    QTest::newRow("read-only file")
+        << "%1/h.sqlite"
+        << "zuvgaz-cli: История: загрузка не сохранена: Файл истории %1/h.sqlite только для "
+           "чтения: разрешите запись в него или выберите другой файл\n";
+    QTest::newRow("missing folder")
+        << "%1/none/h.sqlite"
+        << "zuvgaz-cli: История: загрузка не сохранена: Нет папки %1/none для файла истории "
+           "h.sqlite: создайте её или выберите файл в другой папке\n";
+}
+
+// A store into a history it cannot write says which file or folder and what to do, exits 1
+// and touches nothing; once the cause is gone, stores go on.
+void TestCliHistory::storeIntoAHistoryItCannotWrite() {
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    const QString path = file.arg(folder.path());
+    const QString replay =
+        writeReplay(QStringLiteral("unwritable.replay"), analyserLines(datedEvents(12), {}));
+    const QStringList read{QStringLiteral("--replay"), replay, QStringLiteral("events"),
+                           QStringLiteral("--history"), QStringLiteral("sqlite:") + path};
+    const bool existing = QFileInfo(path).absolutePath() == folder.path();
+    if (existing) {
+        QCOMPARE(runCli(read).exitCode, 0);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+    }
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden);
+    const Run run = runCli(read);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, expected.arg(folder.path()));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+
+    if (existing)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    else
+        QVERIFY(QDir().mkdir(QFileInfo(path).absolutePath()));
+    const Run again = runCli(read);
+    QVERIFY2(again.exitCode == 0, qPrintable(again.err));
 }
 
 // The same reads stored on a PostgreSQL server and in an SQLite file are the same history; a

@@ -3,12 +3,15 @@
 #include "history_samples.h"
 
 #include <QTest>
+#include <QUrl>
 
 // A password given in the URL is used, but no message repeats it.
 class TestHistorySecrets : public QObject {
     Q_OBJECT
 
     static const inline QString kPassword = QStringLiteral("Pa55-w0rd");
+    TestHistories m_histories;
+    int m_roles = 0;
 
 private slots:
     void passwordIsNeverInAMessage_data() {
@@ -37,13 +40,48 @@ private slots:
         QVERIFY2(!error.contains(kPassword), qPrintable(error));
     }
 
+    // Any character a password may hold reaches the server, written in the URL as it is or
+    // percent-encoded.
+    void passwordWithAnyCharacterIsUsed_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("encoded");
+        QTest::newRow("semicolon") << QStringLiteral("pa;ss") << false;
+        QTest::newRow("semicolon, quote, backslash, space, encoded")
+            << QStringLiteral("p a'ss\\w;rd") << true;
+    }
+    void passwordWithAnyCharacterIsUsed() {
+        QFETCH(QString, password);
+        QFETCH(bool, encoded);
+        const QString url = m_histories.newUrl(QStringLiteral("postgresql"));
+        QVERIFY(!url.isEmpty());
+        const QString role =
+            QStringLiteral("zuv_any_%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_roles);
+        QString literal = password;
+        literal.replace(u'\'', QStringLiteral("''"));
+        QVERIFY(TestHistories::exec(TestHistories::adminUrl(),
+                                    QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE "
+                                                   "zuv_password_login")
+                                        .arg(role, literal)));
+        const QString database = url.section(u'?', 0, 0).section(u'/', -1);
+        QString error;
+        const auto parsed = HistoryUrl::parse(
+            QStringLiteral("postgresql://%1:%2@/%3?host=%4")
+                .arg(role,
+                     encoded ? QString::fromLatin1(QUrl::toPercentEncoding(password)) : password,
+                     database, qEnvironmentVariable("ZUV_TEST_PG_DIR")),
+            &error);
+        QVERIFY2(parsed, qPrintable(error));
+        const auto store = HistoryStore::open(*parsed, &error, HistoryStore::Access::Read);
+        QVERIFY2(store, qPrintable(error));
+        QVERIFY2(store->devices(&error), qPrintable(error));
+    }
+
     // The password reaches the server: a role that needs one (pg_cluster.sh asks members of
     // zuv_password_login for theirs) connects with it, and not with another. The role has the
     // least privileges the README names: the schema is the owner's (history init), the role
     // reads, inserts, updates and deletes rows; its stores place, join and renumber records.
     void passwordIsUsed() {
-        TestHistories histories;
-        const QString url = histories.newUrl(QStringLiteral("postgresql"));
+        const QString url = m_histories.newUrl(QStringLiteral("postgresql"));
         QVERIFY(!url.isEmpty());
         const QString role =
             QStringLiteral("zuv_secret_%1").arg(QCoreApplication::applicationPid());

@@ -4,12 +4,18 @@
 #include "history_samples.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
+#include <QTemporaryFile>
+#include <QtEndian>
 
 #include <QTest>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace history_samples;
 
@@ -25,12 +31,13 @@ class TestHistoryStore : public QObject {
         return m_histories.newUrl(backend);
     }
 
-    static std::unique_ptr<HistoryStore> open(const QString &urlText) {
+    static std::unique_ptr<HistoryStore>
+    open(const QString &urlText, HistoryStore::Access access = HistoryStore::Access::Write) {
         QString error;
         const std::optional<HistoryUrl> url = HistoryUrl::parse(urlText, &error);
         if (!url)
             return nullptr;
-        std::unique_ptr<HistoryStore> store = HistoryStore::open(*url, &error);
+        std::unique_ptr<HistoryStore> store = HistoryStore::open(*url, &error, access);
         if (!store)
             qWarning() << error;
         return store;
@@ -64,6 +71,25 @@ class TestHistoryStore : public QObject {
         for (qint64 s = first; s <= last; ++s)
             all.append(eventRecord(s));
         return all;
+    }
+
+    // An SQLite history alone in a folder of its own, so that every file beside it is seen.
+    struct SqliteFolder {
+        QTemporaryDir dir;
+        QString path() const { return dir.filePath(QStringLiteral("history.sqlite")); }
+        QString url() const { return QStringLiteral("sqlite:") + path(); }
+        QStringList files() const {
+            return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        }
+    };
+
+    static int mode(const QString &path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
+                                                                       : -1;
+    }
+    static bool setMode(const QString &path, int mode) {
+        return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
     }
 
     static QDateTime day(int n) {
@@ -546,6 +572,258 @@ private slots:
         QVERIFY(TestHistories::exec(url, QStringLiteral("SELECT version FROM history_schema"),
                                     &version));
         QCOMPARE(version.toInt(), 99);
+    }
+
+    // Reading opens what exists and creates nothing: neither a mistyped SQLite file (an error
+    // naming it) nor the schema of an empty database. A reading connection takes no store.
+    void readingCreatesNothing() {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend == u"sqlite") {
+            SqliteFolder folder;
+            QString error;
+            QVERIFY(!HistoryStore::open(*HistoryUrl::parse(folder.url(), nullptr), &error,
+                                        HistoryStore::Access::Read));
+            QCOMPARE(error, QStringLiteral("Файла истории %1 нет").arg(folder.path()));
+            QCOMPARE(folder.files(), QStringList());
+            return;
+        }
+        const QString url = newUrl();
+        const auto reader = open(url, HistoryStore::Access::Read);
+        QVERIFY(reader);
+        const auto devices = reader->devices(nullptr);
+        QVERIFY(devices && devices->isEmpty());
+        QString error;
+        QVERIFY(!reader->store(download(kAnalyser, 1, 5), &error));
+        QVERIFY2(error.contains(QStringLiteral("read-only transaction")), qPrintable(error));
+        QVariant tables;
+        QVERIFY(TestHistories::exec(url,
+                                    QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables "
+                                                   "WHERE schemaname = 'public'"),
+                                    &tables));
+        QCOMPARE(tables.toInt(), 0);
+    }
+
+    // A history that cannot be written is read as it stands, leaving nothing beside it (no
+    // -wal or -shm file of the reader's that a later store could not use); once writable
+    // again it takes stores.
+    void readOnlyHistoryIsReadAsItStands_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void readOnlyHistoryIsReadAsItStands() {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != u"sqlite")
+            QSKIP("files and folders are SQLite's");
+        QFETCH(bool, folder);
+        SqliteFolder history;
+        {
+            const auto store = open(history.url());
+            QVERIFY(store);
+            stored(*store, download(kAnalyser, 1, 30, 1, 10, day(0)));
+        }
+        const QStringList files{QStringLiteral("history.sqlite")};
+        QCOMPARE(history.files(), files);
+        const QString readOnly = folder ? history.dir.path() : history.path();
+        const int writableMode = mode(readOnly);
+        QVERIFY(setMode(readOnly, folder ? 0555 : 0444));
+        auto restore = qScopeGuard([&] { setMode(readOnly, writableMode); });
+        {
+            const auto reader = open(history.url(), HistoryStore::Access::Read);
+            QVERIFY(reader);
+            const auto devices = reader->devices(nullptr);
+            QVERIFY(devices && devices->size() == 1);
+            QCOMPARE(records(*reader, ArchiveKind::Events, kDevice), events(1, 30));
+        }
+        QCOMPARE(history.files(), files);
+        restore.dismiss();
+        QVERIFY(setMode(readOnly, writableMode));
+        const auto store = open(history.url());
+        QVERIFY(store);
+        QCOMPARE(stored(*store, download(kAnalyser, 1, 40, 1, 10, day(7))).newEvents, 10);
+    }
+
+    // A store into a history it cannot write fails before SQLite touches anything, naming the
+    // file or folder and what to do, and leaves nothing that stops the stores once the cause
+    // is gone. Read-only modes count for root too.
+    void storeRefusesWhatItCannotWrite_data() {
+        QTest::addColumn<QString>("name");     // in the history's folder
+        QTest::addColumn<QString>("expected"); // %1: the folder
+        QTest::newRow("read-only file") << "history.sqlite"
+                                        << "Файл истории %1/history.sqlite только для чтения";
+        QTest::newRow("read-only journal") << "history.sqlite-wal"
+                                           << "Нет права записи в файл %1/history.sqlite-wal";
+        QTest::newRow("read-only shared memory") << "history.sqlite-shm"
+                                                 << "Нет права записи в файл %1/history.sqlite-shm";
+        QTest::newRow("read-only folder") << "."
+                                          << "Нет права записи в папку %1:";
+        QTest::newRow("missing folder") << "none"
+                                        << "Нет папки %1/none для файла истории";
+    }
+    void storeRefusesWhatItCannotWrite() {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != u"sqlite")
+            QSKIP("files and folders are SQLite's");
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        SqliteFolder history;
+        const bool missingFolder = name == u"none";
+        const QString path =
+            missingFolder ? history.dir.filePath(QStringLiteral("none/h.sqlite")) : history.path();
+        if (!missingFolder) {
+            const auto store = open(history.url());
+            QVERIFY(store);
+            stored(*store, download(kAnalyser, 1, 30, 1, 10, day(0)));
+        }
+        // A -wal or -shm file as a program that stopped while the history was read-only left
+        // it: created with the file's read-only mode.
+        const QString target = history.dir.filePath(name);
+        if (name.endsWith(QStringLiteral("-wal")) || name.endsWith(QStringLiteral("-shm"))) {
+            QFile companion(target);
+            QVERIFY(companion.open(QIODevice::WriteOnly));
+        }
+        const int writableMode = missingFolder ? -1 : mode(target);
+        if (!missingFolder)
+            QVERIFY(setMode(target, name == u"." ? 0555 : 0444));
+        auto restore = qScopeGuard([&] { setMode(target, writableMode); });
+        const QStringList before = history.files();
+
+        QString error;
+        const std::optional<HistoryUrl> url =
+            HistoryUrl::parse(QStringLiteral("sqlite:") + path, nullptr);
+        const auto store = HistoryStore::open(*url, &error);
+        QVERIFY(!store || !store->store(download(kAnalyser, 1, 40, 1, 10, day(7)), &error));
+        QVERIFY2(error.contains(expected.arg(history.dir.path())), qPrintable(error));
+        QCOMPARE(history.files(), before);
+        QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()) == missingFolder);
+
+        restore.dismiss();
+        QVERIFY(missingFolder ? QDir().mkdir(target) : setMode(target, writableMode));
+        const auto again = HistoryStore::open(*url, &error);
+        QVERIFY2(again, qPrintable(error));
+        QVERIFY2(again->store(download(kAnalyser, 1, 40, 1, 10, day(7)), &error),
+                 qPrintable(error));
+    }
+
+    // A new history file, and so its -wal and -shm, is its owner's only; a file that exists
+    // keeps its mode, as does its folder.
+    void newFileIsItsOwnersOnly() {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != u"sqlite")
+            QSKIP("files are SQLite's");
+        SqliteFolder history;
+        const int folderMode = mode(history.dir.path());
+        {
+            const auto store = open(history.url());
+            QVERIFY(store);
+            stored(*store, download(kAnalyser, 1, 30, 1, 10, day(0)));
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QCOMPARE(mode(history.path() + QLatin1StringView(suffix)), 0600);
+        }
+        QVERIFY(setMode(history.path(), 0664));
+        const auto store = open(history.url());
+        QVERIFY(store);
+        stored(*store, download(kAnalyser, 1, 40, 1, 10, day(7)));
+        QCOMPARE(mode(history.path()), 0664);
+        QCOMPARE(mode(history.dir.path()), folderMode);
+    }
+
+    // A damaged SQLite file (as a disk or a copy may leave one) takes no store nor init: the
+    // damage could grow. It can still be read.
+    void damagedFileTakesNoStore_data() {
+        QTest::addColumn<bool>("freeCount");
+        QTest::newRow("a page nobody uses") << false;
+        QTest::newRow("free page count wrong") << true;
+    }
+    void damagedFileTakesNoStore() {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != u"sqlite")
+            QSKIP("the server checks its own pages");
+        QFETCH(bool, freeCount);
+        SqliteFolder history;
+        {
+            const auto store = open(history.url());
+            QVERIFY(store);
+            stored(*store, download(kAnalyser, 1, 30, 1, 10, day(0)));
+        }
+        // Free pages, of a table made and dropped.
+        QVERIFY(TestHistories::exec(history.url(), QStringLiteral("CREATE TABLE spare AS SELECT "
+                                                                  "bytes FROM raw_answers")));
+        QVERIFY(TestHistories::exec(history.url(), QStringLiteral("DROP TABLE spare")));
+        QCOMPARE(history.files(), QStringList{QStringLiteral("history.sqlite")});
+        {
+            // The file's header: page size at 16, page count at 28, free page count at 36.
+            QFile file(history.path());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            const qsizetype pageSize = qFromBigEndian<quint16>(bytes.constData() + 16);
+            if (freeCount) {
+                QVERIFY(qFromBigEndian<quint32>(bytes.constData() + 36) > 0);
+                qToBigEndian<quint32>(0, bytes.data() + 36);
+            } else {
+                qToBigEndian<quint32>(qFromBigEndian<quint32>(bytes.constData() + 28) + 1,
+                                      bytes.data() + 28);
+                bytes.append(QByteArray(pageSize, '\0'));
+            }
+            QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+        }
+        const auto store = open(history.url());
+        QVERIFY(store);
+        QString error;
+        QVERIFY(!store->store(download(kAnalyser, 1, 40, 1, 10, day(7)), &error));
+        QVERIFY2(error.contains(QStringLiteral("Файл истории %1 повреждён").arg(history.path())),
+                 qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("резервной копии")), qPrintable(error));
+        QVERIFY(!store->init(&error));
+        QCOMPARE(TestHistories::count(history.url(), QStringLiteral("downloads")), 1);
+        QCOMPARE(records(*store, ArchiveKind::Events, kDevice), events(1, 30));
+    }
+
+    // What the server says beside the statements (a warning; the end of a connection when it
+    // stops) never reaches standard error through libpq; a connection the server ended is told
+    // in words on the next request: no bare "()" or "(SQLSTATE)" line, no empty reason.
+    void serverMessagesStayOffStandardError() {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != u"postgresql")
+            QSKIP("a server's connection");
+        const QString url = newUrl();
+        const auto store = open(url);
+        QVERIFY(store && store->init(nullptr));
+        QVERIFY(TestHistories::exec(url, QStringLiteral("CREATE FUNCTION warn() RETURNS trigger "
+                                                        "LANGUAGE plpgsql AS $$ BEGIN RAISE "
+                                                        "WARNING 'disk almost full'; RETURN NEW; "
+                                                        "END $$")));
+        QVERIFY(TestHistories::exec(url, QStringLiteral("CREATE TRIGGER warn AFTER INSERT ON "
+                                                        "downloads FOR EACH ROW EXECUTE "
+                                                        "FUNCTION warn()")));
+        QTemporaryFile captured;
+        QVERIFY(captured.open());
+        std::fflush(stderr);
+        const int savedStderr = ::dup(STDERR_FILENO);
+        ::dup2(captured.handle(), STDERR_FILENO);
+        QString error;
+        const bool storedWithWarning =
+            store->store(download(kAnalyser, 1, 30, 1, 10, day(0)), &error).has_value();
+        TestHistories::exec(url, QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
+                                                "pg_stat_activity WHERE datname = "
+                                                "current_database() AND pid <> pg_backend_pid()"));
+        QString readError;
+        QString walkError;
+        const bool read = store->devices(&readError).has_value();
+        const bool walked = store->forEachRecord(
+            ArchiveKind::Events, kDevice, {}, {}, [](QByteArrayView) { return true; }, &walkError);
+        std::fflush(stderr);
+        ::dup2(savedStderr, STDERR_FILENO);
+        ::close(savedStderr);
+        QVERIFY2(storedWithWarning, qPrintable(error));
+        QVERIFY(captured.seek(0)); // the offset standard error's writes moved
+        QCOMPARE(captured.readAll(), QByteArray());
+        QVERIFY(!read && !walked);
+        const QRegularExpression bare(QStringLiteral("^\\(\\w*\\)$|:$"));
+        for (const QString &message : {readError, walkError})
+            for (const QString &line : message.split(u'\n'))
+                QVERIFY2(!line.trimmed().isEmpty() && !bare.match(line.trimmed()).hasMatch(),
+                         qPrintable(message));
     }
 
     // A store waits for another one holding the analyser, and after 10 s fails in words.

@@ -19,11 +19,11 @@ std::pair<T, QString> HistoryReader::answer(const QString &url, bool emptyWhenMi
         const std::optional<HistoryUrl> parsed = HistoryUrl::parse(url, &error);
         if (!parsed)
             return {T{}, error};
-        // Opening an SQLite file creates it: a history nobody stored to yet stays absent.
+        // A history nobody stored to yet is told apart from one that cannot be opened.
         if (parsed->backend == HistoryUrl::Backend::Sqlite &&
             !QFileInfo::exists(parsed->sqlitePath))
             return {T{}, emptyWhenMissing ? QString() : MissingFileText.arg(parsed->sqlitePath)};
-        m_store = HistoryStore::open(*parsed, &error);
+        m_store = HistoryStore::open(*parsed, &error, HistoryStore::Access::Read);
         m_storeUrl = url;
         if (!m_store)
             return {T{}, error};
