@@ -1,4 +1,5 @@
 #include "cli/cli_options.h"
+#include "cli/cli_output.h"
 #include "cli/cli_run.h"
 
 #include <QCoreApplication>
@@ -42,5 +43,10 @@ int main(int argc, char *argv[]) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    return runCli(*parsed.options);
+    const int exit = runCli(*parsed.options);
+    if (const QString failure = standardOutputFailure(); !failure.isEmpty()) {
+        printError(failure);
+        return exit == ExitRead ? ExitFailed : exit;
+    }
+    return exit;
 }

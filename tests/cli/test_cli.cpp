@@ -12,6 +12,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using Run = CliRun;
@@ -109,6 +112,7 @@ private slots:
     void exportCutByAFileSizeLimit();
     void usageErrors_data();
     void usageErrors();
+    void tablesThatDoNotReachTheirFile();
 
 private:
     QString writeReplay(const QString &name, const QStringList &lines) {
@@ -483,6 +487,20 @@ void TestCli::usageErrors() {
     QVERIFY2(run.err.contains(QStringLiteral("Использование:")), qPrintable(run.err));
     QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
     QCOMPARE(run.out, QString());
+}
+
+// Tables printed into a full disk are a failure in words, not a success.
+void TestCli::tablesThatDoNotReachTheirFile() {
+    const Run run = runCli({"--replay", dataFile(QStringLiteral("cli_main.replay")), "main"},
+                           QStringLiteral("C.UTF-8"), {}, [] {
+                               const int full = ::open("/dev/full", O_WRONLY);
+                               ::dup2(full, STDOUT_FILENO);
+                               ::close(full);
+                           });
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(
+        run.err.contains(QStringLiteral("zuvgaz-cli: стандартный вывод записан не полностью: ")),
+        qPrintable(run.err));
 }
 
 // The three replays of tests/data as one: main data, then the event and measurement blocks.
