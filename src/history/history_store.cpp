@@ -101,26 +101,31 @@ std::optional<QList<StoredDevice>> deviceRows(HistoryStore::Backend &backend,
     return devices;
 }
 
-// The stored device that the text names (HistoryStore::findDevice); nullopt with the reason
-// when the history cannot be read, does not know it or holds several that it may mean.
+// The devices the text may name (HistoryStore::findDevice).
+std::optional<QList<StoredDevice>> devicesNamed(HistoryStore::Backend &backend,
+                                                const QString &device, QString *error) {
+    const std::optional<BytesReference> bytes = parseBytesReference(device);
+    if (!bytes)
+        return deviceRows(backend, QStringLiteral("d.identifier = ?"), {device}, error);
+    QString condition = QStringLiteral("d.identified = 1 AND d.identifier_bytes = ?");
+    QVariantList values{bytes->identifierBytes};
+    if (bytes->typeCode) {
+        condition += QStringLiteral(" AND d.type_code = ?");
+        values << *bytes->typeCode;
+    }
+    return deviceRows(backend, condition, values, error);
+}
+
+// The stored device that the text names; nullopt with the reason when the history cannot be
+// read, does not know it or holds several that it may mean.
 std::optional<StoredDevice> storedDevice(HistoryStore::Backend &backend, const QString &device,
                                          QString *error) {
     const std::optional<bool> present = checkSchema(backend, error);
     if (!present)
         return std::nullopt;
-    std::optional<QList<StoredDevice>> found = QList<StoredDevice>(); // an empty history's
-    const std::optional<BytesReference> bytes = parseBytesReference(device);
-    if (*present && bytes) {
-        QString condition = QStringLiteral("d.identified = 1 AND d.identifier_bytes = ?");
-        QVariantList values{bytes->identifierBytes};
-        if (bytes->typeCode) {
-            condition += QStringLiteral(" AND d.type_code = ?");
-            values << *bytes->typeCode;
-        }
-        found = deviceRows(backend, condition, values, error);
-    } else if (*present) {
-        found = deviceRows(backend, QStringLiteral("d.identifier = ?"), {device}, error);
-    }
+    // An empty history knows none.
+    const std::optional<QList<StoredDevice>> found =
+        *present ? devicesNamed(backend, device, error) : QList<StoredDevice>();
     if (!found)
         return std::nullopt;
     if (found->size() == 1)
