@@ -45,10 +45,14 @@ QString deviceLabel(const QString &identifier, QByteArrayView identifierBytes, i
 
 QString ambiguousDeviceText(const QString &device,
                             const QList<HistoryStore::DeviceSummary> &candidates) {
-    QStringList lines{QStringLiteral("«%1» — идентификатор нескольких газоанализаторов истории "
-                                     "(его текст — десятичные числа байтов подряд); укажите "
-                                     "один байтами идентификатора:")
-                          .arg(device)};
+    QStringList lines{
+        (parseBytesReference(device)
+             ? QStringLiteral("Байты идентификатора %1 у газоанализаторов истории разных типов; "
+                              "укажите один байтами с кодом типа:")
+             : QStringLiteral("«%1» — идентификатор нескольких газоанализаторов истории (его "
+                              "текст — десятичные числа байтов подряд); укажите один байтами "
+                              "идентификатора:"))
+            .arg(device)};
     for (const HistoryStore::DeviceSummary &candidate : candidates) {
         const bool bytesShared =
             std::count_if(candidates.cbegin(), candidates.cend(), [&](const auto &other) {

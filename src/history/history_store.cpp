@@ -105,8 +105,16 @@ std::optional<QList<StoredDevice>> deviceRows(HistoryStore::Backend &backend,
 std::optional<QList<StoredDevice>> devicesNamed(HistoryStore::Backend &backend,
                                                 const QString &device, QString *error) {
     const std::optional<BytesReference> bytes = parseBytesReference(device);
-    if (!bytes)
-        return deviceRows(backend, QStringLiteral("d.identifier = ?"), {device}, error);
+    if (!bytes) {
+        std::optional<QList<StoredDevice>> found =
+            deviceRows(backend, QStringLiteral("d.identifier = ?"), {device}, error);
+        // Else the text as a list showed it, the bytes after an identifier that several share.
+        if (found && found->isEmpty() &&
+            (found = deviceRows(backend, QStringLiteral("1 = 1"), {}, error)))
+            found->removeIf(
+                [&](const StoredDevice &stored) { return stored.summary.label != device; });
+        return found;
+    }
     QString condition = QStringLiteral("d.identified = 1 AND d.identifier_bytes = ?");
     QVariantList values{bytes->identifierBytes};
     if (bytes->typeCode) {

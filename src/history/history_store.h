@@ -68,9 +68,10 @@ public:
     std::optional<QList<DeviceSummary>> devices(QString *error);
 
     // The device that `device` names, as every method taking one reads it: an identifier's
-    // text, its bytes in hexadecimal (bytesReference's form, with or without the type code), or
-    // the Bluetooth address of downloads kept without main data. A text that several analysers
-    // share names none of them: the reason then lists them, each with the bytes that name it.
+    // text, its bytes in hexadecimal (bytesReference's form, with or without the type code),
+    // the Bluetooth address of downloads kept without main data, or the label lists show. A text
+    // that several analysers share names none of them: the reason then lists them, each with the
+    // bytes that name it.
     std::optional<DeviceSummary> findDevice(const QString &device, QString *error);
 
     struct DownloadSummary {

@@ -529,8 +529,10 @@ void TestCliHistory::identifiersThatReadAlike() {
     QVERIFY2(lines[2].startsWith(
                  QStringLiteral("zuvgaz-cli:   --device 0x640B0B0B (байты 64 0B 0B 0B, ")),
              qPrintable(ambiguous.err));
-    for (const auto &[device, count] : {std::pair(QStringLiteral("0x640B0B0B"), 10),
-                                        std::pair(QStringLiteral("0x0a016f0b"), 6)}) {
+    // By its bytes, or as the list of devices shows it.
+    for (const auto &[device, count] :
+         {std::pair(QStringLiteral("0x640B0B0B"), 10), std::pair(QStringLiteral("0x0a016f0b"), 6),
+          std::pair(rows[3][0], 10)}) {
         const Run run = events(device);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(tsvRows(run.out).size(), 2 + count);

@@ -359,8 +359,11 @@ private slots:
             << QStringList();
         QTest::newRow("bytes of two types")
             << alike << QString()
-            << QStringList{"«0x640B0B0B» — идентификатор нескольких", "--device 0x640B0B0B02 (",
-                           "--device 0x640B0B0B03 ("};
+            << QStringList{"Байты идентификатора 0x640B0B0B у газоанализаторов истории разных "
+                           "типов",
+                           "--device 0x640B0B0B02 (", "--device 0x640B0B0B03 ("};
+        QTest::newRow("a label of a list") << QStringLiteral("100111111 (64 0B 0B 0B, тип 3)")
+                                           << alike + QStringLiteral("03") << QStringList();
         QTest::newRow("bytes and type")
             << alike + QStringLiteral("03") << alike + QStringLiteral("03") << QStringList();
         QTest::newRow("bytes of none")
