@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cctype>
 
 QString hexBytesText(QByteArrayView bytes) {
     return QString::fromLatin1(bytes.toByteArray().toHex(' ').toUpper());
@@ -23,9 +22,11 @@ std::optional<BytesReference> parseBytesReference(const QString &text) {
     if (!text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ||
         (digits != 2 * IdentifierSize && digits != 2 * IdentifierSize + 2))
         return std::nullopt;
-    for (const QChar c : QStringView(text).sliced(2))
-        if (!isxdigit(c.toLatin1()))
-            return std::nullopt;
+    const auto hexDigit = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f');
+    };
+    if (!std::all_of(text.cbegin() + 2, text.cend(), hexDigit))
+        return std::nullopt;
     const QByteArray bytes = QByteArray::fromHex(text.sliced(2).toLatin1());
     BytesReference reference{bytes.first(IdentifierSize), std::nullopt};
     if (bytes.size() > IdentifierSize)

@@ -7,10 +7,10 @@
 #include "history/store_steps.h"
 
 #include <QHash>
-#include <QMap>
 
-#include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -188,7 +188,7 @@ private:
     // Every record of the device again, once for each analyser it is a record of, at its
     // place; the download that brought it to that analyser as its first.
     bool splitRecords(QString *error) {
-        QMap<qint64, std::size_t> ownerOfDownload;
+        QHash<qint64, std::size_t> ownerOfDownload;
         for (const StoredDownload &download : std::as_const(m_downloads))
             ownerOfDownload.insert(download.id, owner(download));
         BulkRows rows{QStringLiteral("records"),

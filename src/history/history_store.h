@@ -24,8 +24,10 @@ public:
     static std::unique_ptr<HistoryStore> open(const HistoryUrl &url, QString *error);
     virtual ~HistoryStore();
 
-    // Creates the schema in an empty database or migrates an older one. A schema newer than
-    // the program's is refused and left untouched. Safe when several programs do it at once.
+    // Creates the schema in an empty database or migrates an older one, in one transaction,
+    // then checks that every table and index of the schema is there (naming those missing). A
+    // schema newer than the program's is refused and left untouched. Safe when several
+    // programs do it at once.
     bool init(QString *error);
 
     // What one store added.
