@@ -54,7 +54,7 @@ struct SqliteBackend final : HistoryStore::Backend {
             QStringLiteral("([(,]\\s*%1\\s[^,]*?)\\s+UNIQUE\\b").arg(column));
         if (statements.isEmpty() || !statements[0].contains(unique)) {
             if (error)
-                *error = QStringLiteral("В таблице %1 истории столбец %2 не уникален")
+                *error = QStringLiteral("В таблице %1 истории у столбца %2 нет ограничения UNIQUE")
                              .arg(table, column);
             return false;
         }
