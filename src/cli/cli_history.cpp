@@ -42,7 +42,7 @@ int printDevices(HistoryStore &store, bool tsv) {
     std::vector<QStringList> rows;
     for (const HistoryStore::DeviceSummary &device : *devices) {
         rows.push_back(
-            {device.identifier,
+            {device.label,
              device.identified ? device.type : QStringLiteral("не опознан (адрес Bluetooth)"),
              device.bluetoothName, device.lastDownloadUtc.toString(Qt::ISODate),
              QString::number(device.downloads), QString::number(device.events),
@@ -89,6 +89,14 @@ int printDownloads(HistoryStore &store, const QString &device, bool tsv) {
 // so no grid is built: rows for programs are printed as they come; for people the widths are
 // taken first and the records kept as bytes meanwhile.
 int printRecords(HistoryStore &store, ArchiveKind kind, const CliOptions &options) {
+    QString error;
+    // A device the history does not know (or several it may mean) prints no table.
+    const std::optional<HistoryStore::DeviceSummary> device =
+        store.findDevice(options.historyDevice, &error);
+    if (!device) {
+        printError(error);
+        return ExitFailed;
+    }
     constexpr qsizetype outputChunk = 1 << 16;
     const QLocale locale = QLocale::system();
     const auto cellsOf = [&](QByteArrayView record) {
@@ -113,9 +121,8 @@ int printRecords(HistoryStore &store, ArchiveKind kind, const CliOptions &option
         print(tableAsTsv(grid));
 
     qint64 unreadable = 0;
-    QString error;
     const bool walked = store.forEachRecord(
-        kind, options.historyDevice, options.from, options.to,
+        kind, device->reference(), options.from, options.to,
         [&](QByteArrayView record) {
             const std::optional<QStringList> cells = cellsOf(record);
             if (!cells) {

@@ -52,19 +52,23 @@ QString unreadableRecordsLeftOutText(qint64 count) {
 
 std::optional<HistoryExport>
 takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QString *error) {
+    const std::optional<HistoryStore::DeviceSummary> device =
+        store.findDevice(request.device, error);
+    if (!device)
+        return std::nullopt;
     const std::optional<QList<MainDataRecord>> mainData =
-        store.mainDataHistory(request.device, error);
+        store.mainDataHistory(device->reference(), error);
     if (!mainData)
         return std::nullopt;
 
     HistoryExport result;
     ReportSnapshot &snapshot = result.snapshot;
-    snapshot.device = request.device;
+    snapshot.device = device->label;
     snapshot.user = request.user;
     snapshot.madeAt = request.madeAt;
     snapshot.locale = request.locale;
     snapshot.heading =
-        historyExportHeading(request.device, request.from, request.to, request.locale);
+        historyExportHeading(device->label, request.from, request.to, request.locale);
 
     // An analyser never identified (stored under its Bluetooth address) has no main data: its
     // tables keep their labels only.
@@ -80,7 +84,7 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
     const auto walk = [&](ArchiveKind kind, const StringGrid &layout, GridTexts &grid) {
         std::vector<QStringList> rows{layout.row(StringGrid::HeaderRow)};
         const bool walked = store.forEachRecord(
-            kind, request.device, request.from, request.to,
+            kind, device->reference(), request.from, request.to,
             [&](QByteArrayView record) {
                 const std::optional<QStringList> cells =
                     kind == ArchiveKind::Events ? eventRecordCells(record)
@@ -91,7 +95,7 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
                 }
                 rows.push_back(*cells);
                 if (kind == ArchiveKind::Events)
-                    alarms.add(request.device, record);
+                    alarms.add(device->label, record);
                 return true;
             },
             error);
@@ -104,7 +108,7 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
 
     // The shifts come from the whole archive; those starting in the range are shown.
     const std::optional<ExposureReport> exposures =
-        exposureReport(store, request.device, request.from, request.to, error);
+        exposureReport(store, device->reference(), request.from, request.to, error);
     if (!exposures)
         return std::nullopt;
     QStringList exposureNotes{ExposureMethodText};

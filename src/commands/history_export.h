@@ -16,7 +16,7 @@
 // What the export is asked for. from and to select records by their own date, both inclusive;
 // either may be left open.
 struct HistoryExportRequest {
-    QString device; // the analyser's identifier text, or its Bluetooth address
+    QString device; // as HistoryStore::findDevice takes it
     std::optional<QDate> from;
     std::optional<QDate> to;
     OperatorDetails user;

@@ -1,7 +1,5 @@
 #include "commands/history_reports.h"
 
-#include <QStringList>
-
 std::optional<QList<CalibrationDate>> calibrationsDueReport(HistoryStore &store, const QDate &today,
                                                             std::optional<int> withinDays,
                                                             QString *error) {
@@ -46,21 +44,24 @@ std::optional<ExposureReport> exposureReport(HistoryStore &store, const QString 
 std::optional<QList<AlarmSummaryRow>> alarmReport(HistoryStore &store, const QString &device,
                                                   std::optional<QDate> from,
                                                   std::optional<QDate> to, QString *error) {
-    QStringList devices{device};
+    QList<HistoryStore::DeviceSummary> devices;
     if (device.isEmpty()) {
         const auto stored = store.devices(error);
         if (!stored)
             return std::nullopt;
-        devices.clear();
-        for (const HistoryStore::DeviceSummary &summary : *stored)
-            devices.append(summary.identifier);
+        devices = *stored;
+    } else {
+        const auto found = store.findDevice(device, error);
+        if (!found)
+            return std::nullopt;
+        devices = {*found};
     }
     AlarmSummary summary;
-    for (const QString &identifier : std::as_const(devices)) {
+    for (const HistoryStore::DeviceSummary &stored : std::as_const(devices)) {
         const bool walked = store.forEachRecord(
-            ArchiveKind::Events, identifier, from, to,
+            ArchiveKind::Events, stored.reference(), from, to,
             [&](QByteArrayView record) {
-                summary.add(identifier, record);
+                summary.add(stored.label, record);
                 return true;
             },
             error);

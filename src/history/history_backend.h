@@ -66,6 +66,13 @@ struct HistoryStore::Backend {
     // the database's own catalogue finds.
     std::optional<bool> hasSchema(QString *error);
     virtual QString schemaTableCount() const = 0;
+    // The query of the database's own catalogue that names every table and index of the
+    // history's schema (and any other beside them).
+    virtual QString schemaObjectNames() const = 0;
+    // Within the schema's lock: drops the UNIQUE constraint that the table's CREATE statement
+    // gave the column, keeping its rows and other tables' references to them (SQLite cannot
+    // drop a constraint: it makes the table anew, with its indexes).
+    virtual bool dropUnique(const QString &table, const QString &column, QString *error) = 0;
     // The SQL that creates a temporary table for this connection (kept across transactions),
     // and the SQL that empties it for the next use, giving its space back.
     static QString temporaryTable(const QString &name, const QString &columns);

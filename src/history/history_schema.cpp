@@ -1,5 +1,8 @@
 #include "history/history_schema.h"
 
+#include "history/history_migration.h"
+
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -9,16 +12,22 @@ namespace {
 const char *const kSchema[] = {
     "CREATE TABLE history_schema (version INTEGER NOT NULL)",
 
-    // An analyser by the identifier of its main data, or a Bluetooth address whose downloads
-    // came without main data (identified = 0) until they are joined to their analyser.
+    // An analyser by the identifier's bytes and the type code of its main data (the text of the
+    // identifier, as the tables show it, may read alike for different bytes), or a Bluetooth
+    // address whose downloads came without main data (identified = 0) until they are joined to
+    // their analyser.
     "CREATE TABLE devices ("
     " id %KEY%,"
-    " identifier TEXT NOT NULL UNIQUE,"
+    " identifier TEXT NOT NULL," // the text as the device table shows it, or the address
     " identified INTEGER NOT NULL,"
     " type_code INTEGER,"
     " type_text TEXT,"
     " events BIGINT NOT NULL DEFAULT 0,"
-    " measurements BIGINT NOT NULL DEFAULT 0)",
+    " measurements BIGINT NOT NULL DEFAULT 0,"
+    " identifier_bytes %BYTES%)", // as the main data sends them; NULL for an address
+    "CREATE UNIQUE INDEX devices_by_analyser ON devices (identifier_bytes, type_code) WHERE "
+    "identified = 1",
+    "CREATE UNIQUE INDEX devices_by_address ON devices (identifier) WHERE identified = 0",
 
     // One command's download over one connection, as it was read.
     "CREATE TABLE downloads ("
@@ -106,6 +115,14 @@ QString statement(const HistoryStore::Backend &backend, const char *text) {
         .replace(QStringLiteral("%TIMESTAMP%"), backend.timestampType());
 }
 
+// What a statement of the schema creates: "TABLE" or "INDEX" and its name.
+std::pair<QString, QString> createdObject(const char *text) {
+    static const QRegularExpression created(
+        QStringLiteral("^CREATE (?:UNIQUE )?(TABLE|INDEX) (\\w+)"));
+    const QRegularExpressionMatch match = created.match(QLatin1StringView(text));
+    return {match.captured(1), match.captured(2)};
+}
+
 bool create(HistoryStore::Backend &backend, QString *error) {
     for (const char *text : kSchema)
         if (!backend.exec(statement(backend, text), {}, error))
@@ -147,16 +164,57 @@ bool prepareSchema(HistoryStore::Backend &backend, QString *error) {
         if (!*present)
             return create(backend, error);
     }
-    const std::optional<int> version = storedVersion(backend, error);
+    std::optional<int> version = storedVersion(backend, error);
     if (!version)
         return false;
+    if (*version < HistorySchemaVersion) {
+        // Another program may be migrating it right now: wait for it, then look again.
+        if (!backend.lockSchema(error) || !(version = storedVersion(backend, error)))
+            return false;
+        if (*version == 1)
+            return migrateToIdentifierBytes(backend, error) &&
+                   backend.exec(QStringLiteral("UPDATE history_schema SET version = ?"),
+                                {HistorySchemaVersion}, error);
+    }
     if (*version > HistorySchemaVersion) {
         if (error)
             *error = newerText(*version);
         return false;
     }
-    // Migrations from older versions go here, each under lockSchema, when there are any.
     return true;
+}
+
+bool createSchemaObject(HistoryStore::Backend &backend, const QString &name, QString *error) {
+    for (const char *text : kSchema)
+        if (createdObject(text).second == name)
+            return backend.exec(statement(backend, text), {}, error);
+    if (error)
+        *error = QStringLiteral("В схеме истории нет %1").arg(name);
+    return false;
+}
+
+bool checkSchemaComplete(HistoryStore::Backend &backend, QString *error) {
+    QSqlQuery q = backend.query();
+    if (!backend.exec(q, backend.schemaObjectNames(), {}, error))
+        return false;
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString();
+    QStringList missing;
+    for (const char *text : kSchema) {
+        const auto [kind, name] = createdObject(text);
+        if (!present.contains(name))
+            missing << (kind == u"TABLE" ? QStringLiteral("таблицы %1")
+                                         : QStringLiteral("индекса %1"))
+                           .arg(name);
+    }
+    if (missing.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("В базе истории нет %1: её схему изменили помимо программы, "
+                                "история не готова (восстановите базу из резервной копии)")
+                     .arg(missing.join(QStringLiteral(", ")));
+    return false;
 }
 
 std::optional<bool> checkSchema(HistoryStore::Backend &backend, QString *error) {

@@ -6,7 +6,9 @@
 #include <array>
 
 // The version of the schema this program writes; kept in the table history_schema.
-constexpr int HistorySchemaVersion = 1;
+// Version 2 keys an analyser on its identifier's bytes and type code (version 1 on the
+// identifier's text, which different bytes may share).
+constexpr int HistorySchemaVersion = 2;
 
 // Record kinds as the records table keeps them.
 constexpr int EventKind = 1;
@@ -21,6 +23,10 @@ inline int kindCode(ArchiveKind kind) {
 // Within a write transaction: creates the schema when the database has none, migrates an
 // older one, and refuses a newer one (leaving it untouched).
 bool prepareSchema(HistoryStore::Backend &backend, QString *error);
+// Creates the schema's table or index of this name, as the schema declares it (migrations).
+bool createSchemaObject(HistoryStore::Backend &backend, const QString &name, QString *error);
+// Whether every table and index of the schema is in the database; false naming those missing.
+bool checkSchemaComplete(HistoryStore::Backend &backend, QString *error);
 // For reading: false for a database without the schema (an empty history), true for one with
 // this program's schema, nullopt with the reason for any other.
 std::optional<bool> checkSchema(HistoryStore::Backend &backend, QString *error);

@@ -1,5 +1,6 @@
 #include "history/history_store.h"
 
+#include "history/device_reference.h"
 #include "history/history_backend.h"
 #include "history/history_schema.h"
 #include "history/main_data_facts.h"
@@ -43,24 +44,115 @@ QString localTimeText(const QDateTime &utc, int offsetSeconds) {
     return utc.toOffsetFromUtc(offsetSeconds).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
-// The stored analyser with this identifier text (or Bluetooth address); nullopt with the reason
-// when the history cannot be read or does not know it.
-std::optional<qint64> storedDevice(HistoryStore::Backend &backend, const QString &device,
-                                   QString *error) {
+// The columns labelOf reads, from devices d.
+constexpr const char *kLabelColumns =
+    "d.identifier, d.identified, d.identifier_bytes, d.type_code, (SELECT count(*) FROM devices "
+    "o WHERE o.identifier = d.identifier), (SELECT count(*) FROM devices o WHERE "
+    "o.identifier_bytes = d.identifier_bytes)";
+
+QString labelOf(const QSqlQuery &q, int at) {
+    const QString identifier = q.value(at).toString();
+    return q.value(at + 1).toInt() == 0
+               ? identifier
+               : deviceLabel(identifier, q.value(at + 2).toByteArray(), q.value(at + 3).toInt(),
+                             q.value(at + 4).toInt() > 1, q.value(at + 5).toInt() > 1);
+}
+
+struct StoredDevice {
+    qint64 id = 0;
+    HistoryStore::DeviceSummary summary;
+};
+
+// The devices the condition on devices d selects, identified ones first, by identifier.
+std::optional<QList<StoredDevice>> deviceRows(HistoryStore::Backend &backend,
+                                              const QString &condition, const QVariantList &values,
+                                              QString *error) {
+    QSqlQuery q = backend.query();
+    if (!backend.exec(
+            q,
+            QStringLiteral(
+                "SELECT d.id, d.type_text, d.events, d.measurements, "
+                "(SELECT count(*) FROM downloads WHERE device_id = d.id), "
+                "(SELECT w.bluetooth_name FROM downloads w WHERE w.device_id = d.id ORDER BY "
+                "w.host_time_utc DESC, w.id DESC LIMIT 1), "
+                "(SELECT max(w.host_time_utc) FROM downloads w WHERE w.device_id = d.id), %1 "
+                "FROM devices d WHERE %2 ORDER BY d.identified DESC, d.identifier, "
+                "d.identifier_bytes, d.type_code")
+                .arg(QLatin1StringView(kLabelColumns), condition),
+            values, error))
+        return std::nullopt;
+    QList<StoredDevice> devices;
+    while (q.next()) {
+        StoredDevice stored{q.value(0).toLongLong(), {}};
+        HistoryStore::DeviceSummary &device = stored.summary;
+        device.type = q.value(1).toString();
+        device.events = q.value(2).toLongLong();
+        device.measurements = q.value(3).toLongLong();
+        device.downloads = q.value(4).toInt();
+        device.bluetoothName = q.value(5).toString();
+        device.lastDownloadUtc = utcTime(q.value(6));
+        device.identifier = q.value(7).toString();
+        device.identified = q.value(8).toInt() != 0;
+        device.identifierBytes = q.value(9).toByteArray();
+        device.typeCode = q.value(10).toInt();
+        device.label = labelOf(q, 7);
+        devices.append(stored);
+    }
+    return devices;
+}
+
+// The devices the text may name (HistoryStore::findDevice).
+std::optional<QList<StoredDevice>> devicesNamed(HistoryStore::Backend &backend,
+                                                const QString &device, QString *error) {
+    const std::optional<BytesReference> bytes = parseBytesReference(device);
+    if (!bytes) {
+        std::optional<QList<StoredDevice>> found =
+            deviceRows(backend, QStringLiteral("d.identifier = ?"), {device}, error);
+        // Else the text as a list showed it, the bytes after an identifier that several share.
+        if (found && found->isEmpty() &&
+            (found = deviceRows(backend, QStringLiteral("1 = 1"), {}, error)))
+            found->removeIf(
+                [&](const StoredDevice &stored) { return stored.summary.label != device; });
+        return found;
+    }
+    QString condition = QStringLiteral("d.identified = 1 AND d.identifier_bytes = ?");
+    QVariantList values{bytes->identifierBytes};
+    if (bytes->typeCode) {
+        condition += QStringLiteral(" AND d.type_code = ?");
+        values << *bytes->typeCode;
+    }
+    return deviceRows(backend, condition, values, error);
+}
+
+// The stored device that the text names; nullopt with the reason when the history cannot be
+// read, does not know it or holds several that it may mean.
+std::optional<StoredDevice> storedDevice(HistoryStore::Backend &backend, const QString &device,
+                                         QString *error) {
     const std::optional<bool> present = checkSchema(backend, error);
     if (!present)
         return std::nullopt;
-    if (!*present) {
-        if (error)
-            *error = QStringLiteral("Газоанализатор «%1» не записан в базу истории").arg(device);
+    // An empty history knows none.
+    const std::optional<QList<StoredDevice>> found =
+        *present ? devicesNamed(backend, device, error) : QList<StoredDevice>();
+    if (!found)
         return std::nullopt;
+    if (found->size() == 1)
+        return found->front();
+    if (error) {
+        QList<HistoryStore::DeviceSummary> candidates;
+        for (const StoredDevice &stored : std::as_const(*found))
+            candidates << stored.summary;
+        *error = candidates.isEmpty()
+                     ? QStringLiteral("Газоанализатор «%1» не записан в базу истории").arg(device)
+                     : ambiguousDeviceText(device, candidates);
     }
-    return StoreSteps(backend).deviceId(device, error);
+    return std::nullopt;
 }
 
 // The columns mainDataRows reads, from devices d and downloads w.
-constexpr const char *kMainDataColumns =
-    "d.identifier, w.id, w.host_time_utc, w.utc_offset_seconds, w.main_data";
+const QString kMainDataColumns =
+    QLatin1StringView(kLabelColumns) +
+    QStringLiteral(", w.id, w.host_time_utc, w.utc_offset_seconds, w.main_data");
 
 // The type is that of the download's own main data: the devices row holds the type of the
 // download stored last, which need not be the newest (a file imported late).
@@ -68,11 +160,11 @@ QList<MainDataRecord> mainDataRows(QSqlQuery &q) {
     QList<MainDataRecord> records;
     while (q.next()) {
         MainDataRecord record;
-        record.device = q.value(0).toString();
-        record.downloadId = q.value(1).toLongLong();
-        record.hostTimeUtc = utcTime(q.value(2));
-        record.utcOffsetSeconds = q.value(3).toInt();
-        record.answer = q.value(4).toByteArray();
+        record.device = labelOf(q, 0);
+        record.downloadId = q.value(6).toLongLong();
+        record.hostTimeUtc = utcTime(q.value(7));
+        record.utcOffsetSeconds = q.value(8).toInt();
+        record.answer = q.value(9).toByteArray();
         if (const std::optional<AnalyserFacts> facts = analyserFacts(record.answer))
             record.type = facts->typeText;
         records.append(record);
@@ -110,7 +202,7 @@ bool HistoryStore::init(QString *error) {
         return false;
     WriteTransaction transaction(*m_backend);
     return transaction.begin(error) && prepareSchema(*m_backend, error) &&
-           transaction.commit(error);
+           checkSchemaComplete(*m_backend, error) && transaction.commit(error);
 }
 
 std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &download,
@@ -154,7 +246,7 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
         return failed(&reason);
     StoreSteps steps(*m_backend);
     const std::optional<qint64> device =
-        steps.lockDevice(report.device, facts ? &*facts : nullptr, &reason);
+        steps.lockDevice(facts ? &*facts : nullptr, download.bluetoothAddress, &reason);
     if (!device)
         return failed(&reason);
 
@@ -310,14 +402,13 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
         if (!steps.insertRecords(*device, ArchiveKinds[k], records[k], plans[k], {downloadId},
                                  &reason))
             return failed(&reason);
-    if (!m_backend->exec(QStringLiteral("UPDATE devices SET events = (SELECT count(*) FROM "
-                                        "records WHERE device_id = ? AND kind = ?), "
-                                        "measurements = (SELECT count(*) FROM records WHERE "
-                                        "device_id = ? AND kind = ?) WHERE id = ?"),
-                         {*device, EventKind, *device, MeasurementKind, *device}, &reason) ||
-        !transaction.commit(&reason))
+    if (!steps.countRecords(*device, &reason) || !transaction.commit(&reason))
         return failed(&reason);
     return report;
+}
+
+QString HistoryStore::DeviceSummary::reference() const {
+    return identified ? bytesReference(identifierBytes, typeCode) : identifier;
 }
 
 std::optional<QList<HistoryStore::DeviceSummary>> HistoryStore::devices(QString *error) {
@@ -327,38 +418,29 @@ std::optional<QList<HistoryStore::DeviceSummary>> HistoryStore::devices(QString 
     QList<DeviceSummary> devices;
     if (!*present)
         return devices;
-    QSqlQuery q = m_backend->query();
-    if (!m_backend->exec(
-            q,
-            QStringLiteral(
-                "SELECT d.identifier, d.identified, d.type_text, d.events, d.measurements, "
-                "(SELECT count(*) FROM downloads WHERE device_id = d.id), "
-                "(SELECT w.bluetooth_name FROM downloads w WHERE w.device_id = d.id ORDER BY "
-                "w.host_time_utc DESC, w.id DESC LIMIT 1), "
-                "(SELECT max(w.host_time_utc) FROM downloads w WHERE w.device_id = d.id) "
-                "FROM devices d ORDER BY d.identified DESC, d.identifier"),
-            {}, error))
+    const std::optional<QList<StoredDevice>> rows =
+        deviceRows(*m_backend, QStringLiteral("1 = 1"), {}, error);
+    if (!rows)
         return std::nullopt;
-    while (q.next()) {
-        DeviceSummary device;
-        device.identifier = q.value(0).toString();
-        device.identified = q.value(1).toInt() != 0;
-        device.type = q.value(2).toString();
-        device.events = q.value(3).toLongLong();
-        device.measurements = q.value(4).toLongLong();
-        device.downloads = q.value(5).toInt();
-        device.bluetoothName = q.value(6).toString();
-        device.lastDownloadUtc = utcTime(q.value(7));
-        devices.append(device);
-    }
+    for (const StoredDevice &row : *rows)
+        devices.append(row.summary);
     return devices;
+}
+
+std::optional<HistoryStore::DeviceSummary> HistoryStore::findDevice(const QString &device,
+                                                                    QString *error) {
+    const std::optional<StoredDevice> found = storedDevice(*m_backend, device, error);
+    if (!found)
+        return std::nullopt;
+    return found->summary;
 }
 
 std::optional<QList<HistoryStore::DownloadSummary>> HistoryStore::downloads(const QString &device,
                                                                             QString *error) {
-    const std::optional<qint64> deviceId = storedDevice(*m_backend, device, error);
-    if (!deviceId)
+    const std::optional<StoredDevice> found = storedDevice(*m_backend, device, error);
+    if (!found)
         return std::nullopt;
+    const qint64 deviceId = found->id;
     QList<DownloadSummary> downloads;
     QSqlQuery q = m_backend->query();
     if (!m_backend->exec(
@@ -371,7 +453,7 @@ std::optional<QList<HistoryStore::DownloadSummary>> HistoryStore::downloads(cons
                 "FROM downloads w "
                 "LEFT JOIN downloads p ON p.id = w.gap_previous_download_id "
                 "WHERE w.device_id = ? ORDER BY w.host_time_utc, w.id"),
-            {*deviceId}, error))
+            {deviceId}, error))
         return std::nullopt;
     while (q.next()) {
         DownloadSummary summary;
@@ -405,16 +487,17 @@ std::optional<QList<HistoryStore::DownloadSummary>> HistoryStore::downloads(cons
 
 std::optional<QList<MainDataRecord>> HistoryStore::mainDataHistory(const QString &device,
                                                                    QString *error) {
-    const std::optional<qint64> deviceId = storedDevice(*m_backend, device, error);
-    if (!deviceId)
+    const std::optional<StoredDevice> found = storedDevice(*m_backend, device, error);
+    if (!found)
         return std::nullopt;
+    const qint64 deviceId = found->id;
     QSqlQuery q = m_backend->query();
     if (!m_backend->exec(q,
                          QStringLiteral("SELECT %1 FROM downloads w JOIN devices d ON d.id = "
                                         "w.device_id WHERE w.device_id = ? AND w.main_data IS "
                                         "NOT NULL ORDER BY w.host_time_utc, w.id")
-                             .arg(QLatin1StringView(kMainDataColumns)),
-                         {*deviceId}, error))
+                             .arg(kMainDataColumns),
+                         {deviceId}, error))
         return std::nullopt;
     return mainDataRows(q);
 }
@@ -440,8 +523,9 @@ std::optional<QList<MainDataRecord>> HistoryStore::calibrationMainData(QString *
                 "channels c WHERE c.download_id = n.download_id AND c.days_to_calibration = 0) "
                 "AND w.id <> n.download_id AND w.main_data IS NOT NULL) "
                 "SELECT %1 FROM wanted s JOIN downloads w ON w.id = s.download_id JOIN devices d "
-                "ON d.id = w.device_id ORDER BY d.identifier, w.host_time_utc, w.id")
-                .arg(QLatin1StringView(kMainDataColumns)),
+                "ON d.id = w.device_id ORDER BY d.identifier, d.identifier_bytes, d.type_code, "
+                "w.host_time_utc, w.id")
+                .arg(kMainDataColumns),
             {}, error))
         return std::nullopt;
     return mainDataRows(q);
@@ -450,11 +534,12 @@ std::optional<QList<MainDataRecord>> HistoryStore::calibrationMainData(QString *
 bool HistoryStore::forEachRecord(ArchiveKind kind, const QString &device, std::optional<QDate> from,
                                  std::optional<QDate> to, const RecordVisitor &visit,
                                  QString *error) {
-    const std::optional<qint64> deviceId = storedDevice(*m_backend, device, error);
-    if (!deviceId)
+    const std::optional<StoredDevice> found = storedDevice(*m_backend, device, error);
+    if (!found)
         return false;
+    const qint64 deviceId = found->id;
     QString sql = QStringLiteral("SELECT bytes FROM records WHERE device_id = ? AND kind = ?");
-    QVariantList values{*deviceId, kindCode(kind)};
+    QVariantList values{deviceId, kindCode(kind)};
     if (from) {
         sql += QStringLiteral(" AND record_date >= ?");
         values << *from;

@@ -37,8 +37,10 @@ public:
                                               Access access = Access::Write);
     virtual ~HistoryStore();
 
-    // Creates the schema in an empty database or migrates an older one. A schema newer than
-    // the program's is refused and left untouched. Safe when several programs do it at once.
+    // Creates the schema in an empty database or migrates an older one, in one transaction,
+    // then checks that every table and index of the schema is there (naming those missing). A
+    // schema newer than the program's is refused and left untouched. Safe when several
+    // programs do it at once.
     bool init(QString *error);
 
     // What one store added.
@@ -64,14 +66,30 @@ public:
     struct DeviceSummary {
         QString identifier; // or the Bluetooth address for one never identified
         bool identified = false;
+        QByteArray identifierBytes; // as the main data sends them; empty for an address
+        int typeCode = 0;
+        // The identifier as lists show it: with its bytes when another analyser's text reads
+        // the same (deviceLabel); the address for one never identified.
+        QString label;
         QString type;          // the device table's text
         QString bluetoothName; // of the last download
         QDateTime lastDownloadUtc;
         int downloads = 0;
         qint64 events = 0;
         qint64 measurements = 0;
+
+        // What names this device alone wherever a device is asked for: "0x" and its
+        // identifier's bytes and type code in hexadecimal (bytesReference), or its address.
+        QString reference() const;
     };
     std::optional<QList<DeviceSummary>> devices(QString *error);
+
+    // The device that `device` names, as every method taking one reads it: an identifier's
+    // text, its bytes in hexadecimal (bytesReference's form, with or without the type code),
+    // the Bluetooth address of downloads kept without main data, or the label lists show. A text
+    // that several analysers share names none of them: the reason then lists them, each with the
+    // bytes that name it.
+    std::optional<DeviceSummary> findDevice(const QString &device, QString *error);
 
     struct DownloadSummary {
         qint64 id = 0;
@@ -88,13 +106,15 @@ public:
         int newMeasurements = 0;
         QString gapText; // "about N records overwritten ..." or empty
     };
+    // The downloads of the device (see findDevice), oldest first.
     std::optional<QList<DownloadSummary>> downloads(const QString &device, QString *error);
 
     // The main data of every download of the analyser that read it, oldest first.
     std::optional<QList<MainDataRecord>> mainDataHistory(const QString &device, QString *error);
     // The main data the calibration dates are worked out from (calibrationsDue): of every
-    // identified analyser, by identifier, its newest and, when that counts 0 days to calibration
-    // on a channel, the earlier ones before it, oldest first as mainDataHistory gives them.
+    // identified analyser, by identifier (its label), its newest and, when that counts 0 days to
+    // calibration on a channel, the earlier ones before it, oldest first as mainDataHistory gives
+    // them.
     std::optional<QList<MainDataRecord>> calibrationMainData(QString *error);
 
     // The stored records of an analyser, in the analyser's order, each as its bytes; from/to

@@ -32,6 +32,7 @@ std::optional<AnalyserFacts> analyserFacts(QByteArrayView answer) {
         return std::nullopt;
     AnalyserFacts facts;
     facts.identifier = identifierText(answer, MainDataDeviceIdAt);
+    facts.identifierBytes = answer.sliced(MainDataDeviceIdAt, IdentifierSize).toByteArray();
     facts.typeCode = quint8(answer[MainDataDeviceTypeAt]);
     facts.typeText = deviceTypeText(facts.typeCode);
     for (qsizetype j = 0; j < mainDataChannels(answer); ++j)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -24,6 +25,9 @@ struct ChannelFacts {
 
 struct AnalyserFacts {
     QString identifier; // the device table's "Идентификатор" text
+    // The identifier's bytes as sent: its text runs their decimal numbers together, so that
+    // different bytes may read alike (64 0B 0B 0B and 0A 01 6F 0B both read "100111111").
+    QByteArray identifierBytes;
     int typeCode = 0;
     QString typeText; // empty for an unknown type code
     QList<ChannelFacts> channels;

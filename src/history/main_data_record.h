@@ -10,7 +10,7 @@
 // The main data of one stored download: what the analyser said about itself and its channels
 // at the time of that download.
 struct MainDataRecord {
-    QString device; // the analyser's identifier text
+    QString device; // the analyser's identifier as lists show it (DeviceSummary::label)
     QString type;   // the type text of this main data; empty for an unknown type code
     qint64 downloadId = 0;
     QDateTime hostTimeUtc;    // when the download started, UTC

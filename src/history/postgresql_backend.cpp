@@ -80,6 +80,17 @@ struct PostgresqlBackend final : HistoryStore::Backend {
                               "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
                               "c.relname = 'history_schema' AND n.nspname = current_schema()");
     }
+    QString schemaObjectNames() const override {
+        return QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN "
+                              "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
+                              "c.relkind IN ('r', 'p', 'i', 'I') AND n.nspname = "
+                              "current_schema()");
+    }
+    // The name PostgreSQL gives a column's UNIQUE constraint.
+    bool dropUnique(const QString &table, const QString &column, QString *error) override {
+        return exec(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %1_%2_key").arg(table, column),
+                    {}, error);
+    }
     QString emptyTable(const QString &name) const override {
         // DELETE would leave the rows dead in a table that no vacuum visits.
         return QStringLiteral("TRUNCATE %1").arg(name);

@@ -2,6 +2,8 @@
 #include "history/sqlite_access.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 
 #include <QThread>
@@ -32,6 +34,45 @@ struct SqliteBackend final : HistoryStore::Backend {
     QString schemaTableCount() const override {
         return QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                               "name = 'history_schema'");
+    }
+    QString schemaObjectNames() const override {
+        return QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')");
+    }
+    // The table's rows wait in a copy while the table is made anew from its own CREATE
+    // statement without the word. Dropping it orphans the rows that refer to it: the foreign
+    // keys are checked at the commit, by when every row is back under its own key.
+    bool dropUnique(const QString &table, const QString &column, QString *error) override {
+        QSqlQuery q = query();
+        if (!exec(q,
+                  QStringLiteral("SELECT type, sql FROM sqlite_master WHERE tbl_name = ? AND "
+                                 "sql IS NOT NULL ORDER BY type = 'table' DESC"),
+                  {table}, error))
+            return false;
+        QStringList statements; // the table's first, then its indexes and triggers
+        while (q.next())
+            statements << q.value(1).toString();
+        q.finish();
+        const QRegularExpression unique(
+            QStringLiteral("([(,]\\s*%1\\s[^,]*?)\\s+UNIQUE\\b").arg(column));
+        if (statements.isEmpty() || !statements[0].contains(unique)) {
+            if (error)
+                *error = QStringLiteral("В таблице %1 истории у столбца %2 нет ограничения UNIQUE")
+                             .arg(table, column);
+            return false;
+        }
+        statements[0].replace(unique, QStringLiteral("\\1"));
+        const QString copy = QStringLiteral("zuv_rebuilt_%1").arg(table);
+        if (!exec(QStringLiteral("PRAGMA defer_foreign_keys = ON"), {}, error) ||
+            !exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM %2").arg(copy, table), {},
+                  error) ||
+            !exec(QStringLiteral("DROP TABLE %1").arg(table), {}, error))
+            return false;
+        for (const QString &statement : std::as_const(statements))
+            if (!exec(statement, {}, error))
+                return false;
+        return exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(table, copy), {},
+                    error) &&
+               exec(QStringLiteral("DROP TABLE %1").arg(copy), {}, error);
     }
     QString emptyTable(const QString &name) const override {
         return QStringLiteral("DELETE FROM %1").arg(name); // SQLite frees the pages

@@ -2,34 +2,42 @@
 
 #include "history/history_schema.h"
 
-std::optional<qint64> StoreSteps::lockDevice(const QString &identifier, const AnalyserFacts *facts,
+std::optional<qint64> StoreSteps::lockDevice(const AnalyserFacts *facts, const QString &address,
                                              QString *error) {
-    if (!m_backend.exec(QStringLiteral("INSERT INTO devices (identifier, identified) "
-                                       "VALUES (?, ?) ON CONFLICT (identifier) DO NOTHING"),
-                        {identifier, facts ? 1 : 0}, error))
+    const bool added =
+        facts ? m_backend.exec(QStringLiteral("INSERT INTO devices (identifier, identified, "
+                                              "identifier_bytes, type_code, type_text) VALUES (?, "
+                                              "1, ?, ?, ?) ON CONFLICT (identifier_bytes, "
+                                              "type_code) WHERE identified = 1 DO NOTHING"),
+                               {facts->identifier, facts->identifierBytes, facts->typeCode,
+                                boundText(facts->typeText)},
+                               error)
+              : m_backend.exec(QStringLiteral("INSERT INTO devices (identifier, identified) "
+                                              "VALUES (?, 0) ON CONFLICT (identifier) WHERE "
+                                              "identified = 0 DO NOTHING"),
+                               {address}, error);
+    if (!added)
         return std::nullopt;
-    const std::optional<qint64> id = deviceId(identifier, error);
-    if (!id || !m_backend.lockDevice(*id, error))
+    QSqlQuery q = m_backend.query();
+    if (!(facts ? m_backend.exec(q,
+                                 QStringLiteral("SELECT id FROM devices WHERE identified = 1 AND "
+                                                "identifier_bytes = ? AND type_code = ?"),
+                                 {facts->identifierBytes, facts->typeCode}, error)
+                : m_backend.exec(q,
+                                 QStringLiteral("SELECT id FROM devices WHERE identified = 0 AND "
+                                                "identifier = ?"),
+                                 {address}, error)) ||
+        !q.next())
         return std::nullopt;
-    if (facts && !m_backend.exec(QStringLiteral("UPDATE devices SET type_code = ?, type_text = ? "
-                                                "WHERE id = ?"),
-                                 {facts->typeCode, boundText(facts->typeText), *id}, error))
+    const qint64 id = q.value(0).toLongLong();
+    q.finish();
+    if (!m_backend.lockDevice(id, error))
+        return std::nullopt;
+    // The type's words are the program's: a newer one may say them better.
+    if (facts && !m_backend.exec(QStringLiteral("UPDATE devices SET type_text = ? WHERE id = ?"),
+                                 {boundText(facts->typeText), id}, error))
         return std::nullopt;
     return id;
-}
-
-std::optional<qint64> StoreSteps::deviceId(const QString &identifier, QString *error) {
-    QSqlQuery q = m_backend.query();
-    if (!m_backend.exec(q, QStringLiteral("SELECT id FROM devices WHERE identifier = ?"),
-                        {identifier}, error))
-        return std::nullopt;
-    if (!q.next()) {
-        if (error)
-            *error =
-                QStringLiteral("Газоанализатор «%1» не записан в базу истории").arg(identifier);
-        return std::nullopt;
-    }
-    return q.value(0).toLongLong();
 }
 
 bool StoreSteps::joinAddress(const QString &address, qint64 analyser, QString *error) {
@@ -202,4 +210,12 @@ bool StoreSteps::renumber(qint64 device, ArchiveKind kind, QString *error) {
             .arg(PositionStep)
             .arg(m_backend.rowIdentifier()),
         {device, kindCode(kind)}, error);
+}
+
+bool StoreSteps::countRecords(qint64 device, QString *error) {
+    return m_backend.exec(QStringLiteral("UPDATE devices SET events = (SELECT count(*) FROM "
+                                         "records WHERE device_id = ? AND kind = ?), "
+                                         "measurements = (SELECT count(*) FROM records WHERE "
+                                         "device_id = ? AND kind = ?) WHERE id = ?"),
+                          {device, EventKind, device, MeasurementKind, device}, error);
 }

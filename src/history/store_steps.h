@@ -45,11 +45,10 @@ public:
     explicit StoreSteps(HistoryStore::Backend &backend)
         : m_backend(backend) {}
 
-    // The device row of this identifier, created when missing, locked for the transaction.
-    std::optional<qint64> lockDevice(const QString &identifier, const AnalyserFacts *facts,
+    // The device row of the analyser, or without its facts of the Bluetooth address, created
+    // when missing, locked for the transaction.
+    std::optional<qint64> lockDevice(const AnalyserFacts *facts, const QString &address,
                                      QString *error);
-
-    std::optional<qint64> deviceId(const QString &identifier, QString *error);
 
     // Moves the downloads of a Bluetooth address that were stored without main data to the
     // analyser now known to answer at that address, merging their records into its own.
@@ -62,6 +61,9 @@ public:
     // firstDownloads: one download for all the records, or one per record.
     bool insertRecords(qint64 device, ArchiveKind kind, const QList<IdentifiedRecord> &records,
                        const RecordPlan &plan, const QList<qint64> &firstDownloads, QString *error);
+
+    // Writes the device's counts of its records.
+    bool countRecords(qint64 device, QString *error);
 
 private:
     bool stage(const QList<IdentifiedRecord> &records, QString *error);

@@ -298,6 +298,43 @@ private slots:
         QVERIFY(w->Export->isEnabled());
     }
 
+    // Two analysers whose identifiers read alike ("100111111") are two rows, each with its
+    // bytes after the text, its own calibration, downloads and records; the text alone chooses
+    // neither.
+    void analysersWhoseIdentifiersReadAlike() {
+        const QString url = m_histories.newUrl(QStringLiteral("sqlite"));
+        {
+            QString error;
+            const std::unique_ptr<HistoryStore> store =
+                HistoryStore::open(*HistoryUrl::parse(url, nullptr), &error);
+            QVERIFY2(store, qPrintable(error));
+            for (const Download &d : {download(0x640B0B0B, 0, 9, 0, -1, daysAgo(3)),
+                                      download(0x0A016F0B, 0, 4, 0, -1, daysAgo(2)),
+                                      download(0x0A016F0B, 3, 6, 0, -1, daysAgo(1))})
+                QVERIFY2(store->store(d, &error), qPrintable(error));
+        }
+        const auto w = window(url);
+        waitIdle(*w);
+        const DeviceListModel &list = *w->deviceList();
+        QCOMPARE(list.rowCount(), 2);
+        const QStringList labels{QStringLiteral("100111111 (0A 01 6F 0B)"),
+                                 QStringLiteral("100111111 (64 0B 0B 0B)")};
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(list.data(list.index(row, DeviceListModel::Identifier)).toString(),
+                     labels[row]);
+            QVERIFY(list.nearestCalibration(labels[row]));
+        }
+        QVERIFY(!w->chooseDevice(QStringLiteral("100111111")));
+        for (const auto &[device, downloads] : {std::pair(QStringLiteral("0x640B0B0B02"), 1),
+                                                std::pair(QStringLiteral("0x0A016F0B02"), 2)}) {
+            QVERIFY(w->chooseDevice(device));
+            waitIdle(*w);
+            QCOMPARE(w->device(), device);
+            QCOMPARE(w->downloadList()->rowCount(), downloads);
+        }
+        QCOMPARE(w->DeviceTitle->text(), QStringLiteral("Газоанализатор ") + labels[0]);
+    }
+
     // A history nobody stored to is empty and is not created by looking; "Обновить" shows what
     // was stored since. One that cannot be read says why.
     void missingOrBrokenHistory() {
@@ -319,7 +356,7 @@ private slots:
             w->Refresh->click();
             waitIdle(*w);
             QCOMPARE(w->deviceList()->rowCount(), 1);
-            QCOMPARE(w->device(), OldId);
+            QCOMPARE(w->device(), QStringLiteral("0x0B0C0D0E02"));
             QCOMPARE(w->downloadList()->rowCount(), 1);
             QVERIFY(w->Export->isEnabled());
         }

@@ -124,9 +124,9 @@ QStringList blockLines(AnalyserCommand command, const std::vector<Record> &recor
 // A whole analyser as a replay: its main data (unless without), its events and measurements.
 QStringList analyserLines(const std::vector<EventRecord> &events,
                           const std::vector<MeasurementRecord> &measurements,
-                          bool withMainData = true, std::uint8_t idByte = 0x56) {
+                          bool withMainData = true, Id4 deviceId = {0, 18, 52, 0x56}) {
     SimulatedMainData mainData = SimulatedAnalyser::demoMainData(3);
-    mainData.deviceId = {0, 18, 52, idByte};
+    mainData.deviceId = deviceId;
     QStringList lines{
         withMainData ? ReplayScript::lineFor(AnalyserCommand::MainData, mainDataAnswer(mainData))
                      : QStringLiteral("JregisterCMD none")};
@@ -193,6 +193,8 @@ private slots:
     void postgresqlKeepsWhatSqliteKeeps();
     void bluetoothNameWithControlCharacters_data();
     void bluetoothNameWithControlCharacters();
+    void identifiersThatReadAlike();
+    void initNamesWhatIsMissing();
     void usageErrors_data();
     void usageErrors();
 
@@ -382,9 +384,9 @@ void TestCliHistory::datesSelectRecords() {
 void TestCliHistory::importStoresWhatTheReplayStores() {
     const QString replay = writeReplay(QStringLiteral("import.replay"),
                                        analyserLines(datedEvents(47), datedMeasurements(25)));
-    const QString other =
-        writeReplay(QStringLiteral("other.replay"),
-                    analyserLines(datedEvents(5, 100), datedMeasurements(3), true, 0x57));
+    const QString other = writeReplay(
+        QStringLiteral("other.replay"),
+        analyserLines(datedEvents(5, 100), datedMeasurements(3), true, {0, 18, 52, 0x57}));
     const QString replayed = history(QStringLiteral("replayed.sqlite"));
     const QString imported = history(QStringLiteral("imported.sqlite"));
     for (const QString &file : {replay, other}) {
@@ -927,6 +929,73 @@ void TestCliHistory::bluetoothNameWithControlCharacters() {
         QVERIFY2(run.out.contains(QStringLiteral("ZUV\\x091\\x0A2\\x0D3\\x1B[2J\\x07\\")),
                  qPrintable(run.out));
     }
+}
+
+// The identifiers' bytes 64 0B 0B 0B and 0A 01 6F 0B both read "100111111": two analysers, told
+// apart by their bytes wherever the history names them.
+void TestCliHistory::identifiersThatReadAlike() {
+    const QString url = history(QStringLiteral("alike.sqlite"));
+    const QList<std::pair<Id4, int>> analysers{{{100, 11, 11, 11}, 10}, {{10, 1, 111, 11}, 6}};
+    for (const auto &[id, events] : analysers) {
+        const QString replay = writeReplay(QStringLiteral("alike.replay"),
+                                           analyserLines(datedEvents(events), {}, true, id));
+        QCOMPARE(runCli({QStringLiteral("--replay"), replay, QStringLiteral("events"),
+                         QStringLiteral("--history"), url})
+                     .exitCode,
+                 0);
+    }
+    const Run devices = runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                                QStringLiteral("devices"), QStringLiteral("--tsv")});
+    const QList<QStringList> rows = tsvRows(devices.out);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(QStringList({rows[2][0], rows[3][0]}),
+             QStringList({QStringLiteral("100111111 (0A 01 6F 0B)"),
+                          QStringLiteral("100111111 (64 0B 0B 0B)")}));
+
+    const auto events = [&](const QString &device) {
+        return runCli({QStringLiteral("--history"), url, QStringLiteral("history"),
+                       QStringLiteral("events"), QStringLiteral("--device"), device,
+                       QStringLiteral("--tsv")});
+    };
+    const Run ambiguous = events(QStringLiteral("100111111"));
+    QCOMPARE(ambiguous.exitCode, 1);
+    QCOMPARE(ambiguous.out, QString());
+    const QStringList lines = ambiguous.err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(
+        lines[0].startsWith(QStringLiteral("zuvgaz-cli: «100111111» — идентификатор нескольких "
+                                           "газоанализаторов истории")),
+        qPrintable(ambiguous.err));
+    QVERIFY2(lines[1].startsWith(
+                 QStringLiteral("zuvgaz-cli:   --device 0x0A016F0B (байты 0A 01 6F 0B, ")),
+             qPrintable(ambiguous.err));
+    QVERIFY2(lines[2].startsWith(
+                 QStringLiteral("zuvgaz-cli:   --device 0x640B0B0B (байты 64 0B 0B 0B, ")),
+             qPrintable(ambiguous.err));
+    // By its bytes, or as the list of devices shows it.
+    for (const auto &[device, count] :
+         {std::pair(QStringLiteral("0x640B0B0B"), 10), std::pair(QStringLiteral("0x0a016f0b"), 6),
+          std::pair(rows[3][0], 10)}) {
+        const Run run = events(device);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(tsvRows(run.out).size(), 2 + count);
+    }
+}
+
+// init on a history whose table or index was dropped names what is missing and fails.
+void TestCliHistory::initNamesWhatIsMissing() {
+    const QString url = history(QStringLiteral("incomplete.sqlite"));
+    const QStringList init{QStringLiteral("--history"), url, QStringLiteral("history"),
+                           QStringLiteral("init")};
+    QCOMPARE(runCli(init).exitCode, 0);
+    QVERIFY(TestHistories::exec(url, QStringLiteral("DROP INDEX records_order")));
+    QVERIFY(TestHistories::exec(url, QStringLiteral("DROP TABLE channels")));
+    const Run run = runCli(init);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("zuvgaz-cli: В базе истории нет таблицы channels, "
+                                               "индекса records_order")),
+             qPrintable(run.err));
+    QVERIFY(!run.err.contains(QStringLiteral("История готова")));
 }
 
 void TestCliHistory::usageErrors_data() {

@@ -1,7 +1,9 @@
 #include "history/calibration_due.h"
+#include "history/device_reference.h"
 #include "history/history_store.h"
 #include "history_databases.h"
 #include "history_samples.h"
+#include "version1_history.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -66,6 +68,14 @@ class TestHistoryStore : public QObject {
         return all;
     }
 
+    static qsizetype downloadCount(HistoryStore &store, const QString &device) {
+        QString error;
+        const auto downloads = store.downloads(device, &error);
+        if (!downloads)
+            qWarning() << error;
+        return downloads ? downloads->size() : -1;
+    }
+
     static QList<QByteArray> events(qint64 first, qint64 last) {
         QList<QByteArray> all;
         for (qint64 s = first; s <= last; ++s)
@@ -101,6 +111,22 @@ class TestHistoryStore : public QObject {
     static constexpr quint32 kOther = 0x0B151F29;
     static const inline QString kDevice = QStringLiteral("10203040");
     static const inline QString kOtherDevice = QStringLiteral("11213141");
+    // Two whose texts read alike: the bytes' decimal numbers run together.
+    static constexpr quint32 kAlike = 0x640B0B0B;
+    static constexpr quint32 kAlikeOther = 0x0A016F0B;
+    static const inline QString kAlikeText = QStringLiteral("100111111");
+
+    static QByteArray identifierBytes(quint32 identifier) {
+        return mainDataAnswer(identifier).sliced(MainDataDeviceIdAt, IdentifierSize);
+    }
+
+    // The download with this type code in its main data.
+    static Download ofType(Download d, int typeCode) {
+        d.mainDataAnswer[MainDataDeviceTypeAt] = char(typeCode);
+        writeFrameHead(d.mainDataAnswer);
+        d.answers[0] = answerOf(AnalyserCommand::MainData, d.mainDataAnswer);
+        return d;
+    }
 
 private slots:
     void initTestCase_data() {
@@ -306,6 +332,204 @@ private slots:
         QCOMPARE(devices->at(1).bluetoothName, QStringLiteral("ZUV-%1").arg(kOther));
         QCOMPARE(devices->at(1).lastDownloadUtc, day(0));
         QCOMPARE(records(*store, ArchiveKind::Events, kOtherDevice), events(1, 10));
+    }
+
+    // Analysers whose identifiers read alike are two, each with its own downloads and records,
+    // also those whose bytes are the same; lists show their bytes after the text.
+    void analysersWhoseIdentifiersReadAlikeStayApart() {
+        const auto store = open(newUrl());
+        QVERIFY(store);
+        stored(*store, download(kAlike, 1, 10, 1, 3, day(0)));
+        QCOMPARE(stored(*store, download(kAlikeOther, 6, 15, 0, -1, day(1))).newEvents, 10);
+        QString error;
+        const auto devices = store->devices(&error);
+        QVERIFY2(devices, qPrintable(error));
+        QCOMPARE(devices->size(), 2);
+        QCOMPARE(devices->at(0).identifier, kAlikeText);
+        QCOMPARE(devices->at(1).identifier, kAlikeText);
+        QCOMPARE(devices->at(0).label, QStringLiteral("100111111 (0A 01 6F 0B)"));
+        QCOMPARE(devices->at(1).label, QStringLiteral("100111111 (64 0B 0B 0B)"));
+        QCOMPARE(devices->at(0).events, 10);
+        const QString other = devices->at(0).reference();
+        const QString first = devices->at(1).reference();
+        QCOMPARE(first, QStringLiteral("0x640B0B0B02"));
+        QCOMPARE(records(*store, ArchiveKind::Events, first), events(1, 10));
+        QCOMPARE(records(*store, ArchiveKind::Events, other), events(6, 15));
+        QCOMPARE(records(*store, ArchiveKind::Measurements, first).size(), 3);
+        QCOMPARE(downloadCount(*store, other), 1);
+        const auto newest = store->newestMainData(&error);
+        QVERIFY2(newest, qPrintable(error));
+        QCOMPARE(newest->size(), 2);
+        QCOMPARE(newest->at(0).device, devices->at(0).label);
+        QCOMPARE(newest->at(1).device, devices->at(1).label);
+    }
+
+    // A device is named by its identifier's text, by its bytes (with or without the type
+    // code) or by its address; a text or bytes that several analysers share name none, and the
+    // reason lists them, each with what names it alone.
+    void aDeviceIsNamedByItsTextOrItsBytes_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("named"); // the device's reference; empty: none
+        QTest::addColumn<QStringList>("reason");
+        const QString alike = bytesReference(identifierBytes(kAlike));
+        QTest::newRow("a text of one")
+            << kOtherDevice << bytesReference(identifierBytes(kOther), 2) << QStringList();
+        QTest::newRow("a text of three")
+            << kAlikeText << QString()
+            << QStringList{"«100111111» — идентификатор нескольких газоанализаторов истории",
+                           "\n  --device 0x0A016F0B (байты 0A 01 6F 0B, переносной",
+                           "\n  --device 0x640B0B0B02 (байты 64 0B 0B 0B, переносной",
+                           "\n  --device 0x640B0B0B03 (байты 64 0B 0B 0B, "};
+        QTest::newRow("bytes of one")
+            << QStringLiteral("0x0a016f0b") << bytesReference(identifierBytes(kAlikeOther), 2)
+            << QStringList();
+        QTest::newRow("bytes of two types")
+            << alike << QString()
+            << QStringList{"Байты идентификатора 0x640B0B0B у газоанализаторов истории разных "
+                           "типов",
+                           "--device 0x640B0B0B02 (", "--device 0x640B0B0B03 ("};
+        QTest::newRow("a label of a list") << QStringLiteral("100111111 (64 0B 0B 0B, тип 3)")
+                                           << alike + QStringLiteral("03") << QStringList();
+        QTest::newRow("bytes and type")
+            << alike + QStringLiteral("03") << alike + QStringLiteral("03") << QStringList();
+        QTest::newRow("bytes of none")
+            << QStringLiteral("0x640B0B0C") << QString()
+            << QStringList{"Газоанализатор «0x640B0B0C» не записан в базу истории"};
+        QTest::newRow("not hexadecimal")
+            << QStringLiteral("0x640B0B0G") << QString() << QStringList{"не записан"};
+        QTest::newRow("an address") << download(kAnalyser, 0, -1).bluetoothAddress
+                                    << download(kAnalyser, 0, -1).bluetoothAddress << QStringList();
+    }
+    void aDeviceIsNamedByItsTextOrItsBytes() {
+        QFETCH(QString, device);
+        QFETCH(QString, named);
+        QFETCH(QStringList, reason);
+        const auto store = open(newUrl());
+        QVERIFY(store);
+        Download anonymous = download(kAnalyser, 1, 3, 0, -1, day(0));
+        anonymous.mainDataAnswer.clear();
+        for (const Download &d :
+             {download(kAlike, 1, 10, 0, -1, day(0)), download(kAlikeOther, 1, 5, 0, -1, day(1)),
+              ofType(download(kAlike, 1, 3, 0, -1, day(2)), 3), download(kOther, 1, 2), anonymous})
+            stored(*store, d);
+        QString error;
+        const auto found = store->findDevice(device, &error);
+        QCOMPARE(found ? found->reference() : QString(), named);
+        for (const QString &part : reason)
+            QVERIFY2(error.contains(part), qPrintable(error));
+        if (!named.isEmpty()) {
+            QVERIFY(store->downloads(device, &error));
+        } else {
+            QVERIFY(!store->forEachRecord(
+                ArchiveKind::Events, device, {}, {}, [](QByteArrayView) { return true; }, &error));
+            QVERIFY2(error.contains(reason.value(0)), qPrintable(error));
+        }
+    }
+
+    // A history of schema version 1, which kept analysers whose identifiers read alike as one,
+    // is split by the main data of its downloads: each analyser gets its downloads (one without
+    // main data by its address), its records, also those both sent (known from the stored
+    // answers), and the notes of records overwritten only against its own downloads.
+    void versionOneHistoryIsSplitByTheIdentifiersBytes() {
+        const QString url = newUrl();
+        Download joined = download(kAlikeOther, 16, 18, 0, -1, day(2));
+        joined.mainDataAnswer.clear();
+        joined.answers.removeFirst();
+        Download stranger = download(0x0C162A2B, 1, 2, 0, -1, day(4));
+        stranger.mainDataAnswer.clear();
+        qint64 other = 0;
+        {
+            Version1History history(url);
+            QVERIFY(history.create());
+            const qint64 first = history.store(download(kAlike, 1, 10, 1, 5, day(0)), kAlikeText);
+            other = history.store(download(kAlikeOther, 6, 15, 100, 104, day(1)), kAlikeText);
+            const qint64 join = history.store(joined, kAlikeText);
+            const qint64 last =
+                history.store(download(kAlikeOther, 14, 20, 0, -1, day(3)), kAlikeText);
+            QVERIFY(first && other && join && last);
+            QVERIFY(history.store(download(kOther, 1, 5, 0, -1, day(0)), kOtherDevice));
+            QVERIFY(history.store(stranger, stranger.bluetoothAddress, false));
+            const QString gap = QStringLiteral("UPDATE downloads SET gap_previous_download_id = ?, "
+                                               "overwritten_events = ? WHERE id = ?");
+            QVERIFY(history.run(gap, {first, 5, other}));
+            QVERIFY(history.run(gap, {join, 7, last}));
+        }
+        const auto store = open(url);
+        QVERIFY(store);
+        QString error;
+        QVERIFY(!store->devices(&error));
+        QVERIFY2(error.contains(QStringLiteral("history init")), qPrintable(error));
+        QVERIFY2(store->init(&error), qPrintable(error));
+        QVariant version;
+        QVERIFY(TestHistories::exec(url, QStringLiteral("SELECT version FROM history_schema"),
+                                    &version));
+        QCOMPARE(version.toInt(), 2);
+
+        const auto devices = store->devices(&error);
+        QVERIFY2(devices, qPrintable(error));
+        QCOMPARE(devices->size(), 4);
+        const QString alike = bytesReference(identifierBytes(kAlike), 2);
+        const QString alikeOther = bytesReference(identifierBytes(kAlikeOther), 2);
+        QCOMPARE(devices->at(0).reference(), alikeOther);
+        QCOMPARE(devices->at(0).events, 15);
+        QCOMPARE(devices->at(0).label, QStringLiteral("100111111 (0A 01 6F 0B)"));
+        QCOMPARE(devices->at(1).reference(), alike);
+        QCOMPARE(devices->at(1).events, 10);
+        QCOMPARE(devices->at(1).measurements, 5);
+        QCOMPARE(devices->at(2).identifier, kOtherDevice);
+        QCOMPARE(devices->at(3).identifier, stranger.bluetoothAddress);
+        QVERIFY(!devices->at(3).identified);
+
+        QCOMPARE(records(*store, ArchiveKind::Events, alike), events(1, 10));
+        QCOMPARE(records(*store, ArchiveKind::Measurements, alike).size(), 5);
+        QCOMPARE(records(*store, ArchiveKind::Events, alikeOther), events(6, 20));
+        QCOMPARE(records(*store, ArchiveKind::Measurements, alikeOther).size(), 5);
+        QCOMPARE(records(*store, ArchiveKind::Events, kOtherDevice), events(1, 5));
+        // Records 6..10 came first with the other analyser's first download.
+        QVariant brought;
+        QVERIFY(TestHistories::exec(
+            url,
+            QStringLiteral("SELECT count(*) FROM records WHERE first_download_id = %1").arg(other),
+            &brought));
+        QCOMPARE(brought.toInt(), 10 + 5);
+        const auto downloads = store->downloads(alikeOther, &error);
+        QVERIFY2(downloads, qPrintable(error));
+        QCOMPARE(downloads->size(), 3);
+        QVERIFY(downloads->at(0).gapText.isEmpty());
+        QVERIFY2(downloads->at(2).gapText.contains(QStringLiteral("событий — около 7")),
+                 qPrintable(downloads->at(2).gapText));
+        QCOMPARE(downloadCount(*store, alike), 1);
+        QCOMPARE(downloadCount(*store, stranger.bluetoothAddress), 1);
+
+        // Stores go on under the bytes.
+        QCOMPARE(stored(*store, download(kAlike, 8, 12, 0, -1, day(5))).newEvents, 2);
+        QCOMPARE(records(*store, ArchiveKind::Events, alike), events(1, 12));
+        QVERIFY2(store->init(&error), qPrintable(error));
+    }
+
+    // init on a history missing a table or an index of the schema says which and fails.
+    void initNamesWhatIsMissing_data() {
+        QTest::addColumn<QString>("drop");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("a table") << "DROP TABLE channels"
+                                 << "таблицы channels";
+        QTest::newRow("an index") << "DROP INDEX records_order"
+                                  << "индекса records_order";
+        QTest::newRow("the analysers' key") << "DROP INDEX devices_by_analyser"
+                                            << "индекса devices_by_analyser";
+    }
+    void initNamesWhatIsMissing() {
+        QFETCH(QString, drop);
+        QFETCH(QString, missing);
+        const QString url = newUrl();
+        const auto store = open(url);
+        QVERIFY(store);
+        QString error;
+        QVERIFY2(store->init(&error), qPrintable(error));
+        QVERIFY(TestHistories::exec(url, drop));
+        QVERIFY(!store->init(&error));
+        QVERIFY2(error.startsWith(QStringLiteral("В базе истории нет ") + missing),
+                 qPrintable(error));
     }
 
     // A download sharing nothing with the previous one, whose numbers jumped, records how many

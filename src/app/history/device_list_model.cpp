@@ -34,23 +34,26 @@ void DeviceListModel::styleChanged() {
                          index(int(m_devices.size()) - 1, NearestCalibration));
 }
 
-int DeviceListModel::rowOf(const QString &identifier) const {
-    const auto found = std::find_if(
-        m_devices.cbegin(), m_devices.cend(),
-        [&](const HistoryStore::DeviceSummary &d) { return d.identifier == identifier; });
-    return found == m_devices.cend() ? -1 : int(found - m_devices.cbegin());
+int DeviceListModel::rowOf(const QString &device) const {
+    int byText = -1;
+    for (int row = 0; row < m_devices.size(); ++row) {
+        if (m_devices[row].reference() == device)
+            return row;
+        if (m_devices[row].identifier == device)
+            byText = byText == -1 ? row : -2;
+    }
+    return std::max(byText, -1);
 }
 
-std::optional<CalibrationDate>
-DeviceListModel::nearestCalibration(const QString &identifier) const {
-    const auto found = m_calibrations.constFind(identifier);
+std::optional<CalibrationDate> DeviceListModel::nearestCalibration(const QString &label) const {
+    const auto found = m_calibrations.constFind(label);
     if (found == m_calibrations.cend() || found->isEmpty())
         return std::nullopt;
     return found->front();
 }
 
 bool DeviceListModel::isOverdue(int row) const {
-    const std::optional<CalibrationDate> nearest = nearestCalibration(device(row).identifier);
+    const std::optional<CalibrationDate> nearest = nearestCalibration(device(row).label);
     return nearest && ::isOverdue(*nearest, m_today);
 }
 
@@ -74,11 +77,11 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= m_devices.size())
         return {};
     const HistoryStore::DeviceSummary &d = m_devices.at(index.row());
-    const std::optional<CalibrationDate> nearest = nearestCalibration(d.identifier);
+    const std::optional<CalibrationDate> nearest = nearestCalibration(d.label);
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case Identifier:
-            return d.identifier;
+            return d.label;
         case Type:
             return d.type;
         case BluetoothName:
@@ -107,7 +110,7 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const {
         return HistoryColours::of(m_styles).warningText;
     if (role == Qt::ToolTipRole) {
         QStringList lines;
-        for (const CalibrationDate &date : m_calibrations.value(d.identifier))
+        for (const CalibrationDate &date : m_calibrations.value(d.label))
             lines << calibrationText(date, ::isOverdue(date, m_today));
         return lines.join(u'\n');
     }

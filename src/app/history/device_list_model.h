@@ -35,10 +35,11 @@ public:
     void setCalibrationMainData(const QList<MainDataRecord> &mainData, const QDate &today);
 
     const HistoryStore::DeviceSummary &device(int row) const { return m_devices.at(row); }
-    // The row of the analyser with this identifier, -1 when it is not listed.
-    int rowOf(const QString &identifier) const;
+    // The row of the analyser that the reference names (DeviceSummary::reference), or the
+    // identifier's text when no other listed analyser's reads the same; -1 when none is.
+    int rowOf(const QString &device) const;
     // The calibration of the analyser due first; nullopt when its main data is not known.
-    std::optional<CalibrationDate> nearestCalibration(const QString &identifier) const;
+    std::optional<CalibrationDate> nearestCalibration(const QString &label) const;
     bool isOverdue(int row) const;
     // The active style changed: the overdue colour with it.
     void styleChanged();
@@ -57,7 +58,7 @@ public:
 private:
     const StyleManager &m_styles;
     QList<HistoryStore::DeviceSummary> m_devices;
-    // Every channel's calibration date by analyser, soonest first.
+    // Every channel's calibration date by analyser (its label), soonest first.
     QHash<QString, QList<CalibrationDate>> m_calibrations;
     QDate m_today;
 };

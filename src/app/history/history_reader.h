@@ -30,6 +30,7 @@ public:
     ~HistoryReader() override;
 
     // Each runs on the reader's thread, through a queued call.
+    // A device is named as HistoryStore::findDevice takes it.
     void readDevices(const QString &url);
     void readCalibrationMainData(const QString &url);
     void readDownloads(const QString &url, const QString &device);

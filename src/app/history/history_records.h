@@ -51,8 +51,8 @@ private:
 
 using SharedHistoryRecords = std::shared_ptr<const HistoryRecords>;
 
-// Every stored record of the kind of the analyser (its identifier, or the Bluetooth address of
-// one never identified), in the analyser's order, whatever their dates. Touches no widget: it
+// Every stored record of the kind of the analyser (as HistoryStore::findDevice takes it), in
+// the analyser's order, whatever their dates. Touches no widget: it
 // runs on the history window's reader thread, on that thread's store. nullptr, with the reason
 // in *error, when the store fails.
 SharedHistoryRecords loadHistoryRecords(HistoryStore &store, ArchiveKind kind,

@@ -273,8 +273,8 @@ void HistoryWindow::showDevicesStatus() {
                                : m_devicesText + u'\n' + m_calibrationFailure);
 }
 
-bool HistoryWindow::chooseDevice(const QString &identifier) {
-    const int row = m_deviceList->rowOf(identifier);
+bool HistoryWindow::chooseDevice(const QString &device) {
+    const int row = m_deviceList->rowOf(device);
     if (row < 0)
         return false;
     Devices->setCurrentIndex(m_deviceList->index(row, 0));
@@ -283,6 +283,7 @@ bool HistoryWindow::chooseDevice(const QString &identifier) {
 
 void HistoryWindow::clearDevice() {
     m_device.clear();
+    m_deviceLabel.clear();
     DeviceTitle->clear();
     Export->setEnabled(false);
     m_failures.clear();
@@ -301,8 +302,9 @@ void HistoryWindow::deviceChosen() {
     if (row < 0 || row >= m_deviceList->rowCount())
         return;
     clearDevice();
-    m_device = m_deviceList->device(row).identifier;
-    DeviceTitle->setText(QStringLiteral("Газоанализатор %1").arg(m_device));
+    m_device = m_deviceList->device(row).reference();
+    m_deviceLabel = m_deviceList->device(row).label;
+    DeviceTitle->setText(QStringLiteral("Газоанализатор %1").arg(m_deviceLabel));
     Export->setEnabled(!m_exportAsked);
     const QString url = m_storeUrl();
     const QString device = m_device;
@@ -405,7 +407,7 @@ void HistoryWindow::exportClick() {
     using Kind = ReadAllCommand::Export;
     const QDateTime now = QDateTime::currentDateTime();
     const std::optional<SaveChoice> choice = m_prompts.saveFileChoice(
-        this, defaultFileName(QStringLiteral("History_"), m_device, now, m_session.locale()),
+        this, defaultFileName(QStringLiteral("History_"), m_deviceLabel, now, m_session.locale()),
         {ReadAllCommand::WorkbookFilter, ReadAllCommand::ReportFilter},
         {ReadAllCommand::extension(Kind::Workbook), ReadAllCommand::extension(Kind::Report)});
     if (!choice)

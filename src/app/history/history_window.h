@@ -42,8 +42,9 @@ public:
 
     // Reads the list of analysers again (and the chosen analyser's history).
     void refresh();
-    // Chooses the analyser with this identifier in the list; false when it is not listed.
-    bool chooseDevice(const QString &identifier);
+    // Chooses the analyser in the list (DeviceListModel::rowOf); false when it is not listed.
+    bool chooseDevice(const QString &device);
+    // The analyser chosen, by its reference (HistoryStore::DeviceSummary::reference).
     const QString &device() const { return m_device; }
     // The range of the records' dates the event and measurement panels and the export use;
     // either end may be open.
@@ -120,7 +121,8 @@ private:
     // The list's state and the calibration dates' failure, shown one below the other.
     QString m_devicesText;
     QString m_calibrationFailure;
-    QString m_device;       // the analyser chosen
+    QString m_device;       // the analyser chosen, as its reference names it alone
+    QString m_deviceLabel;  // and as the list shows it
     int m_pending = 0;      // requests not answered yet
     QStringList m_failures; // of the chosen analyser's requests, in words
     // The chosen analyser's measurements and main data, for the measurement panel, which takes

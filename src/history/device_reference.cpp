@@ -1,0 +1,72 @@
+#include "history/device_reference.h"
+
+#include "decode/analyser_protocol.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+QString hexBytesText(QByteArrayView bytes) {
+    return QString::fromLatin1(bytes.toByteArray().toHex(' ').toUpper());
+}
+
+QString bytesReference(QByteArrayView identifierBytes, std::optional<int> typeCode) {
+    QByteArray bytes = identifierBytes.toByteArray();
+    if (typeCode)
+        bytes += char(*typeCode);
+    return QStringLiteral("0x") + QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+std::optional<BytesReference> parseBytesReference(const QString &text) {
+    const qsizetype digits = text.size() - 2;
+    if (!text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ||
+        (digits != 2 * IdentifierSize && digits != 2 * IdentifierSize + 2))
+        return std::nullopt;
+    const auto hexDigit = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f');
+    };
+    if (!std::all_of(text.cbegin() + 2, text.cend(), hexDigit))
+        return std::nullopt;
+    const QByteArray bytes = QByteArray::fromHex(text.sliced(2).toLatin1());
+    BytesReference reference{bytes.first(IdentifierSize), std::nullopt};
+    if (bytes.size() > IdentifierSize)
+        reference.typeCode = quint8(bytes[IdentifierSize]);
+    return reference;
+}
+
+QString deviceLabel(const QString &identifier, QByteArrayView identifierBytes, int typeCode,
+                    bool textShared, bool bytesShared) {
+    if (!textShared)
+        return identifier;
+    QString bytes = hexBytesText(identifierBytes);
+    if (bytesShared)
+        bytes += QStringLiteral(", тип %1").arg(typeCode);
+    return QStringLiteral("%1 (%2)").arg(identifier, bytes);
+}
+
+QString ambiguousDeviceText(const QString &device,
+                            const QList<HistoryStore::DeviceSummary> &candidates) {
+    QStringList lines{
+        (parseBytesReference(device)
+             ? QStringLiteral("Байты идентификатора %1 у газоанализаторов истории разных типов; "
+                              "укажите один байтами с кодом типа:")
+             : QStringLiteral("«%1» — идентификатор нескольких газоанализаторов истории (его "
+                              "текст — десятичные числа байтов подряд); укажите один байтами "
+                              "идентификатора:"))
+            .arg(device)};
+    for (const HistoryStore::DeviceSummary &candidate : candidates) {
+        const bool bytesShared =
+            std::count_if(candidates.cbegin(), candidates.cend(), [&](const auto &other) {
+                return other.identifierBytes == candidate.identifierBytes;
+            }) > 1;
+        lines << QStringLiteral("  --device %1 (байты %2, %3)")
+                     .arg(bytesReference(candidate.identifierBytes,
+                                         bytesShared ? std::optional(candidate.typeCode)
+                                                     : std::nullopt),
+                          hexBytesText(candidate.identifierBytes),
+                          candidate.type.isEmpty()
+                              ? QStringLiteral("тип %1").arg(candidate.typeCode)
+                              : candidate.type);
+    }
+    return lines.join(u'\n');
+}
