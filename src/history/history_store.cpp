@@ -207,14 +207,13 @@ bool HistoryStore::init(QString *error) {
 
 std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &download,
                                                              QString *error) {
-    const QString notStored = QStringLiteral("Выгрузка не сохранена в историю: ");
     const std::array<const QList<QByteArray> *, 2> archives{&download.events,
                                                             &download.measurements};
     for (std::size_t k = 0; k < ArchiveKinds.size(); ++k)
         for (const QByteArray &record : *archives[k])
             if (const std::optional<QString> fault = recordFault(ArchiveKinds[k], record)) {
                 if (error)
-                    *error = notStored + *fault;
+                    *error = *fault;
                 return std::nullopt;
             }
     const std::optional<AnalyserFacts> facts = analyserFacts(download.mainDataAnswer);
@@ -224,8 +223,8 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
     report.alreadyStored = false;
     if (report.device.isEmpty()) {
         if (error)
-            *error = notStored + QStringLiteral("нет ни основных данных, ни адреса Bluetooth, "
-                                                "чтобы узнать газоанализатор");
+            *error = QStringLiteral(
+                "нет ни основных данных, ни адреса Bluetooth, чтобы узнать газоанализатор");
         return std::nullopt;
     }
     const QByteArray fingerprint = downloadFingerprint(download);
@@ -235,7 +234,7 @@ std::optional<HistoryStore::StoreReport> HistoryStore::store(const Download &dow
 
     auto failed = [&](QString *reason) {
         if (error)
-            *error = notStored + *reason;
+            *error = *reason;
         return std::nullopt;
     };
     QString reason;

@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(records(*store, ArchiveKind::Events, other), events(6, 15));
         QCOMPARE(records(*store, ArchiveKind::Measurements, first).size(), 3);
         QCOMPARE(downloadCount(*store, other), 1);
-        const auto newest = store->newestMainData(&error);
+        const auto newest = store->calibrationMainData(&error);
         QVERIFY2(newest, qPrintable(error));
         QCOMPARE(newest->size(), 2);
         QCOMPARE(newest->at(0).device, devices->at(0).label);
@@ -671,7 +671,8 @@ private slots:
 
     // The due list reads each analyser's newest main data and, where it counts 0 days on a
     // channel, the earlier ones that date it. Type and dates come from that one newest download,
-    // also when an older one was stored after it (a file imported late).
+    // also when an older one was stored after it (a file imported late). The type code is part
+    // of an analyser's key, so both downloads carry the same one.
     void calibrationMainDataComeFromTheNewestDownload() {
         const auto store = open(newUrl());
         QVERIFY(store);
@@ -684,7 +685,7 @@ private slots:
             return d;
         };
         stored(*store, withMainData(download(kAnalyser, 1, 5, 0, -1, day(30)), 4, 0));
-        stored(*store, withMainData(download(kAnalyser, 1, 3, 0, -1, day(0)), 2, 5));
+        stored(*store, withMainData(download(kAnalyser, 1, 3, 0, -1, day(0)), 4, 5));
         stored(*store, download(kOther, 1, 3, 0, -1, day(20)));
         stored(*store, download(kOther, 1, 3, 0, -1, day(10)));
 
@@ -693,7 +694,7 @@ private slots:
         QVERIFY2(mainData, qPrintable(error));
         QCOMPARE(mainData->size(), 3);
         QCOMPARE(mainData->at(0).hostTimeUtc, day(0));
-        QCOMPARE(mainData->at(0).type, QStringLiteral("переносной,  диффузионный забор"));
+        QCOMPARE(mainData->at(0).type, QStringLiteral("переносной,  принудительный забор"));
         QCOMPARE(mainData->at(1).hostTimeUtc, day(30));
         QCOMPARE(mainData->at(1).type, QStringLiteral("переносной,  принудительный забор"));
         QCOMPARE(mainData->at(2).device, kOtherDevice);
@@ -1082,8 +1083,7 @@ private slots:
         QCOMPARE(done, stored);
         QVERIFY(waited.elapsed() >= std::min(heldMs, 10000) - 100);
         if (!stored)
-            QCOMPARE(error, QStringLiteral("Выгрузка не сохранена в историю: База истории занята "
-                                           "другой записью дольше 10 с"));
+            QCOMPARE(error, QStringLiteral("База истории занята другой записью дольше 10 с"));
     }
 
     // Two programs storing overlapping downloads of one analyser at the same moment end with
