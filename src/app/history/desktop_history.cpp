@@ -1,6 +1,6 @@
-#include "app/desktop_history.h"
+#include "app/history/desktop_history.h"
 
-#include "app/history_worker.h"
+#include "app/history/history_worker.h"
 #include "commands/download_capture.h"
 #include "commands/history_texts.h"
 #include "commands/session.h"

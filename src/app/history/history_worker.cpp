@@ -1,6 +1,6 @@
-#include "app/history_worker.h"
+#include "app/history/history_worker.h"
 
-#include "app/unsaved_download.h"
+#include "app/history/unsaved_download.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/unsaved_download.h"
+#include "app/history/unsaved_download.h"
 #include "history/download.h"
 #include "history/history_store.h"
 
