@@ -1,7 +1,7 @@
 #include "app/exchange_recordings.h"
 
-#include "app/private_folder.h"
 #include "commands/archive_file_names.h"
+#include "commands/private_folder.h"
 #include "commands/session.h"
 #include "link/ble/link.h"
 #include "link/standins/exchange_recorder.h"

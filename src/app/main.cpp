@@ -1,6 +1,6 @@
-#include "app/desktop_history.h"
 #include "app/dialog_prompts.h"
 #include "app/exchange_recordings.h"
+#include "app/history/desktop_history.h"
 #include "app/program_arguments.h"
 #include "app/qt_translations.h"
 #include "app/startup.h"

@@ -1,6 +1,6 @@
-#include "app/desktop_history.h"
+#include "app/history/desktop_history.h"
+#include "app/history/unsaved_download.h"
 #include "app/settings_file.h"
-#include "app/unsaved_download.h"
 #include "app/windows/history_database_dialog.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"

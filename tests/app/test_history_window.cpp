@@ -1,4 +1,4 @@
-#include "app/desktop_history.h"
+#include "app/history/desktop_history.h"
 #include "app/history/device_list_model.h"
 #include "app/history/download_list_model.h"
 #include "app/history/download_timeline.h"

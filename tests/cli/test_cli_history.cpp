@@ -1,4 +1,4 @@
-#include "app/unsaved_download.h"
+#include "app/history/unsaved_download.h"
 #include "cli_process.h"
 #include "history/history_store.h"
 #include "history_databases.h"

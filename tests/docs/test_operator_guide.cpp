@@ -1,6 +1,6 @@
 #include "app/charts/measurement_charts_window.h"
-#include "app/desktop_history.h"
 #include "app/exchange_recordings.h"
+#include "app/history/desktop_history.h"
 #include "app/history/history_measurements_panel.h"
 #include "app/history/history_window.h"
 #include "app/history/main_data_pane.h"

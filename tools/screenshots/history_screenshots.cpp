@@ -3,7 +3,7 @@
 // download that could not be stored, in both styles. The history goes to a temporary data
 // folder.
 
-#include "app/desktop_history.h"
+#include "app/history/desktop_history.h"
 #include "app/windows/history_database_dialog.h"
 #include "app/windows/tconsole.h"
 #include "app/windows/tform1.h"

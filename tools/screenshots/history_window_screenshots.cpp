@@ -3,7 +3,7 @@
 // were overwritten, its main data with changes marked, its events and its measurements, in both
 // styles. The history goes to a temporary data folder.
 
-#include "app/desktop_history.h"
+#include "app/history/desktop_history.h"
 #include "app/history/history_window.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"

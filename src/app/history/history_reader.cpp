@@ -1,8 +1,6 @@
 #include "app/history/history_reader.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QThread>
 
 const QString HistoryReader::MissingFileText =
     QStringLiteral("В истории нет ни одной загрузки: файла %1 ещё нет");
@@ -11,30 +9,31 @@ HistoryReader::HistoryReader() = default;
 
 HistoryReader::~HistoryReader() = default;
 
+namespace {
+
+// The SQLite file the history at url would be read from when it does not exist.
+std::optional<QString> missingHistoryFile(const QString &url) {
+    QString error;
+    const std::optional<HistoryUrl> parsed = HistoryUrl::parse(url, &error);
+    if (!parsed || parsed->backend != HistoryUrl::Backend::Sqlite ||
+        QFileInfo::exists(parsed->sqlitePath))
+        return std::nullopt;
+    return parsed->sqlitePath;
+}
+
+} // namespace
+
 template <typename T, typename Read>
 std::pair<T, QString> HistoryReader::answer(const QString &url, bool emptyWhenMissing, Read read) {
+    // A history nobody stored to yet is told apart from one that cannot be opened.
+    if (!m_connection.isOpen(url)) {
+        if (const std::optional<QString> missing = missingHistoryFile(url))
+            return {T{}, emptyWhenMissing ? QString() : MissingFileText.arg(*missing)};
+    }
     QString error;
-    if (!m_store || m_storeUrl != url) {
-        m_store.reset();
-        const std::optional<HistoryUrl> parsed = HistoryUrl::parse(url, &error);
-        if (!parsed)
-            return {T{}, error};
-        // A history nobody stored to yet is told apart from one that cannot be opened.
-        if (parsed->backend == HistoryUrl::Backend::Sqlite &&
-            !QFileInfo::exists(parsed->sqlitePath))
-            return {T{}, emptyWhenMissing ? QString() : MissingFileText.arg(parsed->sqlitePath)};
-        m_store = HistoryStore::open(*parsed, &error, HistoryStore::Access::Read);
-        m_storeUrl = url;
-        if (!m_store)
-            return {T{}, error};
-    }
-    std::optional<T> result = read(*m_store, &error);
-    if (!result) {
-        // The connection may be what failed (a server gone away): the next request connects
-        // anew.
-        m_store.reset();
+    std::optional<T> result = m_connection.run(url, &error, read);
+    if (!result)
         return {T{}, error};
-    }
     return {std::move(*result), QString()};
 }
 
@@ -86,24 +85,5 @@ void HistoryReader::readExport(const QString &url, const HistoryExportRequest &r
 }
 
 void HistoryReader::finish() {
-    m_store.reset();
-    thread()->quit();
-}
-
-HistoryReaderThread::HistoryReaderThread(std::unique_ptr<HistoryReader> reader)
-    : m_thread(std::make_unique<QThread>())
-    , m_reader(std::move(reader)) {
-    m_thread->setObjectName(QStringLiteral("history reader"));
-    m_reader->moveToThread(m_thread.get());
-    m_thread->start();
-}
-
-HistoryReaderThread::~HistoryReaderThread() {
-    QMetaObject::invokeMethod(m_reader.get(), &HistoryReader::finish, Qt::QueuedConnection);
-    if (m_thread->wait(QDeadlineTimer(QuitWaitMs)))
-        return;
-    // A request that does not end (a server that stopped answering) is left to the end of the
-    // process: the reader only reads, so nothing is lost with it.
-    (void)m_reader.release();
-    (void)m_thread.release();
+    m_connection.close();
 }

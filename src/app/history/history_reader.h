@@ -2,6 +2,7 @@
 
 #include "app/history/history_records.h"
 #include "commands/history_export.h"
+#include "history/history_connection.h"
 #include "history/history_store.h"
 #include "history/main_data_record.h"
 
@@ -9,17 +10,14 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
 #include <utility>
-
-class QThread;
 
 // Reads the history for the history window on a thread of its own, so that the window never
 // waits for the database. Each request names the database (the URL the desktop stores to, which
-// may change while the window is open): the reader connects on its thread, keeps the connection
-// for the next request to the same database and connects again after a failure. Each request is
-// answered by its signal, with the reason in words instead of the data when it failed. A
-// history file that does not exist yet is an empty history: it is not created by reading.
+// may change while the window is open), read through the connection the reader keeps on its
+// thread. Each request is answered by its signal, with the reason in words instead of the data
+// when it failed. A history file that does not exist yet is an empty history: it is not created
+// by reading.
 class HistoryReader : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +37,7 @@ public:
     void readRecords(const QString &url, ArchiveKind kind, const QString &device);
     // The snapshot of an analyser and a range for the workbook or the report.
     void readExport(const QString &url, const HistoryExportRequest &request);
-    // Closes the connection and ends the thread's event loop.
+    // Closes the connection, on the reader's thread before it ends.
     void finish();
 
 signals:
@@ -60,24 +58,5 @@ private:
     template <typename T, typename Read>
     std::pair<T, QString> answer(const QString &url, bool emptyWhenMissing, Read read);
 
-    std::unique_ptr<HistoryStore> m_store;
-    QString m_storeUrl;
-};
-
-// The reader on its own thread, for the window that owns this: started at once, ended when this
-// is destroyed (after the request under way, waiting at most QuitWaitMs for it).
-class HistoryReaderThread {
-public:
-    static constexpr int QuitWaitMs = 10000;
-
-    explicit HistoryReaderThread(std::unique_ptr<HistoryReader> reader);
-    ~HistoryReaderThread();
-    HistoryReaderThread(const HistoryReaderThread &) = delete;
-    HistoryReaderThread &operator=(const HistoryReaderThread &) = delete;
-
-    HistoryReader &reader() const { return *m_reader; }
-
-private:
-    std::unique_ptr<QThread> m_thread;
-    std::unique_ptr<HistoryReader> m_reader;
+    HistoryConnection m_connection{HistoryStore::Access::Read};
 };

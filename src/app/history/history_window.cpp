@@ -67,7 +67,7 @@ HistoryWindow::HistoryWindow(Session &session, StyleManager &styles, UserPrompts
     , m_styles(styles)
     , m_prompts(prompts)
     , m_storeUrl(std::move(storeUrl))
-    , m_reader(std::make_unique<HistoryReader>()) {
+    , m_reader(std::make_unique<HistoryReader>(), QStringLiteral("history reader")) {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(QStringLiteral("История"));
     setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
@@ -75,7 +75,7 @@ HistoryWindow::HistoryWindow(Session &session, StyleManager &styles, UserPrompts
     buildWindow();
     resize(1100, 760);
 
-    HistoryReader &reader = m_reader.reader();
+    HistoryReader &reader = m_reader.worker();
     connect(&reader, &HistoryReader::devicesRead, this, &HistoryWindow::devicesRead);
     connect(&reader, &HistoryReader::calibrationMainDataRead, this,
             &HistoryWindow::calibrationMainDataRead);
@@ -218,7 +218,7 @@ void HistoryWindow::refresh() {
     m_calibrationFailure.clear();
     showDevicesStatus();
     const QString url = m_storeUrl();
-    HistoryReader *reader = &m_reader.reader();
+    HistoryReader *reader = &m_reader.worker();
     requestSent();
     QMetaObject::invokeMethod(reader, [reader, url] { reader->readDevices(url); });
     requestSent();
@@ -308,7 +308,7 @@ void HistoryWindow::deviceChosen() {
     Export->setEnabled(!m_exportAsked);
     const QString url = m_storeUrl();
     const QString device = m_device;
-    HistoryReader *reader = &m_reader.reader();
+    HistoryReader *reader = &m_reader.worker();
     requestSent();
     QMetaObject::invokeMethod(reader,
                               [reader, url, device] { reader->readDownloads(url, device); });
@@ -429,7 +429,7 @@ void HistoryWindow::exportClick() {
     DeviceStatus->setText(ExportingText.arg(m_exportFile));
     DeviceStatus->show();
     const QString url = m_storeUrl();
-    HistoryReader *reader = &m_reader.reader();
+    HistoryReader *reader = &m_reader.worker();
     QMetaObject::invokeMethod(reader, [reader, url, request] { reader->readExport(url, request); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/history/history_reader.h"
+#include "history/history_thread.h"
 #include "reports/export_job.h"
 
 #include <QDate>
@@ -114,7 +115,9 @@ private:
     StyleManager &m_styles;
     UserPrompts &m_prompts;
     std::function<QString()> m_storeUrl;
-    HistoryReaderThread m_reader;
+    // Ends with the window; a read that does not end is left to the end of the process, and
+    // with it nothing is lost, since it only reads.
+    HistoryThread<HistoryReader> m_reader;
     ExportJob m_export;
     DeviceListModel *m_deviceList = nullptr;
     DownloadListModel *m_downloadList = nullptr;

@@ -1,7 +1,7 @@
 #include "app/windows/tform1.h"
 
 #include "app/charts/measurement_charts_window.h"
-#include "app/desktop_history.h"
+#include "app/history/desktop_history.h"
 #include "app/history/history_window.h"
 #include "app/settings_file.h"
 #include "app/style_manager.h"

@@ -1,4 +1,4 @@
-#include "app/private_folder.h"
+#include "commands/private_folder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "app/desktop_history.h"
+#include "app/history/desktop_history.h"
 
-#include "app/history_worker.h"
+#include "app/history/history_worker.h"
 #include "commands/download_capture.h"
 #include "commands/history_texts.h"
 #include "commands/session.h"
@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QThread>
 
 const QString DesktopHistory::NotStoredNotice =
     QStringLiteral("Загрузка не сохранена в историю, она записана в файл %1");
@@ -25,14 +24,11 @@ DesktopHistory::DesktopHistory(Session &session, const QString &defaultDatabase,
     , m_session(session)
     , m_defaultDatabase(defaultDatabase)
     , m_unsavedFolder(unsavedFolder)
-    , m_thread(std::make_unique<QThread>())
-    , m_worker(std::make_unique<HistoryWorker>(unsavedFolder)) {
-    m_thread->setObjectName(QStringLiteral("history"));
-    m_worker->moveToThread(m_thread.get());
-    connect(this, &DesktopHistory::storeRequested, m_worker.get(), &HistoryWorker::store);
-    connect(m_worker.get(), &HistoryWorker::stored, this, &DesktopHistory::stored);
-    connect(m_worker.get(), &HistoryWorker::notStored, this, &DesktopHistory::notStored);
-    m_thread->start();
+    , m_worker(std::make_unique<HistoryWorker>(unsavedFolder), QStringLiteral("history")) {
+    HistoryWorker *worker = &m_worker.worker();
+    connect(this, &DesktopHistory::storeRequested, worker, &HistoryWorker::store);
+    connect(worker, &HistoryWorker::stored, this, &DesktopHistory::stored);
+    connect(worker, &HistoryWorker::notStored, this, &DesktopHistory::notStored);
 }
 
 DesktopHistory::~DesktopHistory() {
@@ -41,17 +37,14 @@ DesktopHistory::~DesktopHistory() {
         m_capture->endConnection();
         m_capture.reset();
     }
-    QMetaObject::invokeMethod(m_worker.get(), &HistoryWorker::finish, Qt::QueuedConnection);
-    if (m_thread->wait(QDeadlineTimer(QuitWaitMs)))
+    if (m_worker.finish())
         return;
     // A store that does not end (a server that stopped answering) is left to the end of the
     // process, where a transaction not committed by then is rolled back; whatever is not known
     // to be stored is kept as recordings (storing one of them again later adds nothing).
-    m_worker->giveUp();
+    m_worker.worker().giveUp();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     keepPendingAsRecordings();
-    (void)m_worker.release();
-    (void)m_thread.release();
 }
 
 QString DesktopHistory::defaultDatabasePath() {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/unsaved_download.h"
+#include "app/history/unsaved_download.h"
 #include "history/download.h"
 #include "history/history_store.h"
+#include "history/history_thread.h"
 
 #include <QHash>
 #include <QObject>
@@ -13,7 +14,6 @@
 
 class DownloadCapture;
 class HistoryWorker;
-class QThread;
 class Session;
 
 // The history of the desktop program: while it is on, the download of each command the
@@ -33,15 +33,13 @@ public:
     // be written.
     static const QString LostNotice;
     static const QString FileFailedText;
-    // How long the end of the program waits for the stores under way before it keeps what is
-    // left as recordings.
-    static constexpr int QuitWaitMs = 10000;
 
     DesktopHistory(Session &session, const QString &defaultDatabase = defaultDatabasePath(),
                    const QString &unsavedFolder = UnsavedDownload::defaultFolder(),
                    QObject *parent = nullptr);
     // Hands over the downloads that wait for main data, under their Bluetooth address, and
-    // waits (at most QuitWaitMs) for the stores under way.
+    // waits (at most HistoryThread::QuitWaitMs) for the stores under way; what is left then is
+    // kept as recordings.
     ~DesktopHistory() override;
 
     // history.sqlite under the user's data folder: $XDG_DATA_HOME/zuvgaz/history.sqlite.
@@ -90,8 +88,7 @@ private:
     QString m_database;
     std::unique_ptr<DownloadCapture> m_capture;
     std::optional<Download::Command> m_command; // the command under way
-    std::unique_ptr<QThread> m_thread;
-    std::unique_ptr<HistoryWorker> m_worker;
+    HistoryThread<HistoryWorker> m_worker;
     quint64 m_nextTicket = 1;
     QHash<quint64, Download> m_pending;
 };

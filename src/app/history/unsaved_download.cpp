@@ -1,7 +1,7 @@
-#include "app/unsaved_download.h"
+#include "app/history/unsaved_download.h"
 
-#include "app/private_folder.h"
 #include "commands/archive_file_names.h"
+#include "commands/private_folder.h"
 #include "commands/recorded_download.h"
 #include "link/standins/replay_script.h"
 

@@ -1,18 +1,17 @@
 #pragma once
 
 #include "history/download.h"
+#include "history/history_connection.h"
 #include "history/history_store.h"
 
 #include <QObject>
 #include <QString>
 
 #include <atomic>
-#include <memory>
 
-// Stores downloads into the history on the history thread of the desktop program. It opens its
-// own connection there (Qt SQL allows a connection on the thread that opened it only), keeps it
-// for the next download into the same database and opens it again after a failure. A download
-// that cannot be stored is kept as a recording in the folder of unsaved downloads.
+// Stores downloads into the history on the history thread of the desktop program, through the
+// connection it keeps there. A download that cannot be stored is kept as a recording in the
+// folder of unsaved downloads.
 class HistoryWorker : public QObject {
     Q_OBJECT
 public:
@@ -23,8 +22,7 @@ public:
     // at url ("sqlite:PATH" or a PostgreSQL URL) and reports stored or notStored. Once
     // giveUp() has been called the download is dropped untouched (the program keeps it itself).
     void store(quint64 ticket, const QString &url, const Download &download);
-    // Runs on the worker's thread, queued after every store: closes the connection there and
-    // ends the thread's event loop.
+    // Runs on the worker's thread, queued after every store: closes the connection there.
     void finish();
     // Any thread: the program is ending and no longer waits; what is still queued is left.
     void giveUp() { m_givenUp = true; }
@@ -37,10 +35,7 @@ signals:
                    const QString &recordingError);
 
 private:
-    bool open(const QString &url, QString *error);
-
     QString m_unsavedFolder;
-    std::unique_ptr<HistoryStore> m_store;
-    QString m_storeUrl; // the database m_store is connected to
+    HistoryConnection m_connection{HistoryStore::Access::Write};
     std::atomic_bool m_givenUp = false;
 };
