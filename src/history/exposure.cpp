@@ -210,6 +210,18 @@ void setLimits(ExposureShift &exposure, const RowKey &key, qint64 moment,
         exposure.twaLimit = thousandths(*channel.twa, channel.resolutionCode);
 }
 
+// The shift a walk has open: its bounds and its rows so far.
+struct OpenShift {
+    qint64 start = 0; // half-seconds
+    qint64 end = 0;
+    bool switchedOn = false; // from a switching on to a switching off
+    qint64 firstReading = 0; // seconds
+    std::map<RowKey, Row> rows;
+    std::array<std::optional<RowKey>, MaxChannels> lastKeys;
+    // Records without the channel before its first record in the shift.
+    std::array<int, MaxChannels> absentBeforeFirst{};
+};
+
 // Walks the records in time order, one shift at a time; a shift's rows hold their spans only
 // until the next shift begins.
 class ShiftWalk {
@@ -277,17 +289,6 @@ public:
     }
 
 private:
-    struct OpenShift {
-        qint64 start = 0; // half-seconds
-        qint64 end = 0;
-        bool switchedOn = false; // from a switching on to a switching off
-        qint64 firstReading = 0; // seconds
-        std::map<RowKey, Row> rows;
-        std::array<std::optional<RowKey>, MaxChannels> lastKeys;
-        // Records without the channel before its first record in the shift.
-        std::array<int, MaxChannels> absentBeforeFirst{};
-    };
-
     // A channel's rows (one per gas it carried) in the order they began; records without the
     // channel before its first one count against its first row. A channel no record of the
     // shift carries has no row.

@@ -17,6 +17,7 @@ private slots:
     void lineForRoundTrip();
     void headerValuesComeBackWhole_data();
     void headerValuesComeBackWhole();
+    void headerKeysArePlainWords();
     void loadNamesFileAndLine();
     void deliveryTiming();
 };
@@ -126,6 +127,18 @@ void TestReplay::headerValuesComeBackWhole() {
     QCOMPARE(script->header().first().line, 1);
     QCOMPARE(script->header().first().key, QByteArray("name"));
     QCOMPARE(ReplayScript::headerValue(script->header().first().value), value);
+}
+
+// A "#=" line whose key is not a word of printable ASCII (or has none) is a comment, so that
+// every header field the parse gives can be written back as it was read.
+void TestReplay::headerKeysArePlainWords() {
+    QString error;
+    const std::optional<ReplayScript> script =
+        ReplayScript::parse("#= \xFF\xFE 1\n#=\n#= name a\nKrecordCMD 03\n", &error);
+    QVERIFY2(script, qPrintable(error));
+    QCOMPARE(script->header().size(), 1);
+    QCOMPARE(script->header().first().key, QByteArray("name"));
+    QCOMPARE(script->header().first().line, 3);
 }
 
 void TestReplay::loadNamesFileAndLine() {

@@ -31,6 +31,10 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+bool isKeyCharacter(char c) {
+    return c > ' ' && c <= '~';
+}
+
 // A token of the file as the message shows it: cut short when long.
 QString shown(QByteArrayView token) {
     constexpr qsizetype maxShown = 40;
@@ -114,8 +118,11 @@ std::optional<ReplayScript> ReplayScript::parse(QByteArrayView text, QString *er
             const QByteArrayView field = line.sliced(HeaderMark.size()).trimmed();
             const qsizetype keyEnd =
                 std::find_if(field.begin(), field.end(), isBlank) - field.begin();
-            script.m_header.append({lineNumber, field.first(keyEnd).toByteArray(),
-                                    field.sliced(keyEnd).trimmed().toByteArray()});
+            const QByteArrayView key = field.first(keyEnd);
+            // A key is a word of printable ASCII; any other "#=" line is a comment.
+            if (!key.isEmpty() && std::all_of(key.begin(), key.end(), isKeyCharacter))
+                script.m_header.append(
+                    {lineNumber, key.toByteArray(), field.sliced(keyEnd).trimmed().toByteArray()});
             continue;
         }
         if (line.isEmpty() || line.startsWith('#'))
