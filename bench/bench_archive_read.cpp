@@ -8,7 +8,7 @@
 
 #include "commands/archive_read_command.h"
 #include "commands/session.h"
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 #include "link/standins/replay_transport.h"
 #include "link/standins/simulated_analyser.h"
 #include "link/virtual_clock.h"

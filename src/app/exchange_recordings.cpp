@@ -4,7 +4,7 @@
 #include "commands/private_folder.h"
 #include "commands/session.h"
 #include "link/ble/link.h"
-#include "link/standins/exchange_recorder.h"
+#include "link/exchange_recorder.h"
 
 #include <QDir>
 #include <QStandardPaths>

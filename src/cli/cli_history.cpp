@@ -1,5 +1,6 @@
 #include "cli/cli_history.h"
 
+#include "cli/cli_exit.h"
 #include "cli/cli_output.h"
 #include "cli/cli_run.h"
 #include "cli/table_text.h"
@@ -12,7 +13,7 @@
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
 #include "history/history_store.h"
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 
 #include <QDate>
 #include <QEventLoop>
@@ -342,35 +343,4 @@ int runHistoryCommand(const CliOptions &options) {
         break;
     }
     return ExitFailed;
-}
-
-bool storeDownloads(const HistoryUrl &url, const QList<Download> &downloads, bool underAddress) {
-    QList<Download> known;
-    for (const Download &download : downloads) {
-        if (download.mainDataAnswer.isEmpty() &&
-            (!underAddress || download.bluetoothAddress.isEmpty()))
-            printError(notStoredWithoutMainDataText());
-        else
-            known.append(download);
-    }
-    if (known.isEmpty())
-        return known.size() == downloads.size();
-    QString error;
-    const std::unique_ptr<HistoryStore> store =
-        HistoryStore::open(url, &error, HistoryStore::Access::Write);
-    if (!store) {
-        printError(storeFailedText(error));
-        return false;
-    }
-    bool stored = known.size() == downloads.size();
-    for (const Download &download : std::as_const(known)) {
-        const auto report = store->store(download, &error);
-        if (report) {
-            printError(storedDownloadText(*report));
-        } else {
-            printError(storeFailedText(error));
-            stored = false;
-        }
-    }
-    return stored;
 }

@@ -1,7 +1,7 @@
 #include "cli/cli_read_all.h"
 
+#include "cli/cli_exit.h"
 #include "cli/cli_output.h"
-#include "cli/cli_run.h"
 #include "cli/cli_source.h"
 #include "commands/read_all_command.h"
 #include "commands/session.h"

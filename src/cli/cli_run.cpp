@@ -1,10 +1,11 @@
 #include "cli/cli_run.h"
 
-#include "cli/cli_history.h"
+#include "cli/cli_exit.h"
 #include "cli/cli_link.h"
 #include "cli/cli_output.h"
 #include "cli/cli_read_all.h"
 #include "cli/cli_source.h"
+#include "cli/cli_store_downloads.h"
 #include "cli/table_text.h"
 #include "commands/archive_read_command.h"
 #include "commands/download_capture.h"
@@ -12,7 +13,7 @@
 #include "commands/read_all_command.h"
 #include "commands/recorded_download.h"
 #include "commands/session.h"
-#include "link/standins/exchange_recorder.h"
+#include "link/exchange_recorder.h"
 #include "link/virtual_clock.h"
 
 #include <QEventLoop>
@@ -146,11 +147,6 @@ int runSingleRead(Session &session, CliSource &source, const CliOptions &options
 }
 
 } // namespace
-
-int runCli(const CliOptions &options) {
-    return options.command == CliOptions::Command::History ? runHistoryCommand(options)
-                                                           : runReading(options, true);
-}
 
 int runReading(const CliOptions &options, bool printTables, const RecordedDownload *recorded) {
     QString error;

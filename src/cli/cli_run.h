@@ -4,12 +4,6 @@
 
 struct RecordedDownload;
 
-// Exit codes of zuvgaz-cli.
-enum CliExit { ExitRead = 0, ExitFailed = 1, ExitUsage = 2 };
-
-// Runs one command of zuvgaz-cli to its end. Needs a QCoreApplication.
-int runCli(const CliOptions &options);
-
 // A reading command (main, events, measurements, all): opens the source, reads the main data or
 // an archive through the same session the desktop program uses, prints the tables to standard
 // output (unless printTables is false) and, with a history, stores the download there (the main

@@ -3,7 +3,7 @@
 #include "link/ble/composite_le_device_layer.h"
 #include "link/ble/qt_le_device_layer.h"
 #include "link/qt_clock.h"
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 #include "link/standins/replay_transport.h"
 #include "link/standins/simulated_analyser.h"
 #include "link/standins/simulated_le_device_layer.h"

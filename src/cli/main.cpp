@@ -1,3 +1,5 @@
+#include "cli/cli_exit.h"
+#include "cli/cli_history.h"
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
 #include "cli/cli_run.h"
@@ -43,7 +45,8 @@ int main(int argc, char *argv[]) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    const int exit = runCli(*parsed.options);
+    const int exit = options.command == CliOptions::Command::History ? runHistoryCommand(options)
+                                                                     : runReading(options, true);
     if (const QString failure = standardOutputFailure(); !failure.isEmpty()) {
         printError(failure);
         return exit == ExitRead ? ExitFailed : exit;

@@ -1,6 +1,6 @@
 #include "commands/recorded_download.h"
 
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 
 #include <algorithm>
 #include <array>

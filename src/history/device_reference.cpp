@@ -2,8 +2,6 @@
 
 #include "decode/analyser_protocol.h"
 
-#include <QStringList>
-
 #include <algorithm>
 
 QString hexBytesText(QByteArrayView bytes) {
@@ -42,31 +40,4 @@ QString deviceLabel(const QString &identifier, QByteArrayView identifierBytes, i
     if (bytesShared)
         bytes += QStringLiteral(", тип %1").arg(typeCode);
     return QStringLiteral("%1 (%2)").arg(identifier, bytes);
-}
-
-QString ambiguousDeviceText(const QString &device,
-                            const QList<HistoryStore::DeviceSummary> &candidates) {
-    QStringList lines{
-        (parseBytesReference(device)
-             ? QStringLiteral("Байты идентификатора %1 у газоанализаторов истории разных типов; "
-                              "укажите один байтами с кодом типа:")
-             : QStringLiteral("«%1» — идентификатор нескольких газоанализаторов истории (его "
-                              "текст — десятичные числа байтов подряд); укажите один байтами "
-                              "идентификатора:"))
-            .arg(device)};
-    for (const HistoryStore::DeviceSummary &candidate : candidates) {
-        const bool bytesShared =
-            std::count_if(candidates.cbegin(), candidates.cend(), [&](const auto &other) {
-                return other.identifierBytes == candidate.identifierBytes;
-            }) > 1;
-        lines << QStringLiteral("  --device %1 (байты %2, %3)")
-                     .arg(bytesReference(candidate.identifierBytes,
-                                         bytesShared ? std::optional(candidate.typeCode)
-                                                     : std::nullopt),
-                          hexBytesText(candidate.identifierBytes),
-                          candidate.type.isEmpty()
-                              ? QStringLiteral("тип %1").arg(candidate.typeCode)
-                              : candidate.type);
-    }
-    return lines.join(u'\n');
 }

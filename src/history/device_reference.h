@@ -1,7 +1,5 @@
 #pragma once
 
-#include "history/history_store.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -33,8 +31,3 @@ std::optional<BytesReference> parseBytesReference(const QString &text);
 // well when that one's bytes are the same too.
 QString deviceLabel(const QString &identifier, QByteArrayView identifierBytes, int typeCode,
                     bool textShared, bool bytesShared);
-
-// Why `device` names no one analyser: every stored analyser it may mean, each with the
-// reference that names it alone.
-QString ambiguousDeviceText(const QString &device,
-                            const QList<HistoryStore::DeviceSummary> &candidates);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decode/analyser_protocol.h"
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 
 #include <QByteArray>
 #include <QDateTime>

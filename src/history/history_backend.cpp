@@ -10,15 +10,14 @@ QAtomicInteger<quint64> connectionCount;
 
 } // namespace
 
-HistoryStore::Backend::~Backend() {
+HistoryBackend::~HistoryBackend() {
     const QString name = db.connectionName();
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
 }
 
-bool HistoryStore::Backend::addConnection(const QString &driver, const QString &package,
-                                          QString *error) {
+bool HistoryBackend::addConnection(const QString &driver, const QString &package, QString *error) {
     db = QSqlDatabase::addDatabase(driver, QStringLiteral("zuv_history_%1").arg(++connectionCount));
     if (db.isValid())
         return true;
@@ -28,18 +27,18 @@ bool HistoryStore::Backend::addConnection(const QString &driver, const QString &
     return false;
 }
 
-std::optional<bool> HistoryStore::Backend::hasSchema(QString *error) {
+std::optional<bool> HistoryBackend::hasSchema(QString *error) {
     QSqlQuery q = query();
     if (!exec(q, schemaTableCount(), {}, error) || !q.next())
         return std::nullopt;
     return q.value(0).toInt() > 0;
 }
 
-QString HistoryStore::Backend::temporaryTable(const QString &name, const QString &columns) {
+QString HistoryBackend::temporaryTable(const QString &name, const QString &columns) {
     return QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, columns);
 }
 
-bool HistoryStore::Backend::commit(QString *error) {
+bool HistoryBackend::commit(QString *error) {
     if (db.commit())
         return true;
     if (error)
@@ -48,18 +47,18 @@ bool HistoryStore::Backend::commit(QString *error) {
     return false;
 }
 
-void HistoryStore::Backend::rollback() {
+void HistoryBackend::rollback() {
     db.rollback();
 }
 
-QSqlQuery HistoryStore::Backend::query() const {
+QSqlQuery HistoryBackend::query() const {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     return q;
 }
 
-bool HistoryStore::Backend::exec(QSqlQuery &q, const QString &sql, const QVariantList &values,
-                                 QString *error) {
+bool HistoryBackend::exec(QSqlQuery &q, const QString &sql, const QVariantList &values,
+                          QString *error) {
     // A statement without values is sent as it is: PostgreSQL prepares only queries.
     if (values.isEmpty()) {
         if (q.exec(sql))
@@ -82,7 +81,7 @@ bool HistoryStore::Backend::exec(QSqlQuery &q, const QString &sql, const QVarian
     return false;
 }
 
-QString HistoryStore::Backend::describe(const QSqlError &sqlError) const {
+QString HistoryBackend::describe(const QSqlError &sqlError) const {
     if (isBusy(sqlError))
         return QStringLiteral("База истории занята другой записью дольше %1 с")
             .arg(LockWaitSeconds);
@@ -107,12 +106,12 @@ QString HistoryStore::Backend::describe(const QSqlError &sqlError) const {
                        : driver + QStringLiteral(": ") + database);
 }
 
-bool HistoryStore::Backend::exec(const QString &sql, const QVariantList &values, QString *error) {
+bool HistoryBackend::exec(const QString &sql, const QVariantList &values, QString *error) {
     QSqlQuery q = query();
     return exec(q, sql, values, error);
 }
 
-QString HistoryStore::Backend::failure(const QString &doing, const QString &reason) const {
+QString HistoryBackend::failure(const QString &doing, const QString &reason) const {
     QString text = doing + QStringLiteral(": ") + reason.trimmed();
     for (const QString &secret : secrets)
         if (!secret.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "history/history_store.h"
+#include "history/history_access.h"
+#include "history/history_url.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A text as a value to bind: Qt's drivers bind a null QString as NULL, where a text is meant.
 inline QString boundText(const QString &value) {
@@ -29,8 +31,8 @@ struct BulkRows {
 // What differs between the two databases: connecting, the column types of the one schema,
 // how a store's transaction serialises with other programs', and bulk insertion. Everything
 // else is the same SQL on both.
-struct HistoryStore::Backend {
-    virtual ~Backend();
+struct HistoryBackend {
+    virtual ~HistoryBackend();
 
     // How long a store waits for another one in progress before it fails.
     static constexpr int LockWaitSeconds = 10;
@@ -104,8 +106,8 @@ struct HistoryStore::Backend {
     // The text of a failure, without any secret, starting with what was being done.
     QString failure(const QString &doing, const QString &reason) const;
 
-    static std::unique_ptr<Backend> openSqlite(const HistoryUrl &url, Access access,
-                                               QString *error);
-    static std::unique_ptr<Backend> openPostgresql(const HistoryUrl &url, Access access,
-                                                   QString *error);
+    static std::unique_ptr<HistoryBackend> openSqlite(const HistoryUrl &url, HistoryAccess access,
+                                                      QString *error);
+    static std::unique_ptr<HistoryBackend> openPostgresql(const HistoryUrl &url,
+                                                          HistoryAccess access, QString *error);
 };

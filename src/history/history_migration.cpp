@@ -1,5 +1,6 @@
 #include "history/history_migration.h"
 
+#include "decode/analyser_protocol.h"
 #include "decode/archive_records.h"
 #include "history/history_schema.h"
 #include "history/main_data_facts.h"
@@ -41,7 +42,7 @@ QByteArray recordKey(int kind, int ordinal, const QByteArray &bytes) {
 
 class DeviceSplit {
 public:
-    DeviceSplit(HistoryStore::Backend &backend, qint64 device)
+    DeviceSplit(HistoryBackend &backend, qint64 device)
         : m_backend(backend)
         , m_device(device) {}
 
@@ -227,7 +228,7 @@ private:
                (rows.values.isEmpty() || m_backend.insertRows(rows, error));
     }
 
-    HistoryStore::Backend &m_backend;
+    HistoryBackend &m_backend;
     const qint64 m_device;
     QString m_identifier;
     QList<StoredDownload> m_downloads; // by id
@@ -239,7 +240,7 @@ private:
 
 } // namespace
 
-bool migrateToIdentifierBytes(HistoryStore::Backend &backend, QString *error) {
+bool migrateToIdentifierBytes(HistoryBackend &backend, QString *error) {
     if (!backend.dropUnique(QStringLiteral("devices"), QStringLiteral("identifier"), error) ||
         !backend.exec(QStringLiteral("ALTER TABLE devices ADD COLUMN identifier_bytes %1")
                           .arg(backend.bytesType()),

@@ -17,4 +17,4 @@
 //   previous download was another analyser's (the numbers of two analysers do not compare).
 // Address-only devices keep their address. A device without any main data to key it on stops
 // the migration with the reason: nothing is changed.
-bool migrateToIdentifierBytes(HistoryStore::Backend &backend, QString *error);
+bool migrateToIdentifierBytes(HistoryBackend &backend, QString *error);

@@ -1,7 +1,5 @@
 #include "history/history_schema.h"
 
-#include "history/history_migration.h"
-
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -107,7 +105,7 @@ const char *const kSchema[] = {
     "CREATE INDEX records_by_date ON records (device_id, kind, record_date)",
 };
 
-QString statement(const HistoryStore::Backend &backend, const char *text) {
+QString statement(const HistoryBackend &backend, const char *text) {
     return QString::fromLatin1(text)
         .replace(QStringLiteral("%KEY%"), backend.keyType())
         .replace(QStringLiteral("%BYTES%"), backend.bytesType())
@@ -123,7 +121,9 @@ std::pair<QString, QString> createdObject(const char *text) {
     return {match.captured(1), match.captured(2)};
 }
 
-bool create(HistoryStore::Backend &backend, QString *error) {
+} // namespace
+
+bool createSchema(HistoryBackend &backend, QString *error) {
     for (const char *text : kSchema)
         if (!backend.exec(statement(backend, text), {}, error))
             return false;
@@ -131,60 +131,7 @@ bool create(HistoryStore::Backend &backend, QString *error) {
                         {HistorySchemaVersion}, error);
 }
 
-std::optional<int> storedVersion(HistoryStore::Backend &backend, QString *error) {
-    QSqlQuery q = backend.query();
-    if (!backend.exec(q, QStringLiteral("SELECT max(version) FROM history_schema"), {}, error))
-        return std::nullopt;
-    if (!q.next() || q.value(0).isNull()) {
-        if (error)
-            *error = QStringLiteral("База истории повреждена: версия её схемы не записана");
-        return std::nullopt;
-    }
-    return q.value(0).toInt();
-}
-
-QString newerText(int version) {
-    return QStringLiteral("База истории создана более новой версией программы (схема %1, эта "
-                          "программа знает схему %2): она оставлена без изменений, обновите "
-                          "программу")
-        .arg(version)
-        .arg(HistorySchemaVersion);
-}
-
-} // namespace
-
-bool prepareSchema(HistoryStore::Backend &backend, QString *error) {
-    std::optional<bool> present = backend.hasSchema(error);
-    if (!present)
-        return false;
-    if (!*present) {
-        // Another program may be creating it right now: wait for it, then look again.
-        if (!backend.lockSchema(error) || !(present = backend.hasSchema(error)))
-            return false;
-        if (!*present)
-            return create(backend, error);
-    }
-    std::optional<int> version = storedVersion(backend, error);
-    if (!version)
-        return false;
-    if (*version < HistorySchemaVersion) {
-        // Another program may be migrating it right now: wait for it, then look again.
-        if (!backend.lockSchema(error) || !(version = storedVersion(backend, error)))
-            return false;
-        if (*version == 1)
-            return migrateToIdentifierBytes(backend, error) &&
-                   backend.exec(QStringLiteral("UPDATE history_schema SET version = ?"),
-                                {HistorySchemaVersion}, error);
-    }
-    if (*version > HistorySchemaVersion) {
-        if (error)
-            *error = newerText(*version);
-        return false;
-    }
-    return true;
-}
-
-bool createSchemaObject(HistoryStore::Backend &backend, const QString &name, QString *error) {
+bool createSchemaObject(HistoryBackend &backend, const QString &name, QString *error) {
     for (const char *text : kSchema)
         if (createdObject(text).second == name)
             return backend.exec(statement(backend, text), {}, error);
@@ -193,7 +140,7 @@ bool createSchemaObject(HistoryStore::Backend &backend, const QString &name, QSt
     return false;
 }
 
-bool checkSchemaComplete(HistoryStore::Backend &backend, QString *error) {
+bool checkSchemaComplete(HistoryBackend &backend, QString *error) {
     QSqlQuery q = backend.query();
     if (!backend.exec(q, backend.schemaObjectNames(), {}, error))
         return false;
@@ -215,26 +162,4 @@ bool checkSchemaComplete(HistoryStore::Backend &backend, QString *error) {
                                 "история не готова (восстановите базу из резервной копии)")
                      .arg(missing.join(QStringLiteral(", ")));
     return false;
-}
-
-std::optional<bool> checkSchema(HistoryStore::Backend &backend, QString *error) {
-    const std::optional<bool> present = backend.hasSchema(error);
-    if (!present || !*present)
-        return present;
-    const std::optional<int> version = storedVersion(backend, error);
-    if (!version)
-        return std::nullopt;
-    if (*version > HistorySchemaVersion) {
-        if (error)
-            *error = newerText(*version);
-        return std::nullopt;
-    }
-    if (*version < HistorySchemaVersion) {
-        if (error)
-            *error = QStringLiteral("Схема базы истории старая (%1): её обновляет команда "
-                                    "history init")
-                         .arg(*version);
-        return std::nullopt;
-    }
-    return true;
 }

@@ -20,13 +20,9 @@ inline int kindCode(ArchiveKind kind) {
     return kind == ArchiveKind::Events ? EventKind : MeasurementKind;
 }
 
-// Within a write transaction: creates the schema when the database has none, migrates an
-// older one, and refuses a newer one (leaving it untouched).
-bool prepareSchema(HistoryStore::Backend &backend, QString *error);
+// Creates every table and index of the schema and writes its version.
+bool createSchema(HistoryBackend &backend, QString *error);
 // Creates the schema's table or index of this name, as the schema declares it (migrations).
-bool createSchemaObject(HistoryStore::Backend &backend, const QString &name, QString *error);
+bool createSchemaObject(HistoryBackend &backend, const QString &name, QString *error);
 // Whether every table and index of the schema is in the database; false naming those missing.
-bool checkSchemaComplete(HistoryStore::Backend &backend, QString *error);
-// For reading: false for a database without the schema (an empty history), true for one with
-// this program's schema, nullopt with the reason for any other.
-std::optional<bool> checkSchema(HistoryStore::Backend &backend, QString *error);
+bool checkSchemaComplete(HistoryBackend &backend, QString *error);

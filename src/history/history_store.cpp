@@ -6,10 +6,12 @@
 #include "history/main_data_facts.h"
 #include "history/raw_answers.h"
 #include "history/record_identity.h"
+#include "history/schema_version.h"
 #include "history/store_steps.h"
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -64,9 +66,8 @@ struct StoredDevice {
 };
 
 // The devices the condition on devices d selects, identified ones first, by identifier.
-std::optional<QList<StoredDevice>> deviceRows(HistoryStore::Backend &backend,
-                                              const QString &condition, const QVariantList &values,
-                                              QString *error) {
+std::optional<QList<StoredDevice>> deviceRows(HistoryBackend &backend, const QString &condition,
+                                              const QVariantList &values, QString *error) {
     QSqlQuery q = backend.query();
     if (!backend.exec(
             q,
@@ -102,8 +103,8 @@ std::optional<QList<StoredDevice>> deviceRows(HistoryStore::Backend &backend,
 }
 
 // The devices the text may name (HistoryStore::findDevice).
-std::optional<QList<StoredDevice>> devicesNamed(HistoryStore::Backend &backend,
-                                                const QString &device, QString *error) {
+std::optional<QList<StoredDevice>> devicesNamed(HistoryBackend &backend, const QString &device,
+                                                QString *error) {
     const std::optional<BytesReference> bytes = parseBytesReference(device);
     if (!bytes) {
         std::optional<QList<StoredDevice>> found =
@@ -124,9 +125,38 @@ std::optional<QList<StoredDevice>> devicesNamed(HistoryStore::Backend &backend,
     return deviceRows(backend, condition, values, error);
 }
 
+// Why `device` names no one analyser: every stored analyser it may mean, each with the
+// reference that names it alone.
+QString ambiguousDeviceText(const QString &device,
+                            const QList<HistoryStore::DeviceSummary> &candidates) {
+    QStringList lines{
+        (parseBytesReference(device)
+             ? QStringLiteral("Байты идентификатора %1 у газоанализаторов истории разных типов; "
+                              "укажите один байтами с кодом типа:")
+             : QStringLiteral("«%1» — идентификатор нескольких газоанализаторов истории (его "
+                              "текст — десятичные числа байтов подряд); укажите один байтами "
+                              "идентификатора:"))
+            .arg(device)};
+    for (const HistoryStore::DeviceSummary &candidate : candidates) {
+        const bool bytesShared =
+            std::count_if(candidates.cbegin(), candidates.cend(), [&](const auto &other) {
+                return other.identifierBytes == candidate.identifierBytes;
+            }) > 1;
+        lines << QStringLiteral("  --device %1 (байты %2, %3)")
+                     .arg(bytesReference(candidate.identifierBytes,
+                                         bytesShared ? std::optional(candidate.typeCode)
+                                                     : std::nullopt),
+                          hexBytesText(candidate.identifierBytes),
+                          candidate.type.isEmpty()
+                              ? QStringLiteral("тип %1").arg(candidate.typeCode)
+                              : candidate.type);
+    }
+    return lines.join(u'\n');
+}
+
 // The stored device that the text names; nullopt with the reason when the history cannot be
 // read, does not know it or holds several that it may mean.
-std::optional<StoredDevice> storedDevice(HistoryStore::Backend &backend, const QString &device,
+std::optional<StoredDevice> storedDevice(HistoryBackend &backend, const QString &device,
                                          QString *error) {
     const std::optional<bool> present = checkSchema(backend, error);
     if (!present)
@@ -174,16 +204,17 @@ QList<MainDataRecord> mainDataRows(QSqlQuery &q) {
 
 } // namespace
 
-HistoryStore::HistoryStore(std::unique_ptr<Backend> backend)
+HistoryStore::HistoryStore(std::unique_ptr<HistoryBackend> backend)
     : m_backend(std::move(backend)) {}
 
 HistoryStore::~HistoryStore() = default;
 
 std::unique_ptr<HistoryStore> HistoryStore::open(const HistoryUrl &url, QString *error,
                                                  Access access) {
-    std::unique_ptr<Backend> backend = url.backend == HistoryUrl::Backend::Sqlite
-                                           ? Backend::openSqlite(url, access, error)
-                                           : Backend::openPostgresql(url, access, error);
+    std::unique_ptr<HistoryBackend> backend =
+        url.backend == HistoryUrl::Backend::Sqlite
+            ? HistoryBackend::openSqlite(url, access, error)
+            : HistoryBackend::openPostgresql(url, access, error);
     if (!backend)
         return nullptr;
     return std::unique_ptr<HistoryStore>(new HistoryStore(std::move(backend)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/download.h"
+#include "history/history_access.h"
 #include "history/history_url.h"
 #include "history/main_data_record.h"
 
@@ -13,6 +14,9 @@
 #include <memory>
 #include <optional>
 
+// The database behind the store (SQLite or PostgreSQL); opaque outside the library.
+struct HistoryBackend;
+
 // The history of every download, in one database (an SQLite file or a PostgreSQL server) shared
 // by every program that opens it. An object holds one database connection and is used on the
 // thread that opened it only (Qt SQL's rule); the desktop program opens its own on its history
@@ -21,17 +25,7 @@
 class HistoryStore {
 public:
     // What an opening may do to the database.
-    enum class Access {
-        // Reads only: no statement writes and nothing is created. A missing SQLite file is an
-        // error; a file that cannot be written (a read-only folder or file system, another
-        // user's history) is read as it stands, leaving no -wal or -shm file behind that a
-        // store could not use. A PostgreSQL connection's transactions are read-only.
-        Read,
-        // Stores (and reads): a missing SQLite file is created, readable by its owner only, in
-        // a folder that must exist; a file, or its -wal or -shm, that cannot be written is
-        // refused here, before SQLite touches anything.
-        Write,
-    };
+    using Access = HistoryAccess;
     // Connects. The schema is neither created nor checked here.
     static std::unique_ptr<HistoryStore> open(const HistoryUrl &url, QString *error,
                                               Access access = Access::Write);
@@ -125,14 +119,11 @@ public:
     bool forEachRecord(ArchiveKind kind, const QString &device, std::optional<QDate> from,
                        std::optional<QDate> to, const RecordVisitor &visit, QString *error);
 
-    // The database behind the store (SQLite or PostgreSQL); opaque outside the library.
-    struct Backend;
-
 private:
-    explicit HistoryStore(std::unique_ptr<Backend> backend);
+    explicit HistoryStore(std::unique_ptr<HistoryBackend> backend);
     // Before the connection's first write: false, in words, for a damaged database.
     bool checkIntact(QString *error);
 
-    std::unique_ptr<Backend> m_backend;
+    std::unique_ptr<HistoryBackend> m_backend;
     bool m_checkedIntact = false;
 };

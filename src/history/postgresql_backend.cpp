@@ -56,7 +56,7 @@ void appendCopyValue(QByteArray &out, const QVariant &value) {
 // A PostgreSQL server shared by the fleet's programs. Lock waits end after LockWaitSeconds
 // (lock_timeout); bulk rows go through COPY on libpq's connection under Qt's driver, since
 // the driver sends one round trip per row.
-struct PostgresqlBackend final : HistoryStore::Backend {
+struct PostgresqlBackend final : HistoryBackend {
     PGconn *connection = nullptr;
 
     QString keyType() const override {
@@ -218,8 +218,8 @@ QString quotedValue(QString value) {
 
 } // namespace
 
-std::unique_ptr<HistoryStore::Backend>
-HistoryStore::Backend::openPostgresql(const HistoryUrl &url, Access access, QString *error) {
+std::unique_ptr<HistoryBackend>
+HistoryBackend::openPostgresql(const HistoryUrl &url, HistoryAccess access, QString *error) {
     auto backend = std::make_unique<PostgresqlBackend>();
     if (!backend->addConnection(QStringLiteral("QPSQL"), QStringLiteral("libqt6sql6-psql"), error))
         return nullptr;
@@ -263,7 +263,7 @@ HistoryStore::Backend::openPostgresql(const HistoryUrl &url, Access access, QStr
     QStringList settings{QStringLiteral("SET lock_timeout = '%1s'").arg(LockWaitSeconds),
                          QStringLiteral("SET client_min_messages = warning")};
     // Reading creates nothing, not even the schema: the server holds the connection to it.
-    if (access == Access::Read)
+    if (access == HistoryAccess::Read)
         settings << QStringLiteral("SET default_transaction_read_only = on");
     for (const QString &setting : std::as_const(settings))
         if (!backend->exec(setting, {}, error))

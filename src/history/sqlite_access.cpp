@@ -69,8 +69,7 @@ bool companionsExist(const QString &path) {
 
 } // namespace
 
-std::optional<QString> sqliteOpeningUri(const QString &path, HistoryStore::Access access,
-                                        QString *error) {
+std::optional<QString> sqliteOpeningUri(const QString &path, HistoryAccess access, QString *error) {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
     auto refused = [error](const QString &reason) -> std::optional<QString> {
@@ -81,7 +80,7 @@ std::optional<QString> sqliteOpeningUri(const QString &path, HistoryStore::Acces
     if (file.isDir())
         return refused(QStringLiteral("%1 — папка, а не файл истории").arg(path));
 
-    if (access == HistoryStore::Access::Read) {
+    if (access == HistoryAccess::Read) {
         if (!file.exists())
             return refused(QStringLiteral("Файла истории %1 нет").arg(path));
         // Where this program may write the file and its companions, a connection that writes

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/history_store.h"
+#include "history/history_access.h"
 
 #include <QString>
 
@@ -13,5 +13,4 @@
 // its mode changed. For reading, a file this program may write is opened for writing too, so
 // that SQLite removes the -wal and -shm files it makes; the connection then keeps its
 // statements to reading (PRAGMA query_only).
-std::optional<QString> sqliteOpeningUri(const QString &path, HistoryStore::Access access,
-                                        QString *error);
+std::optional<QString> sqliteOpeningUri(const QString &path, HistoryAccess access, QString *error);

@@ -14,7 +14,7 @@ namespace {
 // One database file; every store is one IMMEDIATE transaction, so writers queue on SQLite's
 // write lock (waiting up to the busy timeout) and readers go on beside them (write-ahead log).
 // synchronous=FULL: each committed store is on the disk before the store reports success.
-struct SqliteBackend final : HistoryStore::Backend {
+struct SqliteBackend final : HistoryBackend {
     sqlite3 *connection = nullptr;
     QString path; // the file, as the URL names it
 
@@ -195,7 +195,7 @@ struct SqliteBackend final : HistoryStore::Backend {
 // program that changes the mode while another one holds the file "busy" at once, without its
 // busy timeout: such a program tries again until the timeout has passed.
 bool useWriteAheadLog(SqliteBackend &backend, QString *error) {
-    QDeadlineTimer deadline(HistoryStore::Backend::LockWaitSeconds * 1000);
+    QDeadlineTimer deadline(HistoryBackend::LockWaitSeconds * 1000);
     for (;;) {
         QSqlQuery q = backend.query();
         if (q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && q.next() &&
@@ -214,8 +214,8 @@ bool useWriteAheadLog(SqliteBackend &backend, QString *error) {
 
 } // namespace
 
-std::unique_ptr<HistoryStore::Backend>
-HistoryStore::Backend::openSqlite(const HistoryUrl &url, Access access, QString *error) {
+std::unique_ptr<HistoryBackend> HistoryBackend::openSqlite(const HistoryUrl &url,
+                                                           HistoryAccess access, QString *error) {
     auto backend = std::make_unique<SqliteBackend>();
     backend->path = url.sqlitePath;
     if (!backend->addConnection(QStringLiteral("QSQLITE"), QStringLiteral("libqt6sql6-sqlite"),
@@ -244,7 +244,7 @@ HistoryStore::Backend::openSqlite(const HistoryUrl &url, Access access, QString 
         return nullptr;
     }
     // Reading refuses every statement that would write.
-    if (access == Access::Read) {
+    if (access == HistoryAccess::Read) {
         if (!backend->exec(QStringLiteral("PRAGMA query_only = ON"), {}, error))
             return nullptr;
         return backend;

@@ -12,7 +12,7 @@
 // A transaction that rolls back unless it was committed.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(HistoryStore::Backend &backend)
+    explicit WriteTransaction(HistoryBackend &backend)
         : m_backend(backend) {}
     ~WriteTransaction() {
         if (m_open)
@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    HistoryStore::Backend &m_backend;
+    HistoryBackend &m_backend;
     bool m_open = false;
 };
 
@@ -42,7 +42,7 @@ struct RecordPlan {
 // The store of one download, within its transaction.
 class StoreSteps {
 public:
-    explicit StoreSteps(HistoryStore::Backend &backend)
+    explicit StoreSteps(HistoryBackend &backend)
         : m_backend(backend) {}
 
     // The device row of the analyser, or without its facts of the Bluetooth address, created
@@ -73,5 +73,5 @@ private:
     // Gives the analyser's records of this kind positions PositionStep apart, in their order.
     bool renumber(qint64 device, ArchiveKind kind, QString *error);
 
-    HistoryStore::Backend &m_backend;
+    HistoryBackend &m_backend;
 };

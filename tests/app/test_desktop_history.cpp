@@ -9,7 +9,7 @@
 #include "commands/history_texts.h"
 #include "decode/table_layouts.h"
 #include "history/history_store.h"
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 #include "link/standins/replay_transport.h"
 
 #include <QDialogButtonBox>

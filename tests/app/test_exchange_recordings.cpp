@@ -3,7 +3,7 @@
 #include "app_fixture.h"
 #include "commands/archive_read_command.h"
 #include "decode/table_layouts.h"
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 #include "link/standins/replay_transport.h"
 
 #include <QDir>

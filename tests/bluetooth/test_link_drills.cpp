@@ -15,7 +15,7 @@
 #include "link/ble/link.h"
 #include "link/ble/qt_le_device_layer.h"
 #include "link/qt_clock.h"
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 #include "link/standins/simulated_analyser.h"
 #include "link/virtual_clock.h"
 

@@ -3,7 +3,7 @@
 //     zuv_make_cli_replays <folder>
 // The files are kept in the repository; run this again only to change them on purpose.
 
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 #include "link/standins/simulated_analyser.h"
 
 #include <QFile>

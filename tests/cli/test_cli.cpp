@@ -1,7 +1,7 @@
 #include "cli_process.h"
 #include "file_size_limit.h"
+#include "link/replay_script.h"
 #include "link/standins/analyser_answers.h"
-#include "link/standins/replay_script.h"
 #include "program_output.h"
 #include "workbook_reader.h"
 

@@ -3,8 +3,8 @@
 #include "history/history_store.h"
 #include "history_databases.h"
 #include "history_samples.h"
+#include "link/replay_script.h"
 #include "link/standins/analyser_answers.h"
-#include "link/standins/replay_script.h"
 #include "link/standins/simulated_analyser.h"
 
 #include <QDir>

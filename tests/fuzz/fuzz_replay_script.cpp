@@ -4,7 +4,7 @@
 // notifications of another size parses to the same bytes; a header value written back reads
 // the same.
 #include "fuzz_check.h"
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 
 #include <QRegularExpression>
 

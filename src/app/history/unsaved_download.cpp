@@ -3,7 +3,7 @@
 #include "commands/archive_file_names.h"
 #include "commands/private_folder.h"
 #include "commands/recorded_download.h"
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "link/clock.h"
+#include "link/replay_script.h"
 #include "link/standins/notification_queue.h"
-#include "link/standins/replay_script.h"
 #include "link/transport.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "link/standins/exchange_recorder.h"
+#include "link/exchange_recorder.h"
 
 #include "link/exchange_engine.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 
 #include <QObject>
 #include <QString>

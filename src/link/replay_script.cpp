@@ -1,4 +1,4 @@
-#include "link/standins/replay_script.h"
+#include "link/replay_script.h"
 
 #include "decode/field_codecs.h"
 
