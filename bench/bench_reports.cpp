@@ -162,11 +162,11 @@ Timing measure(int runs, const std::function<bool()> &work) {
 }
 
 class NoProgress : public ExportProgress {
-    void setLabel1(const QString &) override {}
-    void setLabel2(const QString &) override {}
-    void setEdit1(const QString &) override {}
-    void setButton1(const QString &) override {}
-    void setPbFindDevices(int) override {}
+    void setTitle(const QString &) override {}
+    void setCaption(const QString &) override {}
+    void setCount(const QString &) override {}
+    void setButtonText(const QString &) override {}
+    void setProgressPosition(int) override {}
     void consoleLine(const QString &) override {}
 };
 

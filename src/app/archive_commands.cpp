@@ -62,7 +62,7 @@ void ArchiveCommands::readArchive(ArchiveKind kind) {
 void ArchiveCommands::fileError(const QString &message) {
     const bool waitUp = m_session.wait.isVisible();
     if (waitUp)
-        m_session.wait.setButton1(QStringLiteral("ЗАКРЫТЬ"));
+        m_session.wait.setButtonText(QStringLiteral("ЗАКРЫТЬ"));
     QWidget *over = waitUp ? QApplication::activeModalWidget() : nullptr;
     m_prompts.warning(over ? over : m_mainWindow, message);
 }
@@ -71,7 +71,7 @@ void ArchiveCommands::fileError(const QString &message) {
 // window's button now closes the window instead of promising to stop the read.
 void ArchiveCommands::linkLost() {
     if (m_session.wait.isVisible())
-        m_session.wait.setButton1(QStringLiteral("ЗАКРЫТЬ"));
+        m_session.wait.setButtonText(QStringLiteral("ЗАКРЫТЬ"));
 }
 
 // The window closes on the engine's next idle tick. With the link gone its tick no longer runs,

@@ -59,7 +59,7 @@ bool ArchiveReadCommand::readArchive(ArchiveKind kind, const QString &csvPath, Q
                            : QStringLiteral("Считано измерений - "),
                     QStringLiteral("0"), QStringLiteral("Прервать чтение..."));
     m_archive.WaitModal = true;
-    m_wait.FormCreate();
+    m_wait.reinitialise();
     return true;
 }
 

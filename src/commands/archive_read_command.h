@@ -12,10 +12,9 @@ class ProgressBar;
 class Session;
 class WaitModel;
 
-// The archive command of both front ends (the desktop half is the main window's Button2Click and
-// Button4Click): the event or measurement archive read into its table and, record by record,
-// into a CSV file, with the progress window's texts. It ends when the session reports the end of
-// the archive read.
+// The archive command of both front ends: the event or measurement archive read into its table
+// and, record by record, into a CSV file, with the progress window's texts. It ends when the
+// session reports the end of the archive read.
 class ArchiveReadCommand : public QObject {
     Q_OBJECT
 public:

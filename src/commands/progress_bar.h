@@ -4,8 +4,8 @@
 
 #include <QObject>
 
-// The thin progress bar across the top of the main window (PbFindDevices, range 0 to 100) and
-// its animation timer tmAnimateFindDevices, which adds 5 per tick. The timer keeps the interval
+// The thin progress bar across the top of the main window (range 0 to 100) and its animation
+// timer tmAnimateFindDevices, which adds 5 per tick. The timer keeps the interval
 // it was last given: 20 ms as designed, 1600 ms after a reading command.
 class ProgressBar : public QObject {
     Q_OBJECT

@@ -42,11 +42,11 @@ ReadAllCommand::ReadAllCommand(Session &session, QObject *parent)
     connect(&session, &Session::linkLost, this, &ReadAllCommand::linkLost);
 
     // The export's progress goes to the same window, bar and console as the read's.
-    connect(&m_job, &ExportJob::label1Changed, &m_wait, &WaitModel::setLabel1);
-    connect(&m_job, &ExportJob::label2Changed, &m_wait, &WaitModel::setLabel2);
-    connect(&m_job, &ExportJob::edit1Changed, &m_wait, &WaitModel::setEdit1);
-    connect(&m_job, &ExportJob::button1Changed, &m_wait, &WaitModel::setButton1);
-    connect(&m_job, &ExportJob::pbFindDevicesChanged, &m_progress, &ProgressBar::setPosition);
+    connect(&m_job, &ExportJob::titleChanged, &m_wait, &WaitModel::setTitle);
+    connect(&m_job, &ExportJob::captionChanged, &m_wait, &WaitModel::setCaption);
+    connect(&m_job, &ExportJob::countChanged, &m_wait, &WaitModel::setCount);
+    connect(&m_job, &ExportJob::buttonTextChanged, &m_wait, &WaitModel::setButtonText);
+    connect(&m_job, &ExportJob::progressPositionChanged, &m_progress, &ProgressBar::setPosition);
     connect(&m_job, &ExportJob::consoleLine, &m_log, &ConsoleLog::append);
     connect(&m_job, &ExportJob::finished, this, &ReadAllCommand::exportFinished);
 }
@@ -79,16 +79,16 @@ bool ReadAllCommand::start(const Request &request) {
     m_progress.setPosition(0);
     m_progress.startAnimation(AnimationMs);
 
-    m_wait.setLabel1(QStringLiteral("Идет считывание всех данных..."));
-    m_wait.setButton1(QStringLiteral("Прервать чтение..."));
-    m_wait.FormCreate();
+    m_wait.setTitle(QStringLiteral("Идет считывание всех данных..."));
+    m_wait.setButtonText(QStringLiteral("Прервать чтение..."));
+    m_wait.reinitialise();
     m_wait.show();
     emit started();
 
     // Step 1 of 3: the main data. The operator's stop does not end it.
     m_step = Step::MainData;
-    m_wait.setLabel2(QStringLiteral("Шаг: 1 из 3 (Основные данные)"));
-    m_wait.setEdit1(QString());
+    m_wait.setCaption(QStringLiteral("Шаг: 1 из 3 (Основные данные)"));
+    m_wait.setCount(QString());
     m_progress.setPosition(5);
     m_session.engine.setNextState(StateMainData);
     return true;
@@ -137,9 +137,9 @@ void ReadAllCommand::afterPause() {
 // Step 2 of 3: the event archive. The main data are not stopped by the operator, so the
 // reading goes on to the events whatever was pressed.
 void ReadAllCommand::startEvents() {
-    m_wait.setLabel1(QStringLiteral("Идет считывание событий..."));
-    m_wait.setLabel2(QStringLiteral("Шаг: 2 из 3 (События)"));
-    m_wait.setEdit1(QStringLiteral("0"));
+    m_wait.setTitle(QStringLiteral("Идет считывание событий..."));
+    m_wait.setCaption(QStringLiteral("Шаг: 2 из 3 (События)"));
+    m_wait.setCount(QStringLiteral("0"));
     m_session.emptyArchive(ArchiveKind::Events);
     m_step = Step::BeforeEvents;
     pause(BeforeEventsMs);
@@ -148,9 +148,9 @@ void ReadAllCommand::startEvents() {
 // Step 3 of 3: the measurement archive, unless the operator's stop ended the events. The table
 // is emptied even then, so that the file never carries an earlier read's measurements.
 void ReadAllCommand::startMeasurements(bool stopped) {
-    m_wait.setLabel1(QStringLiteral("Идет считывание измерений..."));
-    m_wait.setLabel2(QStringLiteral("Шаг: 3 из 3 (Архив измерений)"));
-    m_wait.setEdit1(QStringLiteral("0"));
+    m_wait.setTitle(QStringLiteral("Идет считывание измерений..."));
+    m_wait.setCaption(QStringLiteral("Шаг: 3 из 3 (Архив измерений)"));
+    m_wait.setCount(QStringLiteral("0"));
     m_session.emptyArchive(ArchiveKind::Measurements);
     if (stopped) {
         startExport();
@@ -189,8 +189,8 @@ void ReadAllCommand::archiveEnded(ArchiveKind kind, ArchiveEnd how) {
     } else if (m_step == Step::Measurements && kind == ArchiveKind::Measurements) {
         m_log.append(QStringLiteral("Архив измерений считан в StringGrid."));
         m_progress.setPosition(100);
-        m_wait.setLabel1(QStringLiteral("Чтение завершено!"));
-        m_wait.setButton1(QStringLiteral("Готово"));
+        m_wait.setTitle(QStringLiteral("Чтение завершено!"));
+        m_wait.setButtonText(QStringLiteral("Готово"));
         startExport();
     }
 }

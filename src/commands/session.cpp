@@ -120,7 +120,7 @@ ArchiveBlock Session::archiveAnswer(int readState, QByteArrayView answer) {
         return ArchiveBlock::Failed;
     if (!answer.isEmpty()) {
         archive.RecordsRead += block.recordsStored;
-        wait.setEdit1(QString::number(archive.RecordsRead));
+        wait.setCount(QString::number(archive.RecordsRead));
     }
     if (block.truncated) {
         log.append(QStringLiteral("Блок архива пришёл не полностью, его недостающие записи не "

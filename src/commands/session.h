@@ -53,8 +53,8 @@ public:
     // Stops the exchange where it is (the front end is done with the analyser).
     void stopExchange() { engine.stopExchange(); }
 
-    // The main-data command (the main window's Button3Click): logs "Отправлен запрос", asks the
-    // engine for state 30, puts the bar at 0 and animates it every 1600 ms.
+    // The main-data command: logs "Отправлен запрос", asks the engine for state 30, puts the bar
+    // at 0 and animates it every 1600 ms.
     void readMainData();
 
     // Empties the archive's table down to its header row and zeroes the record counter.

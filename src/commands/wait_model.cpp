@@ -4,36 +4,36 @@ WaitModel::WaitModel(ArchiveState &state, QObject *parent)
     : QObject(parent)
     , m_state(state) {}
 
-void WaitModel::setTexts(const QString &label1, const QString &label2, const QString &edit1,
-                         const QString &button1) {
-    m_label1 = label1;
-    m_label2 = label2;
-    m_edit1 = edit1;
-    m_button1 = button1;
+void WaitModel::setTexts(const QString &title, const QString &caption, const QString &count,
+                         const QString &buttonText) {
+    m_title = title;
+    m_caption = caption;
+    m_count = count;
+    m_buttonText = buttonText;
     emit changed();
 }
 
-void WaitModel::setLabel1(const QString &text) {
-    m_label1 = text;
+void WaitModel::setTitle(const QString &text) {
+    m_title = text;
     emit changed();
 }
 
-void WaitModel::setLabel2(const QString &text) {
-    m_label2 = text;
+void WaitModel::setCaption(const QString &text) {
+    m_caption = text;
     emit changed();
 }
 
-void WaitModel::setEdit1(const QString &text) {
-    m_edit1 = text;
+void WaitModel::setCount(const QString &text) {
+    m_count = text;
     emit changed();
 }
 
-void WaitModel::setButton1(const QString &text) {
-    m_button1 = text;
+void WaitModel::setButtonText(const QString &text) {
+    m_buttonText = text;
     emit changed();
 }
 
-void WaitModel::FormCreate() {
+void WaitModel::reinitialise() {
     m_state.StopRequested = false;
     setButtonActive(true);
     if (m_visible) {
@@ -49,19 +49,19 @@ void WaitModel::setButtonActive(bool active) {
     emit changed();
 }
 
-void WaitModel::Button1Click() {
+void WaitModel::requestStop() {
     if (!m_buttonActive)
         return;
     m_state.StopRequested = true;
-    setButton1(QStringLiteral(" Закрытие....."));
+    setButtonText(QStringLiteral(" Закрытие....."));
     emit stopRequested();
 }
 
 void WaitModel::showFinished(ArchiveKind kind) {
-    m_label1 = QStringLiteral("Считывание завершено...");
-    m_label2 = kind == ArchiveKind::Events ? QStringLiteral("Считано событий - ")
-                                           : QStringLiteral("Считано измерений - ");
-    m_button1 = QStringLiteral("ЗАКРЫТЬ");
+    m_title = QStringLiteral("Считывание завершено...");
+    m_caption = kind == ArchiveKind::Events ? QStringLiteral("Считано событий - ")
+                                            : QStringLiteral("Считано измерений - ");
+    m_buttonText = QStringLiteral("ЗАКРЫТЬ");
     emit changed();
 }
 

@@ -6,33 +6,33 @@
 #include <QObject>
 #include <QString>
 
-// What the progress window (TWait) shows and whether it is up: its title line Label1, the
-// caption Label2, the counter Edit1 and the button Button1. The archive commands, the engine
-// and the decoders drive this model; the window only mirrors it and forwards its button.
+// What the progress window shows and whether it is up: its title line, the caption, the counter
+// and the text of its button. The archive commands, the engine and the decoders drive this
+// model; the window only mirrors it and forwards its button.
 class WaitModel : public QObject {
     Q_OBJECT
 public:
     explicit WaitModel(ArchiveState &state, QObject *parent = nullptr);
 
-    QString label1() const { return m_label1; }
-    QString label2() const { return m_label2; }
-    QString edit1() const { return m_edit1; }
-    QString button1() const { return m_button1; }
+    QString title() const { return m_title; }
+    QString caption() const { return m_caption; }
+    QString count() const { return m_count; }
+    QString buttonText() const { return m_buttonText; }
     bool isVisible() const { return m_visible; }
 
-    void setTexts(const QString &label1, const QString &label2, const QString &edit1,
-                  const QString &button1);
-    void setLabel1(const QString &text);
-    void setLabel2(const QString &text);
-    void setEdit1(const QString &text);
-    void setButton1(const QString &text);
+    void setTexts(const QString &title, const QString &caption, const QString &count,
+                  const QString &buttonText);
+    void setTitle(const QString &text);
+    void setCaption(const QString &text);
+    void setCount(const QString &text);
+    void setButtonText(const QString &text);
 
     // Re-initialises the window before each use: clears StopRequested, makes the button usable
     // and hides the window.
-    void FormCreate();
+    void reinitialise();
     // The operator's abort or close request; the window closes on the engine's next idle tick.
     // Ignored while the button is inactive.
-    void Button1Click();
+    void requestStop();
     // While an export writes its file the button does nothing, and the window shows it disabled.
     void setButtonActive(bool active);
     bool isButtonActive() const { return m_buttonActive; }
@@ -55,10 +55,11 @@ signals:
 
 private:
     ArchiveState &m_state;
-    QString m_label1 = QStringLiteral("Label1");
-    QString m_label2 = QStringLiteral("Label2");
-    QString m_edit1 = QStringLiteral("Edit1");
-    QString m_button1 = QStringLiteral("Button1");
+    // Until a command sets them, the texts are the window's designed ones: its widgets' names.
+    QString m_title = QStringLiteral("Label1");
+    QString m_caption = QStringLiteral("Label2");
+    QString m_count = QStringLiteral("Edit1");
+    QString m_buttonText = QStringLiteral("Button1");
     bool m_visible = false;
     bool m_modal = false;
     bool m_buttonActive = true;

@@ -14,12 +14,12 @@ public:
     explicit PostedProgress(ExportJob *job)
         : m_job(job) {}
 
-    void setLabel1(const QString &text) override { post(&ExportJob::label1Changed, text); }
-    void setLabel2(const QString &text) override { post(&ExportJob::label2Changed, text); }
-    void setEdit1(const QString &text) override { post(&ExportJob::edit1Changed, text); }
-    void setButton1(const QString &text) override { post(&ExportJob::button1Changed, text); }
-    void setPbFindDevices(int position) override {
-        post(&ExportJob::pbFindDevicesChanged, position);
+    void setTitle(const QString &text) override { post(&ExportJob::titleChanged, text); }
+    void setCaption(const QString &text) override { post(&ExportJob::captionChanged, text); }
+    void setCount(const QString &text) override { post(&ExportJob::countChanged, text); }
+    void setButtonText(const QString &text) override { post(&ExportJob::buttonTextChanged, text); }
+    void setProgressPosition(int position) override {
+        post(&ExportJob::progressPositionChanged, position);
     }
     void consoleLine(const QString &line) override { post(&ExportJob::consoleLine, line); }
 

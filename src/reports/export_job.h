@@ -33,11 +33,11 @@ public:
     bool isRunning() const { return bool(m_worker); }
 
 signals:
-    void label1Changed(const QString &text);
-    void label2Changed(const QString &text);
-    void edit1Changed(const QString &text);
-    void button1Changed(const QString &text);
-    void pbFindDevicesChanged(int position);
+    void titleChanged(const QString &text);
+    void captionChanged(const QString &text);
+    void countChanged(const QString &text);
+    void buttonTextChanged(const QString &text);
+    void progressPositionChanged(int position);
     void consoleLine(const QString &line);
     // The export has ended; on failure message is the message box's text.
     void finished(bool succeeded, const QString &message);

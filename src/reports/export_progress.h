@@ -2,19 +2,19 @@
 
 #include <QString>
 
-// Where an export reports how it is getting on: the progress window's texts (title line Label1,
-// caption Label2, counter Edit1, button Button1), the main window's progress bar PbFindDevices
-// (0 to 100) and the log console. The exports call it at the steps the operators know from the
-// progress window; the command layer forwards the calls to the window's and the bar's models.
+// Where an export reports how it is getting on: the progress window's texts (its title line,
+// caption, counter and button text), the position of the main window's progress bar (0 to 100)
+// and the log console. The exports call it at the steps the operators know from the progress
+// window; the command layer forwards the calls to the window's and the bar's models.
 class ExportProgress {
 public:
     virtual ~ExportProgress() = default;
 
-    virtual void setLabel1(const QString &text) = 0;
-    virtual void setLabel2(const QString &text) = 0;
-    virtual void setEdit1(const QString &text) = 0;
-    virtual void setButton1(const QString &text) = 0;
-    virtual void setPbFindDevices(int position) = 0;
+    virtual void setTitle(const QString &text) = 0;
+    virtual void setCaption(const QString &text) = 0;
+    virtual void setCount(const QString &text) = 0;
+    virtual void setButtonText(const QString &text) = 0;
+    virtual void setProgressPosition(int position) = 0;
     virtual void consoleLine(const QString &line) = 0;
 };
 

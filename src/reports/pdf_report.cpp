@@ -389,7 +389,7 @@ ExportOutcome exportReport(const ReportSnapshot &snapshot, const QString &fileNa
         return {false, ReportFailedText.arg(reason)};
     }
     progress.consoleLine(QStringLiteral("Данные успешно экспортированы в PDF файл: ") + fileName);
-    progress.setLabel1(QStringLiteral("Экспорт в PDF завершен!"));
-    progress.setButton1(QStringLiteral("Закрытие..."));
+    progress.setTitle(QStringLiteral("Экспорт в PDF завершен!"));
+    progress.setButtonText(QStringLiteral("Закрытие..."));
     return {true, {}};
 }

@@ -55,7 +55,7 @@ struct ReportSnapshot {
     GridTexts OsnData;
     GridTexts AlarmTable;
     GridTexts ArhivData;
-    QString device; // the device box's text (CbDevices)
+    QString device; // the device box's text
     OperatorDetails user;
     QDateTime madeAt; // the time of the report
     QLocale locale;   // for the short date and long time formats

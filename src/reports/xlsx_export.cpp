@@ -227,10 +227,10 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
     }
     if (failed(WriteOsnDataToExcel(sheets[0], snapshot.OsnPribor, snapshot.OsnData)))
         return false;
-    progress.setPbFindDevices(33);
+    progress.setProgressPosition(33);
     if (failed(writeGrid(sheets[1], snapshot.AlarmTable, 0)))
         return false;
-    progress.setPbFindDevices(66);
+    progress.setProgressPosition(66);
     if (failed(writeGrid(sheets[2], snapshot.ArhivData, 0)))
         return false;
     for (std::size_t i = 0; i < snapshot.extraTables.size(); ++i) {
@@ -241,7 +241,7 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
         if (!rowsWritten(sheets[i], names[qsizetype(i)], reason))
             return false;
     }
-    progress.setPbFindDevices(90);
+    progress.setProgressPosition(90);
     closeTemporaryFiles.dismiss();
     if (!hasText(snapshot.AlarmTable))
         closeTemporaryFile(sheets[1]);
@@ -276,18 +276,18 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
 
 ExportOutcome exportWorkbook(const ReportSnapshot &snapshot, const QString &target,
                              ExportProgress &progress) {
-    progress.setLabel1(QStringLiteral("Идет экспорт в Excel..."));
-    progress.setLabel2({});
-    progress.setEdit1({});
-    progress.setPbFindDevices(0);
+    progress.setTitle(QStringLiteral("Идет экспорт в Excel..."));
+    progress.setCaption({});
+    progress.setCount({});
+    progress.setProgressPosition(0);
     QString reason;
     if (!writeWorkbook(snapshot, target, progress, &reason)) {
         progress.consoleLine(QStringLiteral("Ошибка при экспорте в Excel (OLE): ") + reason);
         return {false, WorkbookFailedText.arg(reason)};
     }
     progress.consoleLine(QStringLiteral("Данные успешно экспортированы в Excel файл: ") + target);
-    progress.setPbFindDevices(100);
-    progress.setLabel1(QStringLiteral("Экспорт завершен!"));
-    progress.setButton1(QStringLiteral("Закрытие..."));
+    progress.setProgressPosition(100);
+    progress.setTitle(QStringLiteral("Экспорт завершен!"));
+    progress.setButtonText(QStringLiteral("Закрытие..."));
     return {true, {}};
 }

@@ -247,7 +247,7 @@ void TestArchiveCommands::progressWindowLayout() {
 // centred over the main window, leaves the main window usable, and goes when the model closes.
 void TestArchiveCommands::shownWithoutModalLoop() {
     Bench bench;
-    bench.session.wait.FormCreate();
+    bench.session.wait.reinitialise();
     bench.session.wait.show();
     QVERIFY(bench.wait.isVisible());
     QVERIFY(!bench.wait.isModal());
@@ -524,7 +524,7 @@ void TestArchiveCommands::secondReadStartsFromEmptyTable() {
     const QString csv = bench.path(QStringLiteral("m.csv"));
     bench.prompts.answer = csv;
     bench.onRound = [&] {
-        if (bench.session.wait.button1() == QStringLiteral("ЗАКРЫТЬ"))
+        if (bench.session.wait.buttonText() == QStringLiteral("ЗАКРЫТЬ"))
             bench.pressWaitButton();
     };
     bench.run(ArchiveKind::Measurements);
@@ -716,7 +716,7 @@ void TestArchiveCommands::longArchiveKeepsWindowResponsive() {
             counters << shown;
     });
     bench.onRound = [&] {
-        if (bench.session.wait.button1() == QStringLiteral("ЗАКРЫТЬ"))
+        if (bench.session.wait.buttonText() == QStringLiteral("ЗАКРЫТЬ"))
             bench.pressWaitButton();
     };
     QElapsedTimer elapsed;
@@ -761,7 +761,7 @@ void TestArchiveCommands::fromTheMainWindow() {
     pump.onRound = [&] {
         if (wait.isVisible() && offCentre == QPoint(-1, -1))
             offCentre = wait.frameGeometry().center() - form.frameGeometry().center();
-        if (app.session.wait.button1() == QStringLiteral("ЗАКРЫТЬ"))
+        if (app.session.wait.buttonText() == QStringLiteral("ЗАКРЫТЬ"))
             QTest::mouseClick(wait.findChild<QPushButton *>("Button1"), Qt::LeftButton);
     };
     pump.start();

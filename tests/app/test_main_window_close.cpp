@@ -168,11 +168,11 @@ void TestMainWindowClose::refusedWhileReadAllRuns() {
                 QStringLiteral("Основные данные считаны в StringGrids."));
         },
         [&] {
-            return session.wait.label2() == QStringLiteral("Шаг: 2 из 3 (События)") &&
+            return session.wait.caption() == QStringLiteral("Шаг: 2 из 3 (События)") &&
                    session.archive.RecordsRead > 0;
         },
         [&] {
-            return session.wait.label2() == QStringLiteral("Шаг: 3 из 3 (Архив измерений)") &&
+            return session.wait.caption() == QStringLiteral("Шаг: 3 из 3 (Архив измерений)") &&
                    session.archive.RecordsRead > 0;
         },
         [] { return false; },

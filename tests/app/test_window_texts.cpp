@@ -164,7 +164,7 @@ void TestWindowTexts::everyCaptionFitsItsBox() {
     });
     p.prompts.answer = p.settingsDir.filePath(QStringLiteral("events.csv"));
     QTimer::singleShot(0, &p.wait, [&] {
-        while (p.wait.isVisible() && p.session.wait.button1() != u"ЗАКРЫТЬ")
+        while (p.wait.isVisible() && p.session.wait.buttonText() != u"ЗАКРЫТЬ")
             p.clock.advance(ExchangeEngine::TickMs);
         QTest::mouseClick(p.wait.findChild<QPushButton *>(QStringLiteral("Button1")),
                           Qt::LeftButton);

@@ -93,9 +93,9 @@ struct ButtonState {
 void checkState(const Link &link, const ButtonState &s) {
     QCOMPARE(link.Connected, s.connected);
     QCOMPARE(link.LinkReady, s.ready);
-    QCOMPARE(link.button1Enabled(), s.button1);
+    QCOMPARE(link.connectEnabled(), s.button1);
     QCOMPARE(link.commandsEnabled(), s.commands);
-    QCOMPARE(link.bluet1Enabled(), s.bluet1);
+    QCOMPARE(link.searchEnabled(), s.bluet1);
 }
 
 } // namespace
@@ -165,7 +165,7 @@ void TestLink::listFilter() {
 
     QCOMPARE(f.link.deviceNames(), listed);
     QCOMPARE(f.link.deviceText(), listed.isEmpty() ? QStringLiteral("-") : listed.first());
-    QCOMPARE(f.link.button1Enabled(), !listed.isEmpty());
+    QCOMPARE(f.link.connectEnabled(), !listed.isEmpty());
     QCOMPARE(f.progress.position(), 100);
     QVERIFY(!f.progress.isAnimating());
     QVERIFY(f.log.lines().isEmpty());
@@ -265,7 +265,7 @@ void TestLink::disconnectEmptiesTables() {
     f.engine.ReadState = ExchangeEngine::StateEventArchive;
     f.engine.RequestSent = 1;
     f.engine.setNextState(ExchangeEngine::StateMainData);
-    QSignalSpy firstPage(&f.link, &Link::showFirstPage);
+    QSignalSpy firstPage(&f.link, &Link::showMainData);
     const qsizetype before = f.log.lines().size();
 
     f.link.disconnectFromDevice();
@@ -327,7 +327,7 @@ void TestLink::connectWaitsWithButtonAndMovesBar() {
     f.scan({{QStringLiteral("ZUV-01"), QStringLiteral("AA")}});
     f.link.connectTo(QStringLiteral("ZUV-01"));
     QVERIFY(f.link.isConnecting());
-    QVERIFY(!f.link.button1Enabled());
+    QVERIFY(!f.link.connectEnabled());
     QCOMPARE(f.progress.position(), 0);
     QVERIFY(f.progress.isAnimating());
     f.clock.advance(1000);
@@ -342,7 +342,7 @@ void TestLink::connectWaitsWithButtonAndMovesBar() {
     else
         emit f.layer.linkDropped(QStringLiteral("ошибка Bluetooth"));
     QVERIFY(!f.link.isConnecting());
-    QVERIFY(f.link.button1Enabled()); // to disconnect, or to try again
+    QVERIFY(f.link.connectEnabled()); // to disconnect, or to try again
     QCOMPARE(f.progress.position(), 100);
     QVERIFY(!f.progress.isAnimating());
 }

@@ -201,7 +201,7 @@ void TestLinkBluez::listFilter() {
                                                  "ZUV-NOSVC", "ZUV-MUTE", "ZUV-DROP", "ZUV-CUT",
                                                  "ZUV-REFUSE", "ZUV-NOWRITE", "ZUV-PACED"}));
     QCOMPARE(m_link->deviceText(), QStringLiteral("ZUV-0815"));
-    QVERIFY(m_link->button1Enabled());
+    QVERIFY(m_link->connectEnabled());
 }
 
 void TestLinkBluez::sameNameUsesLaterDevice() {
@@ -223,7 +223,7 @@ void TestLinkBluez::deviceWithoutService() {
     QVERIFY(!m_link->LinkReady);
     QVERIFY(!m_link->commandsEnabled());
     disconnect();
-    QVERIFY(!m_link->button1Enabled());
+    QVERIFY(!m_link->connectEnabled());
 }
 
 void TestLinkBluez::reversedIdentifiersMainData() {
@@ -315,8 +315,8 @@ void TestLinkBluez::connectTimeout() {
     QCOMPARE(m_session->log.lines().last(),
              QStringLiteral("ZUV-MUTE не отвечает 10 с, связь не установлена"));
     QCOMPARE(told.size(), 1);
-    QVERIFY(m_link->button1Enabled());
-    QVERIFY(m_link->bluet1Enabled());
+    QVERIFY(m_link->connectEnabled());
+    QVERIFY(m_link->searchEnabled());
 }
 
 void TestLinkBluez::linkLostMidArchive() {
@@ -328,7 +328,7 @@ void TestLinkBluez::linkLostMidArchive() {
     QVERIFY(lost.wait(10000));
     QVERIFY(!m_link->Connected);
     QVERIFY(!m_link->commandsEnabled());
-    QVERIFY(m_link->button1Enabled());
+    QVERIFY(m_link->connectEnabled());
     QVERIFY(!m_session->engine.isTicking());
     QVERIFY(m_session->log.lines().last().startsWith(
         QStringLiteral("Связь с газоанализатором ZUV-DROP потеряна")));

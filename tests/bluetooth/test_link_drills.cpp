@@ -201,7 +201,7 @@ void TestLinkDrills::cycles() {
         }
         // Back where a search starts from, and nothing left behind on either side.
         QVERIFY2(!m_link->Connected && !m_link->LinkReady && !m_link->isConnecting() &&
-                     m_link->bluet1Enabled() && !m_session->engine.isTicking(),
+                     m_link->searchEnabled() && !m_session->engine.isTicking(),
                  qPrintable(what));
         QTRY_COMPARE_WITH_TIMEOUT(
             m_bus.tell(QStringLiteral("state ") + drillDevice, QStringLiteral("state")),

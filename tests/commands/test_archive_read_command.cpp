@@ -57,10 +57,10 @@ void TestArchiveReadCommand::archiveCommandPreparesTheRead() {
     QCOMPARE(s.progress.animationInterval(), 1600);
     QVERIFY(s.progress.isAnimating());
     QCOMPARE(s.archive.RecordsRead, 0);
-    QCOMPARE(s.wait.label1(), QStringLiteral("Идет считывание измерений.."));
-    QCOMPARE(s.wait.label2(), QStringLiteral("Считано измерений - "));
-    QCOMPARE(s.wait.edit1(), QStringLiteral("0"));
-    QCOMPARE(s.wait.button1(), QStringLiteral("Прервать чтение..."));
+    QCOMPARE(s.wait.title(), QStringLiteral("Идет считывание измерений.."));
+    QCOMPARE(s.wait.caption(), QStringLiteral("Считано измерений - "));
+    QCOMPARE(s.wait.count(), QStringLiteral("0"));
+    QCOMPARE(s.wait.buttonText(), QStringLiteral("Прервать чтение..."));
     QVERIFY(s.archive.WaitModal);
     QVERIFY(!s.archive.StopRequested);
 }
@@ -92,8 +92,8 @@ void TestArchiveReadCommand::eventsGoToTableAndFile() {
     ArchiveReadCommand command(s);
     QStringList counts;
     connect(&s.wait, &WaitModel::changed, this, [&] {
-        if (counts.isEmpty() || counts.last() != s.wait.edit1())
-            counts.append(s.wait.edit1());
+        if (counts.isEmpty() || counts.last() != s.wait.count())
+            counts.append(s.wait.count());
     });
     const QString path = m_dir.filePath(QStringLiteral("e.csv"));
     QVERIFY(command.readArchive(ArchiveKind::Events, path, nullptr));
@@ -136,7 +136,7 @@ void TestArchiveReadCommand::appendFailureStopsAtTheRecord() {
     QCOMPARE(s.tables.AlarmTable.rows(), 1 + 21);
     QCOMPARE(s.tables.AlarmTable.cell(EventColumn::Number, 21), QStringLiteral("21"));
     QCOMPARE(s.archive.RecordsRead, 20);
-    QCOMPARE(s.wait.edit1(), QStringLiteral("20"));
+    QCOMPARE(s.wait.count(), QStringLiteral("20"));
     QCOMPARE(rig.transport->frames.size(), 2);
     QVERIFY(!s.archive.ArchiveDone && !s.archive.ArchiveAborted);
     QVERIFY(s.engine.isIdle());
@@ -155,7 +155,7 @@ void TestArchiveReadCommand::readAllWritesNoLines() {
 
     QCOMPARE(s.tables.AlarmTable.rows(), 1 + 23);
     QCOMPARE(s.archive.RecordsRead, 23);
-    QCOMPARE(s.wait.edit1(), QStringLiteral("23"));
+    QCOMPARE(s.wait.count(), QStringLiteral("23"));
     QCOMPARE(fileLines(path).size(), 2);
 }
 

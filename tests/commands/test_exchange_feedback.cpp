@@ -106,14 +106,14 @@ void TestExchangeFeedback::answerWindowWithoutAnswer() {
         QVERIFY(rig.answers.archiveAnswers[0].second.isEmpty());
         QCOMPARE(rig.ends, QList<ArchiveEnd>{ArchiveEnd::Complete});
         if (readAll) {
-            QCOMPARE(rig.wait.label1(), QStringLiteral("Label1"));
-            QCOMPARE(rig.wait.button1(), QStringLiteral("Button1"));
+            QCOMPARE(rig.wait.title(), QStringLiteral("Label1"));
+            QCOMPARE(rig.wait.buttonText(), QStringLiteral("Button1"));
             return;
         }
-        QCOMPARE(rig.wait.label1(), QStringLiteral("Считывание завершено..."));
-        QCOMPARE(rig.wait.label2(), state == 31 ? QStringLiteral("Считано событий - ")
-                                                : QStringLiteral("Считано измерений - "));
-        QCOMPARE(rig.wait.button1(), QStringLiteral("ЗАКРЫТЬ"));
+        QCOMPARE(rig.wait.title(), QStringLiteral("Считывание завершено..."));
+        QCOMPARE(rig.wait.caption(), state == 31 ? QStringLiteral("Считано событий - ")
+                                                 : QStringLiteral("Считано измерений - "));
+        QCOMPARE(rig.wait.buttonText(), QStringLiteral("ЗАКРЫТЬ"));
     }
 }
 
@@ -156,7 +156,7 @@ void TestExchangeFeedback::stopHonouredBetweenBlocksOnly() {
     rig.engine.setNextState(31);
     rig.clock.advance(20);
     rig.transport.notify(archiveBlock(records, 20).left(100));
-    rig.wait.Button1Click(); // the operator stops while the block is being collected
+    rig.wait.requestStop(); // the operator stops while the block is being collected
     rig.clock.advance(50);
     rig.transport.notify(archiveBlock(records, 20).mid(100));
     QVERIFY(rig.runUntilIdle());
@@ -166,7 +166,7 @@ void TestExchangeFeedback::stopHonouredBetweenBlocksOnly() {
     QCOMPARE(rig.transport.frames.size(), 1);
     QCOMPARE(rig.ends, QList<ArchiveEnd>{aborted ? ArchiveEnd::Aborted : ArchiveEnd::Complete});
     QCOMPARE(rig.progress.position(), 100);
-    QCOMPARE(rig.wait.label1(),
+    QCOMPARE(rig.wait.title(),
              aborted ? QStringLiteral("title") : QStringLiteral("Считывание завершено..."));
     QVERIFY(rig.wait.isVisible());
     rig.clock.advance(ExchangeEngine::TickMs);
@@ -187,7 +187,7 @@ void TestExchangeFeedback::failedBlockLeavesEngineIdle() {
     QCOMPARE(rig.transport.frames.size(), 1);
     QVERIFY(rig.engine.isIdle());
     QCOMPARE(rig.engine.RequestSent, 0);
-    QCOMPARE(rig.wait.label1(), QStringLiteral("Label1"));
+    QCOMPARE(rig.wait.title(), QStringLiteral("Label1"));
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended[0][1].value<ArchiveEnd>(), ArchiveEnd::Failed);
 

@@ -33,10 +33,10 @@ struct Rig {
         session.attachTransport(analyser);
         WaitModel &wait = session.wait;
         QObject::connect(&wait, &WaitModel::changed, &wait, [this] {
-            record(texts.label1, session.wait.label1());
-            record(texts.label2, session.wait.label2());
-            record(texts.edit1, session.wait.edit1());
-            record(texts.button1, session.wait.button1());
+            record(texts.label1, session.wait.title());
+            record(texts.label2, session.wait.caption());
+            record(texts.edit1, session.wait.count());
+            record(texts.button1, session.wait.buttonText());
         });
         QObject::connect(&session.progress, &ProgressBar::positionChanged, &session.progress,
                          [this](int position) { bar.append(position); });
@@ -356,9 +356,9 @@ void TestReadAllCommand::stop() {
     bool pressed = false;
     QVERIFY(rig.run(rig.request(Export::Workbook, QStringLiteral("stopped")), [&] {
         if (!pressed && rig.writes.size() == pressAtRequest) {
-            rig.session.wait.Button1Click();
+            rig.session.wait.requestStop();
             pressed = true;
-            QCOMPARE(rig.session.wait.button1(), QStringLiteral(" Закрытие....."));
+            QCOMPARE(rig.session.wait.buttonText(), QStringLiteral(" Закрытие....."));
         }
     }));
     QVERIFY(rig.exported && rig.complete);
@@ -384,7 +384,7 @@ void TestReadAllCommand::stopAfterAnArchiveCommandClosesTheWindow() {
     bool closedWhileReading = false;
     QVERIFY(rig.run(rig.request(Export::Workbook, QStringLiteral("modal")), [&] {
         if (!pressed && rig.writes.size() == 1) {
-            rig.session.wait.Button1Click();
+            rig.session.wait.requestStop();
             pressed = true;
         } else if (pressed && rig.exportStartedAt < 0 && !rig.session.wait.isVisible()) {
             closedWhileReading = true;
@@ -544,7 +544,7 @@ void TestReadAllCommand::archiveCommandWritesItsFileAgainAfterwards() {
     while (!rig.session.archive.ArchiveDone)
         rig.clock.advance(ExchangeEngine::TickMs);
     QCOMPARE(QFileInfo(csv).size(), afterCommand);
-    QCOMPARE(rig.session.wait.label1(), QStringLiteral("Считывание завершено..."));
+    QCOMPARE(rig.session.wait.title(), QStringLiteral("Считывание завершено..."));
 }
 
 QTEST_MAIN(TestReadAllCommand)

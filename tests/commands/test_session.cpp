@@ -137,7 +137,7 @@ void TestSession::incompleteArchiveToldInTheConsole() {
     QVERIFY2(told[0].contains(QString::number(recordsRead)), qPrintable(told[0]));
     QCOMPARE(truncated.size() + stopped.size(), 1);
     // The progress window's texts stay as for any complete read.
-    QCOMPARE(s.wait.label1(), QStringLiteral("Считывание завершено..."));
+    QCOMPARE(s.wait.title(), QStringLiteral("Считывание завершено..."));
 }
 
 QTEST_GUILESS_MAIN(TestSession)

@@ -182,8 +182,8 @@ void TestFileFaults::workbookFolderRemovedWhileWriting() {
     const QString target = QDir(folder).filePath(QStringLiteral("report.xlsx"));
     struct RemovingProgress : RecordingProgress {
         QString folder;
-        void setPbFindDevices(int position) override {
-            RecordingProgress::setPbFindDevices(position);
+        void setProgressPosition(int position) override {
+            RecordingProgress::setProgressPosition(position);
             if (position == 33)
                 QDir(folder).removeRecursively();
         }

@@ -73,11 +73,11 @@ inline bool folderIsEmpty(const QTemporaryDir &folder) {
 
 class ConsoleOnly : public ExportProgress {
 public:
-    void setLabel1(const QString &) override {}
-    void setLabel2(const QString &) override {}
-    void setEdit1(const QString &) override {}
-    void setButton1(const QString &) override {}
-    void setPbFindDevices(int) override {}
+    void setTitle(const QString &) override {}
+    void setCaption(const QString &) override {}
+    void setCount(const QString &) override {}
+    void setButtonText(const QString &) override {}
+    void setProgressPosition(int) override {}
     void consoleLine(const QString &line) override { lines.append(line); }
     QStringList lines;
 };

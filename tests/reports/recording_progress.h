@@ -10,11 +10,13 @@ class RecordingProgress : public ExportProgress {
 public:
     QStringList calls;
 
-    void setLabel1(const QString &text) override { calls << QStringLiteral("Label1: ") + text; }
-    void setLabel2(const QString &text) override { calls << QStringLiteral("Label2: ") + text; }
-    void setEdit1(const QString &text) override { calls << QStringLiteral("Edit1: ") + text; }
-    void setButton1(const QString &text) override { calls << QStringLiteral("Button1: ") + text; }
-    void setPbFindDevices(int position) override {
+    void setTitle(const QString &text) override { calls << QStringLiteral("Label1: ") + text; }
+    void setCaption(const QString &text) override { calls << QStringLiteral("Label2: ") + text; }
+    void setCount(const QString &text) override { calls << QStringLiteral("Edit1: ") + text; }
+    void setButtonText(const QString &text) override {
+        calls << QStringLiteral("Button1: ") + text;
+    }
+    void setProgressPosition(int position) override {
         calls << QStringLiteral("Bar: ") + QString::number(position);
     }
     void consoleLine(const QString &line) override { calls << QStringLiteral("Console: ") + line; }

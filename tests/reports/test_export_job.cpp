@@ -37,11 +37,12 @@ void TestExportJob::reportsArriveOnTheOwnersThreadInOrder() {
         offThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
         calls << call;
     };
-    connect(&job, &ExportJob::label1Changed, [&](const QString &t) { record("Label1: " + t); });
-    connect(&job, &ExportJob::label2Changed, [&](const QString &t) { record("Label2: " + t); });
-    connect(&job, &ExportJob::edit1Changed, [&](const QString &t) { record("Edit1: " + t); });
-    connect(&job, &ExportJob::button1Changed, [&](const QString &t) { record("Button1: " + t); });
-    connect(&job, &ExportJob::pbFindDevicesChanged,
+    connect(&job, &ExportJob::titleChanged, [&](const QString &t) { record("Label1: " + t); });
+    connect(&job, &ExportJob::captionChanged, [&](const QString &t) { record("Label2: " + t); });
+    connect(&job, &ExportJob::countChanged, [&](const QString &t) { record("Edit1: " + t); });
+    connect(&job, &ExportJob::buttonTextChanged,
+            [&](const QString &t) { record("Button1: " + t); });
+    connect(&job, &ExportJob::progressPositionChanged,
             [&](int position) { record("Bar: " + QString::number(position)); });
     connect(&job, &ExportJob::consoleLine, [&](const QString &t) { record("Console: " + t); });
     connect(&job, &ExportJob::finished, [&](bool ok, const QString &message) {
@@ -139,7 +140,7 @@ void TestExportJob::destroyedWhileRunning() {
     int delivered = 0;
     {
         ExportJob job;
-        connect(&job, &ExportJob::pbFindDevicesChanged, [&delivered] { ++delivered; });
+        connect(&job, &ExportJob::progressPositionChanged, [&delivered] { ++delivered; });
         QVERIFY(job.ExportToXLSX(snapshotOf(tables), target));
     }
     QCoreApplication::processEvents();

@@ -552,7 +552,7 @@ void TestPdfReport::reportOnAWorkerThread() {
     const QString pdf = path(QStringLiteral("worker.pdf"));
     ExportJob job;
     QSignalSpy finished(&job, &ExportJob::finished);
-    QSignalSpy label1(&job, &ExportJob::label1Changed);
+    QSignalSpy label1(&job, &ExportJob::titleChanged);
     QVERIFY(job.ExportToPDF(snapshotOf(tables), pdf));
     QVERIFY(finished.wait(60000));
     QCOMPARE(finished.first().at(0).toBool(), true);

@@ -39,7 +39,7 @@ void saveArchiveCommandScreenshots(const QString &folder) {
         if (moment == Reading && session.archive.RecordsRead == 20) {
             saveScreenAndWindow(wait, folder, QStringLiteral("wait-reading") + suffix);
             moment = Finished;
-        } else if (moment == Finished && session.wait.button1() == QStringLiteral("ЗАКРЫТЬ")) {
+        } else if (moment == Finished && session.wait.buttonText() == QStringLiteral("ЗАКРЫТЬ")) {
             saveScreenAndWindow(wait, folder, QStringLiteral("wait-finished") + suffix);
             wait.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
             saveScreenAndWindow(wait, folder, QStringLiteral("wait-closing") + suffix);

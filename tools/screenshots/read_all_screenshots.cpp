@@ -36,7 +36,7 @@ void saveReadAllScreenshots(const QString &folder) {
     };
     // The export's first texts come from its worker; the picture is taken as they show.
     QObject::connect(&app.session.wait, &WaitModel::changed, &wait, [&] {
-        if (app.session.wait.label1().startsWith(QStringLiteral("Идет экспорт")) &&
+        if (app.session.wait.title().startsWith(QStringLiteral("Идет экспорт")) &&
             !isSavingScreenshot())
             take(QStringLiteral("export"));
     });
@@ -54,7 +54,7 @@ void saveReadAllScreenshots(const QString &folder) {
         while (exporting.isEmpty()) {
             app.clock.advance(ExchangeEngine::TickMs);
             QApplication::processEvents();
-            const QString label2 = app.session.wait.label2();
+            const QString label2 = app.session.wait.caption();
             if (label2 != step) {
                 step = label2;
                 stepSince = app.clock.elapsedMs();

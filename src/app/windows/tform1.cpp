@@ -231,7 +231,7 @@ void TForm1::buildWindow() {
     connect(CbDevices, &QComboBox::currentIndexChanged, this, &TForm1::CbDevicesChange);
 
     connect(&m_link, &Link::stateChanged, this, &TForm1::mirrorLink);
-    connect(&m_link, &Link::showFirstPage, this, [this] { PageControl1->setCurrentIndex(0); });
+    connect(&m_link, &Link::showMainData, this, [this] { PageControl1->setCurrentIndex(0); });
     connect(&m_link, &Link::operatorMessage, this,
             [this](const QString &text) { m_prompts.warning(this, text); });
     connect(&m_session.progress, &ProgressBar::positionChanged, PbFindDevices,
@@ -287,11 +287,11 @@ void TForm1::mirrorLink() {
     // Connect until the link is ready, then disconnect.
     Button1->setText(m_link.LinkReady ? QStringLiteral("Разорвать связь")
                                       : QStringLiteral("Установить связь"));
-    Button1->setEnabled(m_link.button1Enabled());
+    Button1->setEnabled(m_link.connectEnabled());
     for (QPushButton *command : {Button2, Button3, Button4, Button5})
         command->setEnabled(m_link.commandsEnabled());
     fitUiFont({Button1, Button2, Button3, Button4, Button5, ButtonCharts}, 12);
-    Bluet1->setEnabled(m_link.bluet1Enabled());
+    Bluet1->setEnabled(m_link.searchEnabled());
 }
 
 void TForm1::Bluet1Click() {

@@ -58,9 +58,13 @@ public:
     // menu's entries are disabled.
     void setHistory(DesktopHistory *history);
 
+    // The search command: the link searches.
     void Bluet1Click();
+    // The device box's text changed: the link chooses that device.
     void CbDevicesChange();
+    // The connect button: the link connects, or disconnects while connected.
     void Button1Click();
+    // The event archive, the main data, the measurement archive and the read-all command.
     void Button2Click();
     void Button3Click();
     void Button4Click();

@@ -68,15 +68,15 @@ void TWait::FormCreate() {
 }
 
 void TWait::Button1Click() {
-    m_model.Button1Click();
+    m_model.requestStop();
 }
 
 void TWait::mirrorModel() {
-    Label1->setText(m_model.label1());
-    Label2->setText(m_model.label2());
+    Label1->setText(m_model.title());
+    Label2->setText(m_model.caption());
     Label2->adjustSize();
-    Edit1->setText(m_model.edit1());
-    Button1->setText(m_model.button1());
+    Edit1->setText(m_model.count());
+    Button1->setText(m_model.buttonText());
     Button1->setEnabled(m_model.isButtonActive());
     fitUiFont({Button1}, ControlPixels);
 }

@@ -14,6 +14,9 @@ class WaitModel;
 // request; the window never closes itself: the exchange engine closes it through the model on its
 // next idle tick. So the title bar has no buttons, and Esc and the window manager's close do
 // nothing while it is up.
+//
+// Label1 shows the model's title, Label2 its caption, Edit1 its count and Button1 its button
+// text; Button1Click is the model's stop request.
 class TWait : public QDialog {
     Q_OBJECT
 public:

@@ -56,7 +56,7 @@ void Link::DevicesDiscovered(const QList<LeDevice> &devices) {
         if (!device.name.contains(QLatin1String("ZUV"), Qt::CaseSensitive))
             continue;
         m_deviceNames.append(device.name);
-        m_button1Enabled = true;
+        m_connectEnabled = true;
         m_deviceText = m_deviceNames.constFirst();
     }
     emit busyEnded();
@@ -70,7 +70,7 @@ void Link::DevicesDiscovered(const QList<LeDevice> &devices) {
 
 void Link::chooseDevice(const QString &name) {
     m_deviceText = name;
-    m_button1Enabled = true;
+    m_connectEnabled = true;
     emit stateChanged();
 }
 
@@ -96,7 +96,7 @@ bool Link::connectTo(const QString &name) {
     Connected = true;
     m_step = Step::Connecting;
     m_connectTimer->start();
-    m_button1Enabled = false;
+    m_connectEnabled = false;
     emit busyStarted();
     emit stateChanged();
     m_layer.discoverServices(*CurrentDevice);
@@ -133,7 +133,7 @@ void Link::ServicesDiscovered(const QList<LeService> &services) {
         m_log.append(QStringLiteral("Не найдены службы HZ"));
         m_connectTimer->stop();
         m_step = Step::Done;
-        m_button1Enabled = true;
+        m_connectEnabled = true;
         emit busyEnded();
         emit stateChanged();
         return;
@@ -203,7 +203,7 @@ void Link::disconnectFromDevice() {
     setButtons(false, false, true);
     if (wasConnecting)
         emit busyEnded();
-    emit showFirstPage();
+    emit showMainData();
     emit disconnected();
 }
 
@@ -254,9 +254,9 @@ void Link::onAdapterProblem(const QString &text) {
     m_adapterProblem = text;
 }
 
-void Link::setButtons(bool button1, bool commands, bool bluet1) {
-    m_button1Enabled = button1;
+void Link::setButtons(bool connect, bool commands, bool search) {
+    m_connectEnabled = connect;
     m_commandsEnabled = commands;
-    m_bluet1Enabled = bluet1;
+    m_searchEnabled = search;
     emit stateChanged();
 }

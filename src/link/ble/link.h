@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
-// Search for analysers, connection and disconnection. Drives the device box (CbDevices), the
-// connect button (Button1), the command buttons (Button2..Button5) and the search command
-// (Bluet1) as models the window mirrors, and reports when the analyser's service is ready for
-// the exchange and when the link goes down.
+// Search for analysers, connection and disconnection. Keeps the state the window mirrors: the
+// device names found and the chosen one, and whether the connect button, the reading commands
+// and the search may be used. Reports when the analyser's service is ready for the exchange and
+// when the link goes down.
 //
 // Connecting runs in steps, each waiting for the device: connect and read the services, switch
 // on notifications of the write characteristic, then of the notify characteristic. The whole
@@ -33,18 +33,16 @@ public:
     Link(LeDeviceLayer &layer, ConsoleLog &log, Clock &clock, QObject *parent = nullptr);
     ~Link() override;
 
-    // Searches for analysers for ScanTimeMs (the window's Bluet1Click).
+    // Searches for analysers for ScanTimeMs.
     void search();
-    // The device box's text changed, typed or chosen from the list (the window's
-    // CbDevicesChange): the name to connect to.
+    // The device box's text changed, typed or chosen from the list: the name to connect to.
     void chooseDevice(const QString &name);
-    // Chooses the device of that name, as the device box would, and connects to it (the window's
-    // Button1Click while not connected). CurrentDevice is the last device of that name in the
-    // last scan, or stays the one chosen before when there is none; with neither, the console
-    // says so and false is returned. False, doing nothing, while connected.
+    // Chooses the device of that name, as the device box would, and connects to it.
+    // CurrentDevice is the last device of that name in the last scan, or stays the one chosen
+    // before when there is none; with neither, the console says so and false is returned. False,
+    // doing nothing, while connected.
     bool connectTo(const QString &name);
-    // Disconnects, or ends a connect under way (the window's Button1Click while connected); the
-    // tables are then cleared (disconnected()).
+    // Disconnects, or ends a connect under way; the tables are then cleared (disconnected()).
     void disconnectFromDevice();
 
     // End of a scan, with the devices found in scan order.
@@ -57,9 +55,9 @@ public:
     // The models the window mirrors.
     const QStringList &deviceNames() const { return m_deviceNames; }
     const QString &deviceText() const { return m_deviceText; }
-    bool button1Enabled() const { return m_button1Enabled; }
+    bool connectEnabled() const { return m_connectEnabled; }
     bool commandsEnabled() const { return m_commandsEnabled; }
-    bool bluet1Enabled() const { return m_bluet1Enabled; }
+    bool searchEnabled() const { return m_searchEnabled; }
     // Connected and the connect sequence has not finished yet.
     bool isConnecting() const;
 
@@ -71,7 +69,7 @@ public:
     std::optional<LeCharacteristic> RxCharacteristic;
 
 signals:
-    // The device box, a button or the search command changed.
+    // The device names, the chosen one or what may be used changed.
     void stateChanged();
     // A search or a connect began, and ended (found, ready, failed or timed out).
     void busyStarted();
@@ -83,8 +81,8 @@ signals:
     void down();
     // The operator disconnected; what was read is to be cleared away.
     void disconnected();
-    // The window goes back to the main-data page (after a disconnection).
-    void showFirstPage();
+    // After a disconnection the window goes back to the main data.
+    void showMainData();
     // Something the operator must know or act on (no adapter, a connect that failed, a lost link).
     void operatorMessage(const QString &text);
     // The analyser went away while connected; the tables keep what was read.
@@ -102,7 +100,7 @@ private:
     void onAdapterProblem(const QString &text);
     // Back to not connected after a failure: exchange stopped, tables untouched, connect enabled.
     void dropToNotConnected();
-    void setButtons(bool button1, bool commands, bool bluet1);
+    void setButtons(bool connect, bool commands, bool search);
 
     LeDeviceLayer &m_layer;
     ConsoleLog &m_log;
@@ -113,7 +111,7 @@ private:
     QStringList m_deviceNames;
     QString m_adapterProblem; // of the running scan, told to the operator if nothing is found
     QString m_deviceText = QStringLiteral("-");
-    bool m_button1Enabled = false;
+    bool m_connectEnabled = false;
     bool m_commandsEnabled = false;
-    bool m_bluet1Enabled = true;
+    bool m_searchEnabled = true;
 };
