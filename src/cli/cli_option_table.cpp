@@ -43,11 +43,12 @@ const QString datesOfRecordsOnly =
 const QString allOnly = QStringLiteral(
     "--xlsx, --pdf, --fio, --position, --department и --name относятся только к команде all");
 
-// The usage errors of a report's file, header texts and device text.
+// The usage errors of a report's file and header texts.
 const QList<CliRefusal> reportRefusals{{U::Main | U::Events | U::Measurements | U::Scan, allOnly},
                                        {historyButExport, notToHistory}};
-// The usage errors of what only a reading of an analyser uses (--record, --sim-…).
-const QList<CliRefusal> readingRefusals{{U::HistoryExport, notToHistoryExport},
+// What history refuses of a reading's options (--csv, --name, --record, --sim-…), in words that
+// tell export, which takes the report's options, from the other commands.
+const QList<CliRefusal> historyRefusals{{U::HistoryExport, notToHistoryExport},
                                         {historyButExport, notToHistory}};
 
 std::optional<int> parseCount(const QString &text, int max) {
@@ -327,20 +328,16 @@ const QList<CliOption> &cliOptionTable() {
          C::Files,
          {},
          setReplay},
-        {u"--csv",
-         u"ФАЙЛ",
-         U::Events | U::Measurements,
-         {{U::Main | U::All | U::Scan,
-           QStringLiteral("--csv относится только к командам events и measurements")},
-          {U::HistoryExport, notToHistoryExport},
-          {historyButExport, notToHistory}},
+        {u"--csv", u"ФАЙЛ", U::Events | U::Measurements,
+         QList<CliRefusal>{
+             {U::Main | U::All | U::Scan,
+              QStringLiteral("--csv относится только к командам events и measurements")}} +
+             historyRefusals,
          CliHelpSection::Parameters,
          QStringLiteral(
              "  --csv ФАЙЛ      записать архив ещё и в CSV-файл, как это делает программа\n"
              "                  (Windows-1251, строки CR LF); существующий файл заменяется\n"),
-         C::FilesOfType,
-         u"csv",
-         setCsv},
+         C::FilesOfType, u"csv", setCsv},
         {u"--xlsx", u"ФАЙЛ", U::All | U::HistoryExport, reportRefusals, CliHelpSection::Parameters,
          QStringLiteral(
              "  --xlsx ФАЙЛ     (all, history export) книга Excel; без «.xlsx» в имени файла\n"
@@ -383,9 +380,8 @@ const QList<CliOption> &cliOptionTable() {
         {u"--name",
          u"ТЕКСТ",
          U::All,
-         {{U::Main | U::Events | U::Measurements | U::Scan, allOnly},
-          {U::HistoryExport, notToHistoryExport},
-          {historyButExport, notToHistory}},
+         QList<CliRefusal>{{U::Main | U::Events | U::Measurements | U::Scan, allOnly}} +
+             historyRefusals,
          CliHelpSection::Parameters,
          QStringLiteral(
              "  --name ТЕКСТ    (all) имя прибора в отчёте и в строках консоли (иначе имя из\n"
@@ -474,7 +470,7 @@ const QList<CliOption> &cliOptionTable() {
          U::NoCommand | reading,
          QList<CliRefusal>{
              {U::Scan, QStringLiteral("--record записывает обмен при чтении, а не поиск")}} +
-             readingRefusals,
+             historyRefusals,
          CliHelpSection::Parameters,
          QStringLiteral(
              "  --record ФАЙЛ   записать каждый ответ прибора так, как он пришёл, в формате\n"
@@ -540,7 +536,7 @@ const QList<CliOption> &cliOptionTable() {
         {u"--sim-events",
          u"N",
          U::NoCommand | reading,
-         readingRefusals,
+         historyRefusals,
          CliHelpSection::Parameters,
          QStringLiteral("  --sim-events N        событий в архиве имитатора (0–65535)\n"),
          C::Nothing,
@@ -549,7 +545,7 @@ const QList<CliOption> &cliOptionTable() {
         {u"--sim-measurements",
          u"N",
          U::NoCommand | reading,
-         readingRefusals,
+         historyRefusals,
          CliHelpSection::Parameters,
          QStringLiteral("  --sim-measurements N  записей в архиве измерений имитатора (0–65535)\n"),
          C::Nothing,
@@ -558,7 +554,7 @@ const QList<CliOption> &cliOptionTable() {
         {u"--sim-channels",
          u"N",
          U::NoCommand | reading,
-         readingRefusals,
+         historyRefusals,
          CliHelpSection::Parameters,
          QStringLiteral("  --sim-channels N      каналов измерения имитатора (0–5)\n"),
          C::Nothing,

@@ -80,8 +80,10 @@ struct CliRefusal {
 // shares its help lines with the row before it (--to after --from) has none of its own.
 struct CliOption {
     QStringView name;
-    QStringView placeholder; // its value in the help and the synopsis; empty: a switch
-    CliUses uses;            // where the help and the completion offer it
+    QStringView placeholder; // what its value is (ФАЙЛ, ТЕКСТ); empty: a switch
+    // The commands it is meant for, where the completion offers it. Elsewhere one of the
+    // refusals names the usage error, or, where it does no harm, it is taken without effect.
+    CliUses uses;
     QList<CliRefusal> refusals;
     CliHelpSection section = CliHelpSection::Parameters;
     QString help; // its lines in --help, as printed
@@ -89,7 +91,7 @@ struct CliOption {
     QStringView completionWords;
     // Takes the option into the line with its value (unset for a switch, and when the line
     // ends or an option stands where the value belongs); returns the usage error, if any.
-    // None for the rows that only describe: a later row of an option, --help, --version.
+    // None for the rows that only describe: a later row of an option, -h, --help, --version.
     QString (*set)(CliLine &line, QStringView name, const std::optional<QString> &value) = nullptr;
 };
 

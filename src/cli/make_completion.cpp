@@ -45,21 +45,14 @@ template <typename Predicate> QStringList names(Predicate predicate) {
     return result;
 }
 
-// What an option's value is completed from: the first of its rows that says.
-CliCompletion completionOf(const QString &name) {
+// The row that says what an option's value is completed from (--device's is its second), or null
+// for a value typed by hand.
+const CliOption *completingRow(const QString &name) {
     for (const CliOption &option : cliOptionTable()) {
         if (option.name == name && option.completion != CliCompletion::Nothing)
-            return option.completion;
+            return &option;
     }
-    return CliCompletion::Nothing;
-}
-
-QString wordsOf(const QString &name) {
-    for (const CliOption &option : cliOptionTable()) {
-        if (option.name == name && !option.completionWords.isEmpty())
-            return option.completionWords.toString();
-    }
-    return {};
+    return nullptr;
 }
 
 QStringList optionsFor(CliUse use) {
@@ -67,8 +60,10 @@ QStringList optionsFor(CliUse use) {
 }
 
 // The `case $prev` arm of an option whose value is completed from something.
-QString valueArm(const QString &name, CliCompletion completion) {
-    switch (completion) {
+QString valueArm(const CliOption &option) {
+    const QString name = option.name.toString();
+    const QString words = option.completionWords.toString();
+    switch (option.completion) {
     case CliCompletion::Files:
         return QStringLiteral(
                    "        %1)\n            _filedir\n            return\n            ;;\n")
@@ -76,12 +71,12 @@ QString valueArm(const QString &name, CliCompletion completion) {
     case CliCompletion::FilesOfType:
         return QStringLiteral(
                    "        %1)\n            _filedir %2\n            return\n            ;;\n")
-            .arg(name, wordsOf(name));
+            .arg(name, words);
     case CliCompletion::Words:
         return QStringLiteral(
                    "        %1)\n            COMPREPLY=($(compgen -W '%2' -- \"$cur\"))\n"
                    "            return\n            ;;\n")
-            .arg(name, wordsOf(name));
+            .arg(name, words);
     case CliCompletion::HistoryUrl:
         return QStringLiteral(R"sh(        %1)
             if [[ $cur == sqlite:* ]]; then
@@ -167,11 +162,10 @@ QString bashCompletion() {
     QString valueArms;
     QStringList typedByHand;
     for (const QString &name : valued) {
-        if (const CliCompletion completion = completionOf(name);
-            completion == CliCompletion::Nothing)
-            typedByHand << name;
+        if (const CliOption *row = completingRow(name))
+            valueArms += valueArm(*row);
         else
-            valueArms += valueArm(name, completion);
+            typedByHand << name;
     }
 
     return QStringLiteral(
