@@ -81,10 +81,3 @@ struct CliParseResult {
 // Parses the arguments after the program name. Options may stand before or after the command.
 // historyVariable is the environment's ZUV_HISTORY: the history when --history is not given.
 CliParseResult parseCliArguments(const QStringList &arguments, const QString &historyVariable = {});
-
-// The command lines in brief, shown after a usage error.
-QString cliSynopsis();
-// The help text: the synopsis, commands, options, exit codes, the replay format and examples.
-QString cliUsage();
-// The answer to --version: the program's name and version.
-QString cliVersion();

@@ -3,6 +3,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
 #include "cli/cli_run.h"
+#include "cli/cli_usage.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -325,6 +325,8 @@ void TestCli::help() {
                                  "history import",
                                  "--from"})
             QVERIFY2(run.out.contains(QString::fromUtf8(word)), word);
+        // The help is put together from the option table: every line stays as written.
+        QCOMPARE(run.out, readText(dataFile(QStringLiteral("cli_help.ru.txt"))));
     }
 }
 

@@ -67,5 +67,24 @@ complete_line "zuvgaz-cli --simulate events --fa" "--fast --fast-settle"
 complete_line "zuvgaz-cli --simulate --sim-payload " "182 20 244"
 complete_line "zuvgaz-cli --simulate --sim-p" "--sim-payload --sim-per-interval"
 complete_line "zuvgaz-cli --simulate --fast-settle 20 --sim-interval 15 ev" "events"
+# Each command's own options; a value is never taken for the command.
+complete_line "zuvgaz-cli --" "--device --fast --fast-settle --help --history --log --record \
+--replay --sim-answer-ms --sim-channels --sim-events --sim-interval --sim-measurements \
+--sim-payload --sim-per-interval --simulate --tsv --version"
+complete_line "zuvgaz-cli --simulate main --" "--device --fast --fast-settle --history --log \
+--record --replay --sim-answer-ms --sim-channels --sim-events --sim-interval --sim-measurements \
+--sim-payload --sim-per-interval --simulate --tsv"
+complete_line "zuvgaz-cli --simulate events --" "--csv --device --fast --fast-settle --history \
+--log --record --replay --sim-answer-ms --sim-channels --sim-events --sim-interval \
+--sim-measurements --sim-payload --sim-per-interval --simulate --tsv"
+complete_line "zuvgaz-cli --simulate all --" "--department --device --fast --fast-settle --fio \
+--history --log --name --pdf --position --record --replay --sim-answer-ms --sim-channels \
+--sim-events --sim-interval --sim-measurements --sim-payload --sim-per-interval --simulate --tsv \
+--xlsx"
+complete_line "zuvgaz-cli --simulate scan --t" ""
+complete_line "zuvgaz-cli --simulate all --fio " ""
+complete_line "zuvgaz-cli --fio A --simulate m" "main measurements"
+complete_line "zuvgaz-cli --simulate --record rec" "recording.replay"
+complete_line "zuvgaz-cli --history sqlite:h.sqlite history init --" ""
 
 [[ $failures -eq 0 ]] || { echo "$failures failed"; exit 1; }
