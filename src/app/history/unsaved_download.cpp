@@ -1,6 +1,8 @@
 #include "app/history/unsaved_download.h"
 
 #include "commands/archive_file_names.h"
+#include "commands/display_text.h"
+#include "commands/history_texts.h"
 #include "commands/private_folder.h"
 #include "commands/recorded_download.h"
 #include "link/replay_script.h"
@@ -11,27 +13,15 @@
 
 namespace {
 
-QString commandText(Download::Command command) {
-    switch (command) {
-    case Download::Command::MainData:
-        return QStringLiteral("основные данные");
-    case Download::Command::EventArchive:
-        return QStringLiteral("архив событий");
-    case Download::Command::MeasurementArchive:
-        return QStringLiteral("архив измерений");
-    case Download::Command::ReadAll:
-        return QStringLiteral("все данные");
-    }
-    return {};
-}
-
 QByteArray recordingText(const Download &download) {
     const QDateTime hostTime = download.hostTimeUtc.toOffsetFromUtc(download.utcOffsetSeconds);
     QStringList lines{
         QStringLiteral("# Загрузка, не сохранённая в историю: %1, газоанализатор %2 (%3), %4, "
                        "zuvgaz %5")
-            .arg(commandText(download.command),
-                 download.bluetoothName.isEmpty() ? QStringLiteral("-") : download.bluetoothName,
+            .arg(commandText(download.command).toLower(),
+                 // Kept on its line: the name as the radio gave it is in the header below.
+                 download.bluetoothName.isEmpty() ? QStringLiteral("-")
+                                                  : displaySafe(download.bluetoothName),
                  download.bluetoothAddress.isEmpty() ? QStringLiteral("-")
                                                      : download.bluetoothAddress,
                  hostTime.toString(Qt::ISODate), download.programVersion),
