@@ -23,7 +23,7 @@ ArchiveCommands::ArchiveCommands(Session &session, UserPrompts &prompts,
     connect(&m_command, &ArchiveReadCommand::fileError, this, &ArchiveCommands::fileError,
             Qt::QueuedConnection);
     connect(&session, &Session::linkLost, this, &ArchiveCommands::linkLost);
-    connect(&session.wait, &WaitModel::stopRequested, this, &ArchiveCommands::waitButtonPressed);
+    connect(&session.wait(), &WaitModel::stopRequested, this, &ArchiveCommands::waitButtonPressed);
 }
 
 QString ArchiveCommands::dialogNameFilter(const QString &pairs) {
@@ -53,16 +53,16 @@ void ArchiveCommands::readArchive(ArchiveKind kind) {
         m_prompts.warning(m_mainWindow, error);
         return;
     }
-    m_session.wait.showModal();
+    m_session.wait().showModal();
 }
 
 // The read has stopped at the record that could not be written; the rows read so far stay.
 // The engine is idle, so the window's button no longer stops anything: it closes the window.
 // The message stands over the progress window while that is up.
 void ArchiveCommands::fileError(const QString &message) {
-    const bool waitUp = m_session.wait.isVisible();
+    const bool waitUp = m_session.wait().isVisible();
     if (waitUp)
-        m_session.wait.setButtonText(QStringLiteral("ЗАКРЫТЬ"));
+        m_session.wait().setButtonText(QStringLiteral("ЗАКРЫТЬ"));
     QWidget *over = waitUp ? QApplication::activeModalWidget() : nullptr;
     m_prompts.warning(over ? over : m_mainWindow, message);
 }
@@ -70,13 +70,13 @@ void ArchiveCommands::fileError(const QString &message) {
 // The analyser went away: a read in progress has stopped with the engine, so the progress
 // window's button now closes the window instead of promising to stop the read.
 void ArchiveCommands::linkLost() {
-    if (m_session.wait.isVisible())
-        m_session.wait.setButtonText(QStringLiteral("ЗАКРЫТЬ"));
+    if (m_session.wait().isVisible())
+        m_session.wait().setButtonText(QStringLiteral("ЗАКРЫТЬ"));
 }
 
 // The window closes on the engine's next idle tick. With the link gone its tick no longer runs,
 // and the window would stay up for good: close it here.
 void ArchiveCommands::waitButtonPressed() {
-    if (m_session.archive.WaitModal && !m_session.isLinked())
-        m_session.wait.close();
+    if (m_session.archive().WaitModal && !m_session.isLinked())
+        m_session.wait().close();
 }

@@ -61,7 +61,7 @@ int main(int argc, char **argv) {
     }
     CompositeLeDeviceLayer devices(layers);
     Link &link = session.attachDevices(devices);
-    ExchangeRecordings recordings(session, link);
+    ExchangeRecordings recordings(session.engine(), session.log(), clock, link);
 
     DialogPrompts prompts;
     StyleManager styles;

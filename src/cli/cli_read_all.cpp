@@ -47,7 +47,7 @@ ReadAllResult runReadAll(Session &session, CliSource &source, const CliOptions &
     }
     session.stopExchange();
 
-    const DataTables &t = session.tables;
+    const DataTables &t = session.tables();
     if (printTables) {
         writeTo(stdout,
                 tablesText({&t.OsnPribor, &t.OsnData, &t.AlarmTable, &t.ArhivData}, options.tsv));

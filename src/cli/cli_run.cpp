@@ -109,7 +109,7 @@ int runSingleRead(Session &session, CliSource &source, const CliOptions &options
     QList<const StringGrid *> grids;
     if (options.command == CliOptions::Command::Main) {
         session.readMainData();
-        grids = {&session.tables.OsnPribor, &session.tables.OsnData};
+        grids = {&session.tables().OsnPribor, &session.tables().OsnData};
     } else {
         const bool events = options.command == CliOptions::Command::Events;
         if (!archiveRead.readArchive(events ? ArchiveKind::Events : ArchiveKind::Measurements,
@@ -117,7 +117,7 @@ int runSingleRead(Session &session, CliSource &source, const CliOptions &options
             printError(error);
             return ExitFailed;
         }
-        grids = {events ? &session.tables.AlarmTable : &session.tables.ArhivData};
+        grids = {events ? &session.tables().AlarmTable : &session.tables().ArhivData};
     }
 
     runUntil(source, loop, [&] { return finished; });
@@ -131,7 +131,7 @@ int runSingleRead(Session &session, CliSource &source, const CliOptions &options
         if (options.command != CliOptions::Command::Main) {
             if (printTables)
                 writeTo(stdout, tablesText(grids, options.tsv));
-            failure += QStringLiteral(" (считано записей: %1)").arg(session.archive.RecordsRead);
+            failure += QStringLiteral(" (считано записей: %1)").arg(session.archive().RecordsRead);
         }
         printError(failure);
         return ExitFailed;
@@ -157,9 +157,9 @@ int runReading(const CliOptions &options, bool printTables, const RecordedDownlo
     }
 
     Session session(*source->clock);
-    session.engine.setFastRead(options.fast, options.fastSettleMs);
+    session.engine().setFastRead(options.fast, options.fastSettleMs);
     if (options.log) {
-        QObject::connect(&session.log, &ConsoleLog::lineAppended, &session,
+        QObject::connect(&session.log(), &ConsoleLog::lineAppended, &session,
                          [](const QString &line) { writeTo(stderr, line + u'\n'); });
     }
 
@@ -174,7 +174,7 @@ int runReading(const CliOptions &options, bool printTables, const RecordedDownlo
             header.programVersion = programVersion();
         }
         recorder = std::make_unique<ExchangeRecorder>(
-            session.engine, options.recordFile,
+            session.engine(), options.recordFile,
             QStringList{QStringLiteral("Обмен с газоанализатором, записан zuvgaz-cli ") +
                         QDateTime::currentDateTime().toString(Qt::ISODate)},
             header.headerLines());

@@ -16,10 +16,10 @@ constexpr int readingAnimationMs = 1600;
 ArchiveReadCommand::ArchiveReadCommand(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_archive(session.archive)
-    , m_log(session.log)
-    , m_progress(session.progress)
-    , m_wait(session.wait) {}
+    , m_archive(session.archive())
+    , m_log(session.log())
+    , m_progress(session.progress())
+    , m_wait(session.wait()) {}
 
 QString ArchiveReadCommand::defaultFileName(ArchiveKind kind, const QString &deviceText) const {
     return defaultArchiveFileName(kind, deviceText, m_session.clock().now(), m_session.locale());

@@ -34,9 +34,9 @@ bool namesAnalyser(const QByteArray &answer) {
 DownloadCapture::DownloadCapture(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session) {
-    connect(&session.engine, &ExchangeEngine::requestWritten, this,
+    connect(&session.engine(), &ExchangeEngine::requestWritten, this,
             &DownloadCapture::requestWritten);
-    connect(&session.engine, &ExchangeEngine::chunkArrived, this, &DownloadCapture::chunkArrived);
+    connect(&session.engine(), &ExchangeEngine::chunkArrived, this, &DownloadCapture::chunkArrived);
     connect(&session, &Session::mainDataAnswered, this, &DownloadCapture::mainDataAnswered);
     connect(&session, &Session::archiveBlockDecoded, this, &DownloadCapture::archiveBlockDecoded);
     connect(&session, &Session::analyserStoppedAnswering, this,

@@ -26,10 +26,10 @@ const QString ReadAllCommand::ReportFilter = QStringLiteral("PDF Files (*.pdf)")
 ReadAllCommand::ReadAllCommand(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_archive(session.archive)
-    , m_log(session.log)
-    , m_progress(session.progress)
-    , m_wait(session.wait)
+    , m_archive(session.archive())
+    , m_log(session.log())
+    , m_progress(session.progress())
+    , m_wait(session.wait())
     , m_pause(session.clock().createTimer()) {
     m_pause->setSingleShot(true);
     connect(m_pause.get(), &Timer::timeout, this, &ReadAllCommand::afterPause);
@@ -90,7 +90,7 @@ bool ReadAllCommand::start(const Request &request) {
     m_wait.setCaption(QStringLiteral("Шаг: 1 из 3 (Основные данные)"));
     m_wait.setCount(QString());
     m_progress.setPosition(5);
-    m_session.engine.setNextState(StateMainData);
+    m_session.engine().setNextState(StateMainData);
     return true;
 }
 
@@ -209,9 +209,9 @@ void ReadAllCommand::linkLost() {
     const bool eventsReached = m_step == Step::Events || m_step == Step::BeforeMeasurements ||
                                m_step == Step::Measurements;
     if (!eventsReached)
-        m_session.tables.AlarmTable.cutToHeader();
+        m_session.tables().AlarmTable.cutToHeader();
     if (m_step != Step::Measurements)
-        m_session.tables.ArhivData.cutToHeader();
+        m_session.tables().ArhivData.cutToHeader();
     m_log.append(QStringLiteral("Связь с газоанализатором потеряна во время чтения всех данных: в "
                                 "файл попадут только данные, считанные до потери связи"));
     startExport();
@@ -225,7 +225,7 @@ void ReadAllCommand::startExport() {
     }
     m_wait.setButtonActive(false);
     ReportSnapshot snapshot =
-        takeReportSnapshot(m_session.tables, m_request.deviceText, m_request.user,
+        takeReportSnapshot(m_session.tables(), m_request.deviceText, m_request.user,
                            m_session.clock().now(), m_session.locale());
     emit exportStarted();
     if (m_request.kind == Export::Workbook)

@@ -34,12 +34,18 @@ public:
     Clock &clock() { return m_clock; }
     const QLocale &locale() const { return m_locale; }
 
-    ConsoleLog log;
-    DataTables tables;
-    ArchiveState archive;
-    ProgressBar progress;
-    WaitModel wait;
-    ExchangeEngine engine;
+    ConsoleLog &log() { return m_log; }
+    const ConsoleLog &log() const { return m_log; }
+    DataTables &tables() { return m_tables; }
+    const DataTables &tables() const { return m_tables; }
+    ArchiveState &archive() { return m_archive; }
+    const ArchiveState &archive() const { return m_archive; }
+    ProgressBar &progress() { return m_progress; }
+    const ProgressBar &progress() const { return m_progress; }
+    WaitModel &wait() { return m_wait; }
+    const WaitModel &wait() const { return m_wait; }
+    ExchangeEngine &engine() { return m_engine; }
+    const ExchangeEngine &engine() const { return m_engine; }
 
     // The analyser is searched for and connected to through these Bluetooth LE devices; once
     // the link is ready, the requests go through it. Makes the link (once) and returns it.
@@ -49,9 +55,9 @@ public:
     // The link made by attachDevices, or nullptr.
     Link *link() const { return m_link.get(); }
     // The exchange runs: the link is ready, or a transport is attached.
-    bool isLinked() const { return engine.isTicking(); }
+    bool isLinked() const { return m_engine.isTicking(); }
     // Stops the exchange where it is (the front end is done with the analyser).
-    void stopExchange() { engine.stopExchange(); }
+    void stopExchange() { m_engine.stopExchange(); }
 
     // The main-data command: logs "Отправлен запрос", asks the engine for state 30, puts the bar
     // at 0 and animates it every 1600 ms.
@@ -105,6 +111,12 @@ private:
 
     Clock &m_clock;
     QLocale m_locale;
+    ConsoleLog m_log;
+    DataTables m_tables;
+    ArchiveState m_archive;
+    ProgressBar m_progress;
+    WaitModel m_wait;
+    ExchangeEngine m_engine;
     ExchangeFeedback m_feedback;
     std::unique_ptr<Link> m_link;
     std::unique_ptr<LeTransport> m_leTransport;

@@ -87,9 +87,9 @@ struct Desk : AppFixture {
             form.Button2Click();
         else
             form.Button4Click();
-        for (int tick = 0; tick < 100000 && !session.archive.ArchiveDone; ++tick)
+        for (int tick = 0; tick < 100000 && !session.archive().ArchiveDone; ++tick)
             clock.advance(ExchangeEngine::TickMs);
-        QVERIFY(session.archive.ArchiveDone);
+        QVERIFY(session.archive().ArchiveDone);
     }
     void disconnectAnalyser() {
         form.Button1Click();
@@ -180,12 +180,12 @@ void TestDesktopHistory::storesEachCommandOnceItsAnalyserIsKnown() {
             // Waiting for the analyser's main data: nothing stored yet.
             QTest::qWait(50);
             QCOMPARE(desk.history->pendingStores(), 0);
-            QVERIFY(historyLines(desk.session.log).isEmpty());
+            QVERIFY(historyLines(desk.session.log()).isEmpty());
         }
     }
     QVERIFY(desk.settled());
 
-    const QStringList lines = historyLines(desk.session.log);
+    const QStringList lines = historyLines(desk.session.log());
     QCOMPARE(lines.size(), downloads);
     for (const QString &line : lines)
         QVERIFY2(line.startsWith(storedPrefix), qPrintable(line));
@@ -197,7 +197,7 @@ void TestDesktopHistory::storesEachCommandOnceItsAnalyserIsKnown() {
     QCOMPARE(devices.size(), 1);
     QCOMPARE(devices.first().identified, identified);
     QCOMPARE(devices.first().identifier,
-             identified ? desk.session.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier))
+             identified ? desk.session.tables().OsnPribor.cell(deviceCell(DeviceRow::Identifier))
                         : address);
     QCOMPARE(devices.first().downloads, downloads);
     QCOMPARE(devices.first().events, 23);
@@ -217,7 +217,7 @@ void TestDesktopHistory::switchedOffStoresNothing() {
     desk.disconnectAnalyser();
     QTest::qWait(50);
     QCOMPARE(desk.history->pendingStores(), 0);
-    QVERIFY(historyLines(desk.session.log).isEmpty());
+    QVERIFY(historyLines(desk.session.log()).isEmpty());
     QVERIFY(!QFile::exists(desk.databaseFile()));
 
     // Kept for the next start.
@@ -277,7 +277,7 @@ void TestDesktopHistory::failedStoreKeepsTheDownloadAndTheRead() {
     desk.readMainData();
     QVERIFY(desk.settled());
 
-    QCOMPARE(desk.session.tables.AlarmTable.rows(), 32);
+    QCOMPARE(desk.session.tables().AlarmTable.rows(), 32);
     const QStringList csvLines =
         QString::fromLatin1(fileBytes(desk.dataPath(QStringLiteral("events.csv"))))
             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -285,7 +285,7 @@ void TestDesktopHistory::failedStoreKeepsTheDownloadAndTheRead() {
     if (!fileContents.isEmpty())
         QCOMPARE(fileBytes(desk.dataPath(QStringLiteral("notes.sqlite"))), fileContents);
 
-    const QStringList lines = historyLines(desk.session.log);
+    const QStringList lines = historyLines(desk.session.log());
     QCOMPARE(lines.size(), 2);
     const QStringList recordings =
         QDir(desk.unsavedFolder()).entryList({QStringLiteral("*.replay")}, QDir::Files);
@@ -338,10 +338,10 @@ void TestDesktopHistory::failedStoreKeepsTheDownloadAndTheRead() {
     clock.advance(3000);
     ArchiveReadCommand events(replayed);
     QVERIFY(events.readArchive(ArchiveKind::Events, QString(), &error));
-    for (int tick = 0; tick < 100000 && !replayed.archive.ArchiveDone; ++tick)
+    for (int tick = 0; tick < 100000 && !replayed.archive().ArchiveDone; ++tick)
         clock.advance(ExchangeEngine::TickMs);
-    QCOMPARE(tableRows(replayed.tables.AlarmTable), tableRows(desk.session.tables.AlarmTable));
-    QCOMPARE(tableRows(replayed.tables.OsnPribor), tableRows(desk.session.tables.OsnPribor));
+    QCOMPARE(tableRows(replayed.tables().AlarmTable), tableRows(desk.session.tables().AlarmTable));
+    QCOMPARE(tableRows(replayed.tables().OsnPribor), tableRows(desk.session.tables().OsnPribor));
 }
 
 // The recordings of downloads that could not be stored give the history they would have given,
@@ -378,7 +378,7 @@ void TestDesktopHistory::unsavedDownloadsAreStoredLater() {
     QVERIFY(devices.first().identified);
     QCOMPARE(devices.first().downloads, 3);
     QCOMPARE(devices.first().identifier,
-             desk.session.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)));
+             desk.session.tables().OsnPribor.cell(deviceCell(DeviceRow::Identifier)));
     QCOMPARE(devices.first().events, 31);
     QCOMPARE(devices.first().measurements, 12);
 }

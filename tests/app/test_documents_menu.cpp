@@ -88,7 +88,7 @@ void TestDocumentsMenu::eachEntryOpensItsOwnDocument() {
     QFETCH(QString, entry);
     QFETCH(QString, document);
     Window w;
-    const QStringList consoleBefore = w.session.log.lines();
+    const QStringList consoleBefore = w.session.log().lines();
     const std::optional<QByteArray> embedded = findEmbeddedDocument(document);
     if (document == u"GUIDE")
         QVERIFY(embedded);
@@ -104,7 +104,7 @@ void TestDocumentsMenu::eachEntryOpensItsOwnDocument() {
         QCOMPARE(w.prompts.messages, QStringList{missingDocument});
     }
     QVERIFY(w.prompts.warnings.isEmpty());
-    QCOMPARE(w.session.log.lines(), consoleBefore);
+    QCOMPARE(w.session.log().lines(), consoleBefore);
 }
 
 void TestDocumentsMenu::entriesOpenDifferentDocuments() {

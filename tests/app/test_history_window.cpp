@@ -83,8 +83,9 @@ class TestHistoryWindow : public QObject {
     QTemporaryDir m_dir;
 
     std::unique_ptr<HistoryWindow> window(const QString &url) {
-        auto w = std::make_unique<HistoryWindow>(m_app.session, m_app.styles, m_app.prompts,
-                                                 [url] { return url; });
+        auto w =
+            std::make_unique<HistoryWindow>(m_app.session.log(), m_app.session.locale(),
+                                            m_app.styles, m_app.prompts, [url] { return url; });
         w->show();
         return w;
     }
@@ -389,7 +390,7 @@ private slots:
     void switchToAnUnreadableHistory() {
         QFETCH(QString, url);
         QString database = m_url;
-        HistoryWindow w(m_app.session, m_app.styles, m_app.prompts,
+        HistoryWindow w(m_app.session.log(), m_app.session.locale(), m_app.styles, m_app.prompts,
                         [&database] { return database; });
         w.show();
         waitIdle(w);

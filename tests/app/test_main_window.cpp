@@ -127,7 +127,7 @@ void TestMainWindow::controlsFollowTheWindowsSides() {
 void TestMainWindow::searchListsTheSimulatedAnalyser() {
     Window w;
     clickMenu(w.form, w.form.Bluet1);
-    QVERIFY(w.session.progress.isAnimating());
+    QVERIFY(w.session.progress().isAnimating());
     w.clock.advance(100);
     QCOMPARE(w.form.PbFindDevices->value(), 25);
 
@@ -216,7 +216,7 @@ void TestMainWindow::connectReadAndDisconnect() {
     QVERIFY(!f.Bluet1->isEnabled());
 
     QTest::mouseClick(f.Button3, Qt::LeftButton);
-    QCOMPARE(w.session.log.lines().filter(QStringLiteral("Отправлен запрос")).size(), 1);
+    QCOMPARE(w.session.log().lines().filter(QStringLiteral("Отправлен запрос")).size(), 1);
     QCOMPARE(f.PbFindDevices->value(), 0);
     w.clock.advance(3000);
     QCOMPARE(f.PbFindDevices->value(), 100);
@@ -251,14 +251,14 @@ void TestMainWindow::connectReadAndDisconnect() {
 
     // The next search animates at the interval the reading command left.
     clickMenu(f, f.Bluet1);
-    QCOMPARE(w.session.progress.animationInterval(), 1600);
+    QCOMPARE(w.session.progress().animationInterval(), 1600);
 }
 
 void TestMainWindow::fixedColumnStaysWhenScrolledSideways() {
     Window w;
     TForm1 &f = w.form;
     f.PageControl1->setCurrentWidget(f.TabSheet3);
-    w.session.tables.ArhivData.appendRow({QStringLiteral("1")});
+    w.session.tables().ArhivData.appendRow({QStringLiteral("1")});
     QScrollBar *sideways = f.ArhivData->horizontalScrollBar();
     QVERIFY(sideways->maximum() > 0);
     sideways->setValue(sideways->maximum());
@@ -286,21 +286,21 @@ void TestMainWindow::fixedColumnStaysWhenScrolledSideways() {
 
 void TestMainWindow::consoleKeepsEveryLine() {
     Window w;
-    w.session.log.append(QStringLiteral("до создания"));
-    TConsole console(w.session.log);
+    w.session.log().append(QStringLiteral("до создания"));
+    TConsole console(w.session.log());
     w.form.setConsoleWindow(&console);
-    w.session.log.append(QStringLiteral("пока скрыта"));
+    w.session.log().append(QStringLiteral("пока скрыта"));
     w.connectAnalyser(); // the link writes its own lines
 
     w.form.N2Click();
     QVERIFY(console.isVisible());
-    QCOMPARE(console.Memo1->toPlainText().split(u'\n'), w.session.log.lines());
+    QCOMPARE(console.Memo1->toPlainText().split(u'\n'), w.session.log().lines());
     QVERIFY(console.Memo1->isReadOnly());
 
     console.close();
-    w.session.log.append(QStringLiteral("после закрытия"));
+    w.session.log().append(QStringLiteral("после закрытия"));
     w.form.N2Click();
-    QCOMPARE(console.Memo1->toPlainText().split(u'\n'), w.session.log.lines());
+    QCOMPARE(console.Memo1->toPlainText().split(u'\n'), w.session.log().lines());
     QCOMPARE(console.Memo1->toPlainText().split(u'\n').first(), QStringLiteral("до создания"));
 }
 

@@ -113,7 +113,7 @@ struct Program : AppFixture {
     }
 
     TForm1 form{session, link, styles, prompts};
-    TWait wait{session.wait, &form};
+    TWait wait{session.wait(), &form};
     const ReadAllLauncher &readAll = form.readAll();
 };
 
@@ -142,10 +142,11 @@ void TestWindowTexts::everyCaptionFitsItsBox() {
     Tversion about(&p.form);
     about.show();
     problems << clippedTexts(&about);
-    TConsole console(p.session.log);
+    TConsole console(p.session.log());
     console.show();
     problems << clippedTexts(&console);
-    MeasurementChartsWindow charts(p.session, p.styles, p.prompts, [] { return QString(); });
+    MeasurementChartsWindow charts(p.session.tables(), p.clock, p.session.locale(), p.styles,
+                                   p.prompts, [] { return QString(); });
     charts.show();
     problems << clippedTexts(&charts);
 
@@ -158,13 +159,13 @@ void TestWindowTexts::everyCaptionFitsItsBox() {
     problems << p.mainWindowTexts();
 
     // The progress window through an archive read, and through a read-all up to its export.
-    connect(&p.session.wait, &WaitModel::changed, &p.wait, [&] {
+    connect(&p.session.wait(), &WaitModel::changed, &p.wait, [&] {
         if (p.wait.isVisible())
             problems << clippedTexts(&p.wait);
     });
     p.prompts.answer = p.settingsDir.filePath(QStringLiteral("events.csv"));
     QTimer::singleShot(0, &p.wait, [&] {
-        while (p.wait.isVisible() && p.session.wait.buttonText() != u"ЗАКРЫТЬ")
+        while (p.wait.isVisible() && p.session.wait().buttonText() != u"ЗАКРЫТЬ")
             p.clock.advance(ExchangeEngine::TickMs);
         QTest::mouseClick(p.wait.findChild<QPushButton *>(QStringLiteral("Button1")),
                           Qt::LeftButton);

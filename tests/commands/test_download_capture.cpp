@@ -142,7 +142,8 @@ private slots:
         const auto archive = ArchiveKind(kind);
         QTemporaryDir dir;
         Rig rig(config);
-        ExchangeRecorder recorder(rig.session.engine, dir.filePath(QStringLiteral("r.replay")), {});
+        ExchangeRecorder recorder(rig.session.engine(), dir.filePath(QStringLiteral("r.replay")),
+                                  {});
 
         rig.command(Command::MainData, [&] { rig.readMainData(); });
         rig.command(archive == ArchiveKind::Events ? Command::EventArchive
@@ -152,8 +153,8 @@ private slots:
 
         QCOMPARE(rig.ready.size(), 2);
         const Download &download = rig.ready[1];
-        const StringGrid &table = archive == ArchiveKind::Events ? rig.session.tables.AlarmTable
-                                                                 : rig.session.tables.ArhivData;
+        const StringGrid &table = archive == ArchiveKind::Events ? rig.session.tables().AlarmTable
+                                                                 : rig.session.tables().ArhivData;
         const QList<QByteArray> &records =
             archive == ArchiveKind::Events ? download.events : download.measurements;
         QCOMPARE(rowsOf(archive, records), tableRows(table));
@@ -243,8 +244,8 @@ private slots:
             Command::EventArchive,
             [&] {
                 rig.readArchive(ArchiveKind::Events, store, [&] {
-                    if (stopAfterFirstBlock && rig.session.archive.RecordsRead > 0)
-                        rig.session.archive.StopRequested = true;
+                    if (stopAfterFirstBlock && rig.session.archive().RecordsRead > 0)
+                        rig.session.archive().StopRequested = true;
                 });
             },
             frontEndSays);
@@ -253,7 +254,7 @@ private slots:
         QCOMPARE(rig.ready[1].outcome, outcome);
         QCOMPARE(rig.ready[1].events.size(), records);
         QCOMPARE(rowsOf(ArchiveKind::Events, rig.ready[1].events),
-                 tableRows(rig.session.tables.AlarmTable));
+                 tableRows(rig.session.tables().AlarmTable));
         QVERIFY(!rig.ready[1].mainDataAnswer.isEmpty());
     }
 

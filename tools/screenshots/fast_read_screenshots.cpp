@@ -29,9 +29,9 @@ void saveFastReadScreenshots(const QString &folder) {
         .readArchive(ArchiveKind::Measurements, app.settingsDir.filePath(QStringLiteral("m.csv")),
                      &error);
     app.clock.advance(10000);
-    app.session.wait.close();
+    app.session.wait().close();
 
-    TConsole console(app.session.log);
+    TConsole console(app.session.log());
     console.resize(900, 600);
     console.show();
     saveScreenAndWindow(console, folder, QStringLiteral("fast-read-console"));

@@ -109,7 +109,7 @@ void DesktopHistory::handOver(const Download &download) {
 }
 
 void DesktopHistory::stored(quint64 ticket, const HistoryStore::StoreReport &report) {
-    m_session.log.append(storedDownloadText(report));
+    m_session.log().append(storedDownloadText(report));
     settle(ticket);
 }
 
@@ -118,7 +118,7 @@ void DesktopHistory::notStored(quint64 ticket, const QString &reason, const QStr
     const QString line =
         storeFailedText(reason) +
         (recording.isEmpty() ? FileFailedText.arg(recordingError) : KeptInFileText.arg(recording));
-    m_session.log.append(line);
+    m_session.log().append(line);
     emit noticeChanged(recording.isEmpty() ? LostNotice.arg(recordingError)
                                            : NotStoredNotice.arg(recording),
                        line);
@@ -136,9 +136,9 @@ void DesktopHistory::keepPendingAsRecordings() {
     for (const Download &download : std::as_const(m_pending)) {
         QString error;
         const QString recording = UnsavedDownload::write(download, m_unsavedFolder, &error);
-        m_session.log.append(storeFailedText(reason) + (recording.isEmpty()
-                                                            ? FileFailedText.arg(error)
-                                                            : KeptInFileText.arg(recording)));
+        m_session.log().append(storeFailedText(reason) + (recording.isEmpty()
+                                                              ? FileFailedText.arg(error)
+                                                              : KeptInFileText.arg(recording)));
     }
     m_pending.clear();
 }

@@ -11,7 +11,7 @@
 #include "app/widgets/ui_font.h"
 #include "commands/archive_file_names.h"
 #include "commands/read_all_command.h"
-#include "commands/session.h"
+#include "link/console_log.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -60,10 +60,12 @@ QDateEdit *dateEdit(QWidget *parent, const char *name) {
 
 } // namespace
 
-HistoryWindow::HistoryWindow(Session &session, StyleManager &styles, UserPrompts &prompts,
-                             std::function<QString()> storeUrl, QWidget *parent)
+HistoryWindow::HistoryWindow(ConsoleLog &log, const QLocale &locale, StyleManager &styles,
+                             UserPrompts &prompts, std::function<QString()> storeUrl,
+                             QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_session(session)
+    , m_log(log)
+    , m_locale(locale)
     , m_styles(styles)
     , m_prompts(prompts)
     , m_storeUrl(std::move(storeUrl))
@@ -84,7 +86,7 @@ HistoryWindow::HistoryWindow(Session &session, StyleManager &styles, UserPrompts
             &HistoryWindow::mainDataHistoryRead);
     connect(&reader, &HistoryReader::recordsRead, this, &HistoryWindow::recordsRead);
     connect(&reader, &HistoryReader::exportRead, this, &HistoryWindow::exportRead);
-    connect(&m_export, &ExportJob::consoleLine, &m_session.log, &ConsoleLog::append);
+    connect(&m_export, &ExportJob::consoleLine, &m_log, &ConsoleLog::append);
     connect(&m_export, &ExportJob::finished, this, &HistoryWindow::exportFinished);
     connect(&styles, &StyleManager::styleChanged, this, [this] {
         m_deviceList->styleChanged();
@@ -178,11 +180,11 @@ void HistoryWindow::buildWindow() {
         DownloadsView->setColumnWidth(column, 95);
     downloadsLayout->addWidget(DownloadsView, 1);
     Pages->addTab(downloadsPage, QStringLiteral("Загрузки"));
-    MainData = new MainDataPane(m_styles, m_session.locale());
+    MainData = new MainDataPane(m_styles, m_locale);
     Pages->addTab(MainData, QStringLiteral("Основные данные"));
     Events = new HistoryEventsPanel(m_styles);
     Pages->addTab(Events, QStringLiteral("События"));
-    Measurements = new HistoryMeasurementsPanel(m_styles, m_session.locale());
+    Measurements = new HistoryMeasurementsPanel(m_styles, m_locale);
     Pages->addTab(Measurements, QStringLiteral("Измерения"));
     bottomLayout->addWidget(Pages, 1);
     splitter->setStretchFactor(0, 1);
@@ -407,7 +409,7 @@ void HistoryWindow::exportClick() {
     using Kind = ReadAllCommand::Export;
     const QDateTime now = QDateTime::currentDateTime();
     const std::optional<SaveChoice> choice = m_prompts.saveFileChoice(
-        this, defaultFileName(QStringLiteral("History_"), m_deviceLabel, now, m_session.locale()),
+        this, defaultFileName(QStringLiteral("History_"), m_deviceLabel, now, m_locale),
         {ReadAllCommand::WorkbookFilter, ReadAllCommand::ReportFilter},
         {ReadAllCommand::extension(Kind::Workbook), ReadAllCommand::extension(Kind::Report)});
     if (!choice)
@@ -417,7 +419,7 @@ void HistoryWindow::exportClick() {
     request.from = from();
     request.to = to();
     request.madeAt = now;
-    request.locale = m_session.locale();
+    request.locale = m_locale;
     m_exportReport = choice->filterIndex == 1;
     m_exportFile = m_exportReport ? choice->fileName
                                   : ReadAllCommand::targetName(Kind::Workbook, choice->fileName);

@@ -5,6 +5,7 @@
 #include "reports/export_job.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QWidget>
 
@@ -23,7 +24,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTableView;
-class Session;
+class ConsoleLog;
 class StyleManager;
 class UserPrompts;
 
@@ -37,8 +38,9 @@ class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
     // storeUrl: the database the desktop stores its downloads to, asked at each reading.
-    HistoryWindow(Session &session, StyleManager &styles, UserPrompts &prompts,
-                  std::function<QString()> storeUrl, QWidget *parent = nullptr);
+    HistoryWindow(ConsoleLog &log, const QLocale &locale, StyleManager &styles,
+                  UserPrompts &prompts, std::function<QString()> storeUrl,
+                  QWidget *parent = nullptr);
     ~HistoryWindow() override;
 
     // Reads the list of analysers again (and the chosen analyser's history).
@@ -111,7 +113,8 @@ private:
     void exportRead(const HistoryExport &snapshot, const QString &error);
     void exportFinished(bool succeeded, const QString &message);
 
-    Session &m_session;
+    ConsoleLog &m_log;
+    QLocale m_locale;
     StyleManager &m_styles;
     UserPrompts &m_prompts;
     std::function<QString()> m_storeUrl;

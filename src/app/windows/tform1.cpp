@@ -178,7 +178,7 @@ void TForm1::buildWindow() {
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->place(PageControl1, {0, 54, 1039, 596}, allSides);
 
-    DataTables &tables = m_session.tables;
+    DataTables &tables = m_session.tables();
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -234,7 +234,7 @@ void TForm1::buildWindow() {
     connect(&m_link, &Link::showMainData, this, [this] { PageControl1->setCurrentIndex(0); });
     connect(&m_link, &Link::operatorMessage, this,
             [this](const QString &text) { m_prompts.warning(this, text); });
-    connect(&m_session.progress, &ProgressBar::positionChanged, PbFindDevices,
+    connect(&m_session.progress(), &ProgressBar::positionChanged, PbFindDevices,
             &QProgressBar::setValue);
     connect(&m_styles, &StyleManager::styleChanged, AlarmTable->viewport(),
             qOverload<>(&QWidget::update));
@@ -243,7 +243,7 @@ void TForm1::buildWindow() {
 void TForm1::FormCreate() {
     SettingsFile::createFolder();
     // The buttons follow the link, which starts with all five disabled.
-    PbFindDevices->setValue(m_session.progress.position());
+    PbFindDevices->setValue(m_session.progress().position());
     mirrorLink();
     PageControl1->setCurrentIndex(0);
 
@@ -253,11 +253,11 @@ void TForm1::FormCreate() {
 
     const bool fastRead = SettingsFile::readFastRead();
     NFastRead->setChecked(fastRead);
-    m_session.engine.setFastRead(fastRead, SettingsFile::readFastReadSettleMs());
+    m_session.engine().setFastRead(fastRead, SettingsFile::readFastReadSettleMs());
 }
 
 void TForm1::NFastReadClick(bool checked) {
-    m_session.engine.setFastRead(checked, SettingsFile::readFastReadSettleMs());
+    m_session.engine().setFastRead(checked, SettingsFile::readFastReadSettleMs());
     SettingsFile::writeFastRead(checked);
 }
 
@@ -350,7 +350,8 @@ void TForm1::Button5Click() {
 void TForm1::ButtonChartsClick() {
     if (!m_charts)
         m_charts = new MeasurementChartsWindow(
-            m_session, m_styles, m_prompts, [this] { return CbDevices->currentText(); }, this);
+            m_session.tables(), m_session.clock(), m_session.locale(), m_styles, m_prompts,
+            [this] { return CbDevices->currentText(); }, this);
     m_charts->show();
     m_charts->raise();
     m_charts->activateWindow();
@@ -463,7 +464,7 @@ void TForm1::NHistoryWindowClick() {
     if (!m_historyWindow) {
         QPointer<DesktopHistory> history = m_history;
         m_historyWindow = new HistoryWindow(
-            m_session, m_styles, m_prompts,
+            m_session.log(), m_session.locale(), m_styles, m_prompts,
             [history] { return history ? history->storeUrl() : QString(); }, this);
     } else {
         m_historyWindow->refresh();
@@ -510,9 +511,9 @@ void TForm1::N1Click() {
 // for. The window system's close request is refused until the command is over: the read-all
 // command has written its file, an archive command's progress window is closed.
 void TForm1::closeEvent(QCloseEvent *event) {
-    if (m_session.wait.isVisible() || m_readAll.command().isRunning()) {
+    if (m_session.wait().isVisible() || m_readAll.command().isRunning()) {
         event->ignore();
-        m_session.log.append(CloseRefusedText);
+        m_session.log().append(CloseRefusedText);
         return;
     }
     FormClose();
