@@ -40,9 +40,10 @@ struct Rig {
             clock.advance(ExchangeEngine::TickMs);
     }
 
+    // The main data read as a step of the download under way (none of its own).
     void readMainData() {
         QSignalSpy read(&session, &Session::mainDataRead);
-        session.readMainData();
+        session.requestMainData();
         runUntil([&] { return !read.isEmpty(); });
     }
 
@@ -58,12 +59,12 @@ struct Rig {
         });
     }
 
-    // One command from its beginning to its end, as a front end runs it.
+    // One command from its beginning to its end, as the command announces them.
     void command(Command command, const std::function<void()> &read,
                  std::optional<Outcome> outcome = std::nullopt) {
-        capture.begin(command);
+        session.beginDownload(command);
         read();
-        capture.end(outcome);
+        session.endDownload(command, outcome);
     }
 
     VirtualClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 30), QTimeZone(3 * 3600))};
@@ -279,10 +280,10 @@ private slots:
         QVERIFY(rig.ready.isEmpty());
         QCOMPARE(rig.capture.waitingCount(), 2);
 
-        rig.capture.begin(Command::MainData);
+        rig.session.beginDownload(Command::MainData);
         rig.readMainData();
         QCOMPARE(rig.ready.size(), 2); // handed over as soon as the main data is known
-        rig.capture.end();
+        rig.session.endDownload(Command::MainData);
 
         QCOMPARE(rig.ready.size(), 3);
         const QByteArray mainData = mainDataAnswer(rig.analyser.mainData());
@@ -313,12 +314,12 @@ private slots:
         Rig rig;
         rig.command(Command::MainData, [&] { rig.readMainData(); });
         QVERIFY(rig.capture.connectionMainData());
-        rig.capture.begin(Command::EventArchive);
+        rig.session.beginDownload(Command::EventArchive);
         rig.readArchive(ArchiveKind::Events);
         rig.capture.endConnection(); // during the command: it keeps this connection's main data
         SimulatedAnalyser other(rig.clock, withConfig([](auto &c) { c.channels = 2; }));
         rig.session.attachTransport(other);
-        rig.capture.end();
+        rig.session.endDownload(Command::EventArchive);
         QCOMPARE(rig.ready.size(), 2);
         QCOMPARE(rig.ready[1].mainDataAnswer, mainDataAnswer(rig.analyser.mainData()));
 
@@ -350,13 +351,13 @@ private slots:
             clock.advance(10);
         QVERIFY(session.isLinked());
 
-        capture.begin(Command::EventArchive);
+        session.beginDownload(Command::EventArchive);
         QSignalSpy lost(&session, &Session::linkLost);
         session.requestArchive(ArchiveKind::Events);
         for (int i = 0; i < 60000 && lost.isEmpty(); ++i)
             clock.advance(10);
         QCOMPARE(lost.size(), 1);
-        capture.end();
+        session.endDownload(Command::EventArchive);
 
         QCOMPARE(ready.size(), 1);
         QCOMPARE(ready[0].bluetoothName, QStringLiteral("ZUV-0815"));
