@@ -136,7 +136,7 @@ private:
     std::unique_ptr<LeTransport> m_leTransport;
     StoreRecord m_storeRecord; // of the archive read under way
     qsizetype m_lastAnswerSize = 0;
-    bool m_linkConnected = false; // the link was ready and its end is not told yet
+    bool m_linkConnected = false;                // the link was ready and its end is not told yet
     std::optional<Download::Command> m_download; // the command whose download is under way
     bool m_readingMainData = false;              // readMainData's download is not ended yet
 };

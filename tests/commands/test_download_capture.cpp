@@ -112,14 +112,13 @@ struct Announcements {
             const char *names[] = {"MainData", "EventArchive", "MeasurementArchive", "ReadAll"};
             told.append(QStringLiteral("began ") + QLatin1String(names[int(command)]));
         });
-        QObject::connect(&session, &Session::downloadEnded, &session,
-                         [this](std::optional<Outcome> outcome) {
-                             const char *names[] = {"Complete", "Stopped", "LinkLost",
-                                                    "AnalyserSilent", "Failed"};
-                             told.append(outcome ? QStringLiteral("ended ") +
-                                                       QLatin1String(names[int(*outcome)])
-                                                 : QStringLiteral("ended"));
-                         });
+        QObject::connect(
+            &session, &Session::downloadEnded, &session, [this](std::optional<Outcome> outcome) {
+                const char *names[] = {"Complete", "Stopped", "LinkLost", "AnalyserSilent",
+                                       "Failed"};
+                told.append(outcome ? QStringLiteral("ended ") + QLatin1String(names[int(*outcome)])
+                                    : QStringLiteral("ended"));
+            });
     }
     bool ended() const { return !told.filter(QStringLiteral("ended")).isEmpty(); }
 
@@ -373,8 +372,8 @@ private slots:
         QTest::addColumn<QList<AnalyserCommand>>("requests"); // of the download, if any
         using A = AnalyserCommand;
         const QList<A> all = {A::MainData, A::EventArchive, A::MeasurementArchive};
-        QTest::newRow("main data") << "main data" << QStringList{"began MainData", "ended"}
-                                   << QList<A>{A::MainData};
+        QTest::newRow("main data")
+            << "main data" << QStringList{"began MainData", "ended"} << QList<A>{A::MainData};
         QTest::newRow("events") << "events" << QStringList{"began EventArchive", "ended"}
                                 << QList<A>{A::EventArchive};
         QTest::newRow("events stopped")
@@ -386,8 +385,8 @@ private slots:
             << "main data first" << QStringList{"began EventArchive", "ended"}
             << QList<A>{A::MainData, A::EventArchive};
         QTest::newRow("main data first, then a file that cannot be created")
-            << "main data first without a file"
-            << QStringList{"began EventArchive", "ended Failed"} << QList<A>{A::MainData};
+            << "main data first without a file" << QStringList{"began EventArchive", "ended Failed"}
+            << QList<A>{A::MainData};
         QTest::newRow("read-all, asked again while it runs")
             << "read-all" << QStringList{"began ReadAll", "ended"} << all;
         QTest::newRow("read-all whose export fails")
