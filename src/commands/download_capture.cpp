@@ -42,20 +42,19 @@ DownloadCapture::DownloadCapture(Session &session, QObject *parent)
     connect(&session, &Session::analyserStoppedAnswering, this,
             [this] { report(Download::Outcome::AnalyserSilent); });
     connect(&session, &Session::linkLost, this, [this] { report(Download::Outcome::LinkLost); });
+    // Read-all's archives end within its download, and tell its outcome here.
     connect(&session, &Session::archiveEnded, this, [this](ArchiveKind, ArchiveEnd how) {
-        if (how == ArchiveEnd::Aborted)
-            report(Download::Outcome::Stopped);
-        else if (how == ArchiveEnd::Failed)
-            report(Download::Outcome::Failed);
+        if (const std::optional<Download::Outcome> outcome = downloadOutcome(how))
+            report(*outcome);
     });
     connect(&session, &Session::connectionEnded, this, &DownloadCapture::endConnection);
+    connect(&session, &Session::downloadBegan, this, &DownloadCapture::begin);
+    connect(&session, &Session::downloadEnded, this, &DownloadCapture::end);
 }
 
 DownloadCapture::~DownloadCapture() = default;
 
 void DownloadCapture::begin(Download::Command command) {
-    if (m_open)
-        end();
     Download download;
     const QDateTime now = m_session.clock().now();
     download.hostTimeUtc = now.toUTC();
@@ -101,6 +100,11 @@ void DownloadCapture::endConnection() {
     const QList<Download> waiting = std::exchange(m_waiting, {});
     for (const Download &download : waiting)
         emit downloadReady(download);
+}
+
+void DownloadCapture::finish() {
+    end();
+    endConnection();
 }
 
 // Each request opens its answer; the chunks that follow belong to it until the next request,

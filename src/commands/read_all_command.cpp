@@ -72,6 +72,8 @@ bool ReadAllCommand::start(const Request &request) {
     m_linkLost = false;
     m_gaps.clear();
     m_archive.ReadAllActive = true;
+    // One download from the main data to the export: its steps are none of their own.
+    m_session.beginDownload(Download::Command::ReadAll);
 
     if (!request.fileName.isEmpty())
         m_log.append(QStringLiteral("Начат экспорт данных в файл: ") +
@@ -246,6 +248,8 @@ void ReadAllCommand::exportFinished(bool succeeded, const QString &message) {
     m_log.append(QStringLiteral("Операция Button5Click завершена."));
     m_archive.ReadAllActive = false;
     m_step = Step::Idle;
+    m_session.endDownload(Download::Command::ReadAll,
+                          succeeded ? std::nullopt : std::optional(Download::Outcome::Failed));
     emit finished(succeeded, complete);
 }
 

@@ -5,6 +5,8 @@
 #include "decode/arhiv_decoder.h"
 #include "decode/osn_decoder.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int readingAnimationMs = 1600;
@@ -41,8 +43,8 @@ Link &Session::attachDevices(LeDeviceLayer &devices) {
     });
     connect(m_link.get(), &Link::ready, this, &Session::onLinkReady);
     connect(m_link.get(), &Link::down, this, &Session::onLinkDown);
-    connect(m_link.get(), &Link::disconnected, this, &Session::emptyTables);
-    connect(m_link.get(), &Link::linkLost, this, &Session::linkLost);
+    connect(m_link.get(), &Link::disconnected, this, &Session::onLinkDisconnected);
+    connect(m_link.get(), &Link::linkLost, this, &Session::onLinkLost);
     return *m_link;
 }
 
@@ -57,18 +59,41 @@ void Session::onLinkReady(const QBluetoothUuid &service,
     m_leTransport->setTarget(service, writeCharacteristic);
     m_engine.setTransport(m_leTransport.get());
     m_engine.startTick();
+    m_linkConnected = true;
 }
 
+// The exchange stops at once. A link that was ready goes on to say why it went down (the
+// operator's disconnection, or its loss), and the connection's end is told after that; a
+// connect that failed ends here.
 void Session::onLinkDown() {
     m_engine.stopExchange();
     m_engine.setTransport(nullptr);
+    if (!m_linkConnected)
+        emit connectionEnded();
+}
+
+void Session::onLinkLost() {
+    emit linkLost();
+    endLinkConnection();
+}
+
+void Session::onLinkDisconnected() {
+    endLinkConnection();
+    emptyTables();
+}
+
+void Session::endLinkConnection() {
+    if (!std::exchange(m_linkConnected, false))
+        return;
     emit connectionEnded();
+    endMainDataDownload();
 }
 
 void Session::onTransportLost() {
     m_engine.stopExchange();
     emit linkLost();
     emit connectionEnded();
+    endMainDataDownload();
 }
 
 // The operator's disconnection clears what was read from the analyser.
@@ -83,10 +108,35 @@ void Session::emptyTables() {
 }
 
 void Session::readMainData() {
+    beginDownload(Download::Command::MainData);
+    m_readingMainData = true;
+    requestMainData();
+}
+
+void Session::endMainDataDownload() {
+    if (std::exchange(m_readingMainData, false))
+        endDownload(Download::Command::MainData);
+}
+
+void Session::requestMainData() {
     m_engine.setNextState(StateMainData);
     m_log.append(QStringLiteral("Отправлен запрос"));
     m_progress.setPosition(0);
     m_progress.startAnimation(readingAnimationMs);
+}
+
+void Session::beginDownload(Download::Command command) {
+    if (m_download)
+        endDownload(*m_download);
+    m_download = command;
+    emit downloadBegan(command);
+}
+
+void Session::endDownload(Download::Command command, std::optional<Download::Outcome> outcome) {
+    if (m_download != command)
+        return;
+    m_download.reset();
+    emit downloadEnded(outcome);
 }
 
 void Session::emptyArchive(ArchiveKind kind) {
@@ -105,6 +155,7 @@ void Session::mainDataAnswer(QByteArrayView answer) {
     m_lastAnswerSize = answer.size();
     RazborOsnData(answer, m_tables.OsnPribor, m_tables.OsnData, m_locale);
     emit mainDataAnswered(answer.toByteArray());
+    endMainDataDownload();
 }
 
 ArchiveBlock Session::archiveAnswer(int readState, QByteArrayView answer) {
@@ -144,4 +195,16 @@ void Session::onArchiveEnded(int readState, ArchiveEnd how) {
         emit analyserStoppedAnswering(m_archive.RecordsRead);
     }
     emit archiveEnded(*exchangeOfState(readState)->archive, how);
+}
+
+std::optional<Download::Outcome> downloadOutcome(ArchiveEnd how) {
+    switch (how) {
+    case ArchiveEnd::Complete:
+        return std::nullopt;
+    case ArchiveEnd::Aborted:
+        return Download::Outcome::Stopped;
+    case ArchiveEnd::Failed:
+        return Download::Outcome::Failed;
+    }
+    return std::nullopt;
 }

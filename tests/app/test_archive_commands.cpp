@@ -547,7 +547,8 @@ void TestArchiveCommands::secondReadStartsFromEmptyTable() {
     QCOMPARE(readFile(csv).count("\r\n"), 2 + 3);
 }
 
-// Cancelling the save dialog: no file, no log line, the table keeps its rows, no request.
+// Cancelling the save dialog: no file, no log line, the table keeps its rows, no request, no
+// download begun.
 void TestArchiveCommands::cancelChangesNothing() {
     Bench bench;
     bench.session.tables().AlarmTable.appendRow(
@@ -555,6 +556,7 @@ void TestArchiveCommands::cancelChangesNothing() {
     const QStringList logBefore = bench.session.log().lines();
     bench.prompts.answer.clear();
     QSignalSpy shown(&bench.session.wait(), &WaitModel::shown);
+    QSignalSpy downloads(&bench.session, &Session::downloadBegan);
 
     bench.run(ArchiveKind::Events);
     bench.idle(10000);
@@ -566,6 +568,7 @@ void TestArchiveCommands::cancelChangesNothing() {
     QCOMPARE(bench.session.engine().NextState, 0);
     QCOMPARE(bench.analyser->requestCount(AnalyserCommand::EventArchive), 0);
     QCOMPARE(shown.size(), 0);
+    QCOMPARE(downloads.size(), 0);
     QCOMPARE(QDir(bench.dir.path()).entryList(QDir::Files), QStringList());
 }
 

@@ -70,6 +70,7 @@ void TestReadAllWindow::cancelledDialogDoesNothing() {
     Window w;
     w.connectAnalyser();
     const qsizetype lines = w.session.log().lines().size();
+    QSignalSpy downloads(&w.session, &Session::downloadBegan);
     QTest::mouseClick(w.form.Button5, Qt::LeftButton);
 
     QCOMPARE(w.prompts.proposed.size(), 1);
@@ -83,6 +84,7 @@ void TestReadAllWindow::cancelledDialogDoesNothing() {
     QCOMPARE(w.session.log().lines().size(), lines);
     QVERIFY(!w.launcher.command().isRunning());
     QVERIFY(!w.wait.isVisible());
+    QCOMPARE(downloads.size(), 0);
 }
 
 // The main window is disabled while the command runs and the progress window, a window of its

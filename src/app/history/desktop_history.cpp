@@ -33,8 +33,7 @@ DesktopHistory::DesktopHistory(Session &session, const QString &defaultDatabase,
 
 DesktopHistory::~DesktopHistory() {
     if (m_capture) {
-        m_capture->end();
-        m_capture->endConnection();
+        m_capture->finish();
         m_capture.reset();
     }
     if (m_worker.finish())
@@ -61,21 +60,6 @@ void DesktopHistory::setEnabled(bool enabled) {
     }
     m_capture = std::make_unique<DownloadCapture>(m_session);
     connect(m_capture.get(), &DownloadCapture::downloadReady, this, &DesktopHistory::handOver);
-    // Connected after the capture's own, so that it has taken the exchange's last report (how
-    // the archive ended) when the command is ended here.
-    connect(&m_session, &Session::mainDataAnswered, m_capture.get(), [this] {
-        if (m_command == Download::Command::MainData)
-            commandEnded();
-    });
-    connect(&m_session, &Session::archiveEnded, m_capture.get(), [this] {
-        if (m_command == Download::Command::EventArchive ||
-            m_command == Download::Command::MeasurementArchive)
-            commandEnded();
-    });
-    connect(&m_session, &Session::connectionEnded, m_capture.get(), [this] {
-        if (m_command != Download::Command::ReadAll)
-            commandEnded();
-    });
 }
 
 void DesktopHistory::setDatabase(const QString &url) {
@@ -84,18 +68,6 @@ void DesktopHistory::setDatabase(const QString &url) {
 
 QString DesktopHistory::storeUrl() const {
     return m_database.isEmpty() ? QStringLiteral("sqlite:") + m_defaultDatabase : m_database;
-}
-
-void DesktopHistory::commandStarted(Download::Command command) {
-    m_command = command;
-    if (m_capture)
-        m_capture->begin(command);
-}
-
-void DesktopHistory::commandEnded(std::optional<Download::Outcome> outcome) {
-    m_command.reset();
-    if (m_capture)
-        m_capture->end(outcome);
 }
 
 void DesktopHistory::handOver(const Download &download) {

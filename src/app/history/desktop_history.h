@@ -10,14 +10,14 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 class DownloadCapture;
 class HistoryWorker;
 class Session;
 
 // The history of the desktop program: while it is on, the download of each command the
-// operator runs is captured from the session (the exchange itself is not touched) and, once
+// operator runs (begun and ended by the command itself) is captured from the session (the
+// exchange itself is not touched) and, once
 // its analyser is known, stored by a worker on a thread of its own, so that the windows never
 // wait for the database. Each store leaves a console line. A store that fails leaves a console
 // line and a notice, and the download is kept as a recording to be imported later; the read,
@@ -55,13 +55,6 @@ public:
     // The URL of the database the next downloads go to, the default file's included.
     QString storeUrl() const;
 
-    // The main window's commands, so that each download holds one command's exchange: a
-    // command begins; the read-all command is over (outcome: what the session cannot know, an
-    // export that failed). The main-data and archive commands are over when the session
-    // reports their answer or the archive's end, or the end of the connection.
-    void commandStarted(Download::Command command);
-    void commandEnded(std::optional<Download::Outcome> outcome = std::nullopt);
-
     // Downloads handed to the worker and not yet stored or kept.
     qsizetype pendingStores() const { return m_pending.size(); }
 
@@ -87,7 +80,6 @@ private:
     QString m_unsavedFolder;
     QString m_database;
     std::unique_ptr<DownloadCapture> m_capture;
-    std::optional<Download::Command> m_command; // the command under way
     HistoryThread<HistoryWorker> m_worker;
     quint64 m_nextTicket = 1;
     QHash<quint64, Download> m_pending;

@@ -318,33 +318,20 @@ void TForm1::Button1Click() {
         m_link.connectTo(chosenDeviceName());
 }
 
-// Each reading command tells the history that it begins, so that a download holds one
-// command's exchange; the history follows the session for its end and only listens.
 void TForm1::Button2Click() {
-    if (m_history)
-        m_history->commandStarted(Download::Command::EventArchive);
     m_archiveCommands.readArchive(ArchiveKind::Events);
 }
 
 void TForm1::Button3Click() {
-    if (m_history)
-        m_history->commandStarted(Download::Command::MainData);
     m_session.readMainData();
 }
 
 void TForm1::Button4Click() {
-    if (m_history)
-        m_history->commandStarted(Download::Command::MeasurementArchive);
     m_archiveCommands.readArchive(ArchiveKind::Measurements);
 }
 
 void TForm1::Button5Click() {
-    // Over when the command finishes (see setHistory), or at once when it did not start.
-    if (m_history)
-        m_history->commandStarted(Download::Command::ReadAll);
     m_readAll.readAll();
-    if (m_history && !m_readAll.command().isRunning())
-        m_history->commandEnded();
 }
 
 void TForm1::ButtonChartsClick() {
@@ -443,11 +430,6 @@ void TForm1::setHistory(DesktopHistory *history) {
     history->setDatabase(SettingsFile::readHistoryDatabase());
     history->setEnabled(enabled);
     connect(history, &DesktopHistory::noticeChanged, this, &TForm1::showHistoryNotice);
-    connect(&m_readAll.command(), &ReadAllCommand::finished, history,
-            [history](bool exported, bool) {
-                history->commandEnded(exported ? std::nullopt
-                                               : std::optional(Download::Outcome::Failed));
-            });
 }
 
 void TForm1::NHistoryOnClick(bool checked) {
