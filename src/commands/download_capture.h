@@ -47,10 +47,10 @@ signals:
     void downloadReady(const Download &download);
 
 private:
-    void requestWritten(const QByteArray &frame);
-    void chunkArrived(const QByteArray &chunk, int status);
-    void mainDataAnswered(const QByteArray &answer);
-    void archiveBlockDecoded(ArchiveKind kind, const QByteArray &answer, int recordsInTable);
+    void keepRequest(const QByteArray &frame);
+    void keepChunk(const QByteArray &chunk, int status);
+    void keepMainData(const QByteArray &answer);
+    void keepArchiveBlock(ArchiveKind kind, const QByteArray &answer, int recordsInTable);
     void report(Download::Outcome outcome);
     void handOver(Download download);
 

@@ -152,12 +152,22 @@ QString IntaToStra(int x) {
 }
 
 QString scaledValueText(unsigned word, double factor, const QLocale &locale) {
-    // 'g' with 15 digits rounds away the binary noise of the product (3 x 0.1 =
+    return readingValueText(double(word) * factor, locale);
+}
+
+QString readingValueText(double value, const QLocale &locale) {
+    // 'g' with 15 digits rounds away the binary noise of a product (3 x 0.1 =
     // 0.30000000000000004) and drops trailing zeros; values up to 65535 never take an exponent, and
     // the smallest non-zero one (0.001) is well above where 'g' would switch to one.
-    QString text = QString::number(double(word) * factor, 'g', 15);
+    QString text = QString::number(value, 'g', 15);
     text.replace(u'.', locale.decimalPoint());
     return text;
+}
+
+double scaledValue(unsigned word, int resolutionCode) {
+    // A division of two whole numbers that doubles hold exactly is rounded once, to the nearest.
+    static constexpr std::array<double, 4> kPowersOfTen = {1, 10, 100, 1000};
+    return double(word) / kPowersOfTen[std::size_t(TochnostToDecimals(resolutionCode))];
 }
 
 QString dateText(QByteArrayView bytes, qsizetype at) {
