@@ -39,15 +39,15 @@ QString dateTimeMinutesText(const QDateTime &moment) {
 }
 
 QString recordDateText(const QDate &date) {
-    return date.toString(QStringLiteral("dd . MM . yy"));
+    return date.toString(QStringLiteral("dd%1MM%1yy").arg(RecordDateSeparator));
 }
 
 QString recordTimeText(const QTime &time) {
-    return time.toString(QStringLiteral("hh : mm : ss"));
+    return time.toString(QStringLiteral("hh%1mm%1ss").arg(RecordTimeSeparator));
 }
 
 std::optional<QDate> recordDateFromText(QStringView text) {
-    const auto fields = threeFields(text, u" . ");
+    const auto fields = threeFields(text, RecordDateSeparator);
     if (!fields)
         return std::nullopt;
     const QDate day(2000 + (*fields)[2], (*fields)[1], (*fields)[0]);
@@ -55,7 +55,7 @@ std::optional<QDate> recordDateFromText(QStringView text) {
 }
 
 std::optional<QTime> recordTimeFromText(QStringView text) {
-    const auto fields = threeFields(text, u" : ");
+    const auto fields = threeFields(text, RecordTimeSeparator);
     if (!fields)
         return std::nullopt;
     const QTime clock((*fields)[0], (*fields)[1], (*fields)[2]);

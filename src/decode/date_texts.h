@@ -21,6 +21,10 @@ QString dayText(const QDate &date);
 QString dateTimeText(const QDateTime &moment);
 QString dateTimeMinutesText(const QDateTime &moment);
 
+// What separates the three parts of a record's date and of its time in the archive tables.
+inline constexpr QStringView RecordDateSeparator = u" . ";
+inline constexpr QStringView RecordTimeSeparator = u" : ";
+
 // A record's date and time as the archive tables show them: "31 . 12 . 23" and "23 : 58 : 00"
 // (for a valid date these are the texts of the clock's bytes, see dateText in field_codecs.h).
 QString recordDateText(const QDate &date);

@@ -1,5 +1,7 @@
 #include "decode/field_codecs.h"
 
+#include "decode/date_texts.h"
+
 #include <array>
 
 namespace {
@@ -41,14 +43,14 @@ constexpr const char16_t *lookUp(const std::array<const char16_t *, N> &table, i
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-QString tripleText(QByteArrayView bytes, qsizetype at, QLatin1StringView separator) {
+QString tripleText(QByteArrayView bytes, qsizetype at, QStringView separator) {
     // Written in place: a stored history prints a million of these at a time.
     QString text(3 * 2 + 2 * separator.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < 3; ++i) {
         if (i > 0)
-            for (const char c : separator)
-                *out++ = QLatin1Char(c);
+            for (const QChar c : separator)
+                *out++ = c;
         const auto byte = quint8(bytes[at + i]);
         *out++ = QLatin1Char(kHexDigits[byte >> 4]);
         *out++ = QLatin1Char(kHexDigits[byte & 0x0F]);
@@ -171,11 +173,11 @@ double scaledValue(unsigned word, int resolutionCode) {
 }
 
 QString dateText(QByteArrayView bytes, qsizetype at) {
-    return tripleText(bytes, at, QLatin1StringView(" . "));
+    return tripleText(bytes, at, RecordDateSeparator);
 }
 
 QString timeText(QByteArrayView bytes, qsizetype at) {
-    return tripleText(bytes, at, QLatin1StringView(" : "));
+    return tripleText(bytes, at, RecordTimeSeparator);
 }
 
 QString identifierText(QByteArrayView bytes, qsizetype at) {
