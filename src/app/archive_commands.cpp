@@ -20,9 +20,9 @@ ArchiveCommands::ArchiveCommands(Session &session, UserPrompts &prompts,
     , m_command(session) {
     // Queued: the failure is raised inside the engine's tick, and a message box there would run
     // its own message loop in the middle of the hand-over of a block.
-    connect(&m_command, &ArchiveReadCommand::fileError, this, &ArchiveCommands::fileError,
+    connect(&m_command, &ArchiveReadCommand::fileError, this, &ArchiveCommands::warnOfFileError,
             Qt::QueuedConnection);
-    connect(&session, &Session::linkLost, this, &ArchiveCommands::linkLost);
+    connect(&session, &Session::linkLost, this, &ArchiveCommands::offerToClose);
     connect(&session.wait(), &WaitModel::stopRequested, this, &ArchiveCommands::waitButtonPressed);
 }
 
@@ -59,7 +59,7 @@ void ArchiveCommands::readArchive(ArchiveKind kind) {
 // The read has stopped at the record that could not be written; the rows read so far stay.
 // The engine is idle, so the window's button no longer stops anything: it closes the window.
 // The message stands over the progress window while that is up.
-void ArchiveCommands::fileError(const QString &message) {
+void ArchiveCommands::warnOfFileError(const QString &message) {
     const bool waitUp = m_session.wait().isVisible();
     if (waitUp)
         m_session.wait().setButtonText(QStringLiteral("ЗАКРЫТЬ"));
@@ -69,7 +69,7 @@ void ArchiveCommands::fileError(const QString &message) {
 
 // The analyser went away: a read in progress has stopped with the engine, so the progress
 // window's button now closes the window instead of promising to stop the read.
-void ArchiveCommands::linkLost() {
+void ArchiveCommands::offerToClose() {
     if (m_session.wait().isVisible())
         m_session.wait().setButtonText(QStringLiteral("ЗАКРЫТЬ"));
 }

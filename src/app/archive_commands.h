@@ -37,8 +37,8 @@ public:
     static QString dialogNameFilter(const QString &pairs);
 
 private:
-    void fileError(const QString &message);
-    void linkLost();
+    void warnOfFileError(const QString &message);
+    void offerToClose();
     void waitButtonPressed();
 
     Session &m_session;

@@ -52,10 +52,10 @@ private:
     // export or a file that failed). A download with no answer at all is dropped: nothing was
     // read.
     void end(std::optional<Download::Outcome> outcome = std::nullopt);
-    void requestWritten(const QByteArray &frame);
-    void chunkArrived(const QByteArray &chunk, int status);
-    void mainDataAnswered(const QByteArray &answer);
-    void archiveBlockDecoded(ArchiveKind kind, const QByteArray &answer, int recordsInTable);
+    void keepRequest(const QByteArray &frame);
+    void keepChunk(const QByteArray &chunk, int status);
+    void keepMainData(const QByteArray &answer);
+    void keepArchiveBlock(ArchiveKind kind, const QByteArray &answer, int recordsInTable);
     void report(Download::Outcome outcome);
     void handOver(Download download);
 

@@ -1,5 +1,7 @@
 #include "commands/history_report_tables.h"
 
+#include "decode/date_texts.h"
+
 #include <QStringList>
 
 #include <vector>
@@ -15,20 +17,11 @@ std::unique_ptr<StringGrid> gridOf(const QString &name, const QStringList &heade
     return grid;
 }
 
-// A date of this computer's clock, as the history's other texts show it.
-QString hostDateText(const QDate &date) {
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 // A moment of the analyser's clock as the event table shows its date and time.
-QString analyserDateText(const QDate &date) {
-    return date.toString(QStringLiteral("dd . MM . yy"));
-}
 QString analyserMomentText(const std::optional<QDateTime> &moment) {
     if (!moment)
         return QStringLiteral("без даты");
-    return analyserDateText(moment->date()) + u' ' +
-           moment->time().toString(QStringLiteral("hh : mm : ss"));
+    return recordDateText(moment->date()) + u' ' + recordTimeText(moment->time());
 }
 
 // An average or a limit: at most three decimals (the finest resolution of a channel), trailing
@@ -72,7 +65,7 @@ QString exposureVerdict(const ExposureShift &shift) {
 } // namespace
 
 QString calibrationDueDateText(const CalibrationDate &date) {
-    const QString text = hostDateText(date.dueDate);
+    const QString text = dayText(date.dueDate);
     return date.dueNotLater ? QStringLiteral("не позднее ") + text : text;
 }
 
@@ -92,9 +85,7 @@ std::unique_ptr<StringGrid> calibrationDueGrid(const QList<CalibrationDate> &dat
     rows.reserve(std::size_t(dates.size()));
     for (const CalibrationDate &date : dates) {
         rows.push_back({date.device, date.type, QString::number(date.channel), date.gas,
-                        date.sensorIdentifier,
-                        hostDateText(date.readAt.date()) + u' ' +
-                            date.readAt.time().toString(QStringLiteral("HH:mm")),
+                        date.sensorIdentifier, dateTimeMinutesText(date.readAt),
                         QString::number(date.daysToCalibration), calibrationDueDateText(date),
                         calibrationStateText(date, today)});
     }

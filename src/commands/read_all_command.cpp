@@ -33,13 +33,12 @@ ReadAllCommand::ReadAllCommand(Session &session, QObject *parent)
     , m_pause(session.clock().createTimer()) {
     m_pause->setSingleShot(true);
     connect(m_pause.get(), &Timer::timeout, this, &ReadAllCommand::afterPause);
-    connect(&session, &Session::mainDataRead, this, &ReadAllCommand::mainDataRead);
+    connect(&session, &Session::mainDataRead, this, &ReadAllCommand::continueAfterMainData);
     connect(&session, &Session::analyserStoppedAnswering, this,
             &ReadAllCommand::archiveStoppedAnswering);
-    connect(&session, &Session::archiveBlockTruncated, this,
-            &ReadAllCommand::archiveBlockTruncated);
-    connect(&session, &Session::archiveEnded, this, &ReadAllCommand::archiveEnded);
-    connect(&session, &Session::linkLost, this, &ReadAllCommand::linkLost);
+    connect(&session, &Session::archiveBlockTruncated, this, &ReadAllCommand::noteRecordsLost);
+    connect(&session, &Session::archiveEnded, this, &ReadAllCommand::continueAfterArchive);
+    connect(&session, &Session::linkLost, this, &ReadAllCommand::endWithoutLink);
 
     // The export's progress goes to the same window, bar and console as the read's.
     connect(&m_job, &ExportJob::titleChanged, &m_wait, &WaitModel::setTitle);
@@ -96,7 +95,7 @@ bool ReadAllCommand::start(const Request &request) {
     return true;
 }
 
-void ReadAllCommand::mainDataRead() {
+void ReadAllCommand::continueAfterMainData() {
     if (m_step != Step::MainData)
         return;
     // The read goes on: the archives may still answer.
@@ -176,14 +175,14 @@ void ReadAllCommand::archiveStoppedAnswering(int recordsRead) {
 }
 
 // Records lost on the radio are missing from the file for good: told once per archive.
-void ReadAllCommand::archiveBlockTruncated() {
+void ReadAllCommand::noteRecordsLost() {
     if ((m_step != Step::Events && m_step != Step::Measurements) || m_recordsLost)
         return;
     m_recordsLost = true;
     m_gaps.append(ArchiveRecordsLostText.arg(archiveName()));
 }
 
-void ReadAllCommand::archiveEnded(ArchiveKind kind, ArchiveEnd how) {
+void ReadAllCommand::continueAfterArchive(ArchiveKind kind, ArchiveEnd how) {
     if (m_step == Step::Events && kind == ArchiveKind::Events) {
         m_log.append(QStringLiteral("События считаны в StringGrid."));
         m_progress.setPosition(66);
@@ -200,7 +199,7 @@ void ReadAllCommand::archiveEnded(ArchiveKind kind, ArchiveEnd how) {
 // The engine has stopped with the link: waiting on would be for ever. The reading ends as after
 // a stop, the tables of the steps not reached are emptied (they must not carry an earlier
 // read into the file), and what was read is exported.
-void ReadAllCommand::linkLost() {
+void ReadAllCommand::endWithoutLink() {
     if (!isRunning() || m_step == Step::Exporting)
         return;
     m_linkLost = true;

@@ -109,16 +109,16 @@ private:
 
     void pause(int ms);
     void afterPause();
-    void mainDataRead();
+    void continueAfterMainData();
     void archiveStoppedAnswering(int recordsRead);
-    void archiveBlockTruncated();
-    void archiveEnded(ArchiveKind kind, ArchiveEnd how);
+    void noteRecordsLost();
+    void continueAfterArchive(ArchiveKind kind, ArchiveEnd how);
     QString archiveName() const;
     void startEvents();
     void startMeasurements(bool stopped);
     void startExport();
     void exportFinished(bool succeeded, const QString &message);
-    void linkLost();
+    void endWithoutLink();
     QString shortfallMessage() const;
 
     Session &m_session;

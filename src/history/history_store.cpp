@@ -1,5 +1,6 @@
 #include "history/history_store.h"
 
+#include "decode/date_texts.h"
 #include "history/device_reference.h"
 #include "history/history_backend.h"
 #include "history/history_schema.h"
@@ -43,7 +44,7 @@ QDateTime utcTime(const QVariant &value) {
 
 // The host's local time of a download, as people read it.
 QString localTimeText(const QDateTime &utc, int offsetSeconds) {
-    return utc.toOffsetFromUtc(offsetSeconds).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return dateTimeMinutesText(utc.toOffsetFromUtc(offsetSeconds));
 }
 
 // The columns labelOf reads, from devices d.

@@ -385,10 +385,11 @@ ExportOutcome exportReport(const ReportSnapshot &snapshot, const QString &fileNa
         written = replaceFileWith(fileName, report, &reason);
     }
     if (!written) {
-        progress.consoleLine(QStringLiteral("Ошибка при экспорте в PDF: ") + reason);
+        progress.appendConsoleLine(QStringLiteral("Ошибка при экспорте в PDF: ") + reason);
         return {false, ReportFailedText.arg(reason)};
     }
-    progress.consoleLine(QStringLiteral("Данные успешно экспортированы в PDF файл: ") + fileName);
+    progress.appendConsoleLine(QStringLiteral("Данные успешно экспортированы в PDF файл: ") +
+                               fileName);
     progress.setTitle(QStringLiteral("Экспорт в PDF завершен!"));
     progress.setButtonText(QStringLiteral("Закрытие..."));
     return {true, {}};

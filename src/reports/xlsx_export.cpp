@@ -282,10 +282,11 @@ ExportOutcome exportWorkbook(const ReportSnapshot &snapshot, const QString &targ
     progress.setProgressPosition(0);
     QString reason;
     if (!writeWorkbook(snapshot, target, progress, &reason)) {
-        progress.consoleLine(QStringLiteral("Ошибка при экспорте в Excel (OLE): ") + reason);
+        progress.appendConsoleLine(QStringLiteral("Ошибка при экспорте в Excel (OLE): ") + reason);
         return {false, WorkbookFailedText.arg(reason)};
     }
-    progress.consoleLine(QStringLiteral("Данные успешно экспортированы в Excel файл: ") + target);
+    progress.appendConsoleLine(QStringLiteral("Данные успешно экспортированы в Excel файл: ") +
+                               target);
     progress.setProgressPosition(100);
     progress.setTitle(QStringLiteral("Экспорт завершен!"));
     progress.setButtonText(QStringLiteral("Закрытие..."));

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 
@@ -489,6 +490,70 @@ private slots:
             QCOMPARE(w->downloadList()->rowCount(), 1);
         }
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), files);
+    }
+
+    // The timeline's time labels for downloads close together and far apart: round times as
+    // the charts choose them, never one twice, each under the axis.
+    void timelineLabelsNeverRepeat_data() {
+        QTest::addColumn<QList<QDateTime>>("clocks"); // the computer's clock at each download
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("firstLabel");
+        const auto at = [](int year, int month, int day, int hour, int minute, int second = 0) {
+            return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+        };
+        QList<QDateTime> minutes;
+        for (int k = 0; k < 5; ++k)
+            minutes << at(2026, 12, 13, 13, 26 + k, 5);
+        QTest::newRow("a minute apart") << minutes << 1100 << QStringLiteral("13.12.2026 13:27");
+        QTest::newRow("a minute apart, narrow")
+            << minutes << 400 << QStringLiteral("13.12.2026 13:28");
+        QList<QDateTime> seconds;
+        for (int k = 0; k < 5; ++k)
+            seconds << at(2026, 12, 13, 13, 26, 10 * k);
+        QTest::newRow("seconds apart") << seconds << 1100 << QStringLiteral("13.12.2026 13:26:00");
+        QTest::newRow("across midnight")
+            << QList<QDateTime>{at(2026, 12, 13, 23, 58), at(2026, 12, 14, 0, 2)} << 1100
+            << QStringLiteral("13.12 23:58");
+        QTest::newRow("days apart")
+            << QList<QDateTime>{at(2026, 12, 1, 9, 0), at(2026, 12, 5, 10, 0),
+                                at(2026, 12, 13, 13, 26)}
+            << 1100 << QStringLiteral("03.12");
+        QTest::newRow("months apart")
+            << QList<QDateTime>{at(2026, 1, 15, 9, 0), at(2026, 4, 2, 10, 0),
+                                at(2026, 12, 13, 13, 26)}
+            << 1100 << QStringLiteral("03.2026");
+        QTest::newRow("one download") << QList<QDateTime>{at(2026, 12, 13, 13, 26, 40)} << 1100
+                                      << QStringLiteral("13.12.2026 13:26");
+        QTest::newRow("two at one moment")
+            << QList<QDateTime>{at(2026, 12, 13, 13, 26), at(2026, 12, 13, 13, 26)} << 1100
+            << QStringLiteral("13.12.2026 13:26");
+    }
+
+    void timelineLabelsNeverRepeat() {
+        QFETCH(QList<QDateTime>, clocks);
+        QFETCH(int, width);
+        QFETCH(QString, firstLabel);
+        QList<HistoryStore::DownloadSummary> downloads;
+        for (const QDateTime &clock : clocks) {
+            HistoryStore::DownloadSummary d;
+            // Stored in UTC with the computer's offset, three hours east.
+            d.hostTimeUtc = clock.addSecs(-3 * 3600);
+            d.utcOffsetSeconds = 3 * 3600;
+            downloads << d;
+        }
+        DownloadTimeline timeline(m_app.styles);
+        timeline.resize(width, timeline.sizeHint().height());
+        timeline.setDownloads(downloads);
+        const std::vector<TimeTick> labels = timeline.axisLabels();
+        QVERIFY(!labels.empty());
+        QCOMPARE(labels.front().label, firstLabel);
+        QSet<QString> seen;
+        for (const TimeTick &tick : labels) {
+            QVERIFY2(!seen.contains(tick.label), qPrintable(tick.label));
+            seen.insert(tick.label);
+            QVERIFY(tick.at >= double(clocks.front().toMSecsSinceEpoch()));
+            QVERIFY(tick.at <= double(clocks.back().toMSecsSinceEpoch()));
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/widgets/grid_view.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
+#include "chart_pointer.h"
 #include "commands/archive_read_command.h"
 
 #include "charts/chart_texts.h"
@@ -97,21 +98,6 @@ void fillOneChannel(DataTables &tables, int count) {
 
 double msecs(const QDateTime &moment) {
     return double(moment.toMSecsSinceEpoch());
-}
-
-// Where a point of the chart's readings (time, value) lies in the view.
-QPoint viewPoint(const ChannelChart *chart, const QPointF &reading) {
-    const QPointF inChart = chart->chart()->mapToPosition(
-        reading, chart->drawnLines().isEmpty()
-                     ? static_cast<QAbstractSeries *>(chart->loneReadings())
-                     : chart->drawnLines().constFirst());
-    return chart->mapFromScene(chart->chart()->mapToScene(inChart));
-}
-
-void moveMouse(ChannelChart *chart, const QPoint &at) {
-    QMouseEvent move(QEvent::MouseMove, at, chart->viewport()->mapToGlobal(at), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(chart->viewport(), &move);
 }
 
 // Turns the wheel over a widget; true when the widget took the turn for itself. (Qt hands a turn

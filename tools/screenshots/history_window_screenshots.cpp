@@ -23,8 +23,8 @@ using namespace history_samples;
 
 namespace {
 
-QDateTime daysAgo(int days, int hour) {
-    return QDateTime(QDate::currentDate().addDays(-days), QTime(hour, 0), Qt::UTC);
+QDateTime daysAgo(int days, int hour, int minute = 0) {
+    return QDateTime(QDate::currentDate().addDays(-days), QTime(hour, minute), Qt::UTC);
 }
 
 // The download with the main data changed on channel 2: a threshold and the sensor.
@@ -49,7 +49,13 @@ bool fillHistory(const QString &url) {
           download(0x0A141E28, 1500, 3999, 300, 799, daysAgo(20, 8)),
           withChangedChannel(download(0x0A141E28, 9000, 10999, 1400, 1899, daysAgo(3, 11))),
           download(0x0B0C0D0E, 0, 499, 0, 99, QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC)),
-          download(0x15161718, 0, 299, 0, 199, daysAgo(60, 10))}) {
+          download(0x15161718, 0, 299, 0, 199, daysAgo(60, 10)),
+          // Read again and again a minute apart: the timeline's labels must not repeat.
+          download(0x0C0D0E0F, 0, 99, 0, 19, daysAgo(2, 13, 26)),
+          download(0x0C0D0E0F, 0, 99, 0, 19, daysAgo(2, 13, 27)),
+          download(0x0C0D0E0F, 0, 99, 0, 19, daysAgo(2, 13, 28)),
+          download(0x0C0D0E0F, 0, 99, 0, 19, daysAgo(2, 13, 29)),
+          download(0x0C0D0E0F, 0, 99, 0, 19, daysAgo(2, 13, 30))}) {
         // Stored from this computer: its downloads' times read the same in every list.
         d.utcOffsetSeconds = d.hostTimeUtc.toLocalTime().offsetFromUtc();
         stored = stored && store->store(d, &error);
@@ -102,6 +108,13 @@ void saveHistoryWindowScreenshots(const QString &folder) {
         saveScreenAndWindow(*window, folder,
                             QStringLiteral("history-window-measurements") + suffix);
     }
+    window->chooseDevice(QStringLiteral("12131415"));
+    waitIdle(*window);
+    window->FromOn->setChecked(false);
+    window->Pages->setCurrentIndex(0);
+    saveScreenAndWindow(*window, folder, QStringLiteral("history-window-minute-apart-dark"));
+    window->chooseDevice(QStringLiteral("10203040"));
+    waitIdle(*window);
     window->close();
     qunsetenv("XDG_DATA_HOME");
 }

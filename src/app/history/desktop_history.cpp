@@ -27,8 +27,8 @@ DesktopHistory::DesktopHistory(Session &session, const QString &defaultDatabase,
     , m_worker(std::make_unique<HistoryWorker>(unsavedFolder), QStringLiteral("history")) {
     HistoryWorker *worker = &m_worker.worker();
     connect(this, &DesktopHistory::storeRequested, worker, &HistoryWorker::store);
-    connect(worker, &HistoryWorker::stored, this, &DesktopHistory::stored);
-    connect(worker, &HistoryWorker::notStored, this, &DesktopHistory::notStored);
+    connect(worker, &HistoryWorker::stored, this, &DesktopHistory::reportStored);
+    connect(worker, &HistoryWorker::notStored, this, &DesktopHistory::reportNotStored);
 }
 
 DesktopHistory::~DesktopHistory() {
@@ -80,13 +80,13 @@ void DesktopHistory::handOver(const Download &download) {
     emit storeRequested(ticket, storeUrl(), download);
 }
 
-void DesktopHistory::stored(quint64 ticket, const HistoryStore::StoreReport &report) {
+void DesktopHistory::reportStored(quint64 ticket, const HistoryStore::StoreReport &report) {
     m_session.log().append(storedDownloadText(report));
     settle(ticket);
 }
 
-void DesktopHistory::notStored(quint64 ticket, const QString &reason, const QString &recording,
-                               const QString &recordingError) {
+void DesktopHistory::reportNotStored(quint64 ticket, const QString &reason,
+                                     const QString &recording, const QString &recordingError) {
     const QString line =
         storeFailedText(reason) +
         (recording.isEmpty() ? FileFailedText.arg(recordingError) : KeptInFileText.arg(recording));

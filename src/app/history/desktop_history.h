@@ -69,9 +69,9 @@ signals:
 
 private:
     void handOver(const Download &download);
-    void stored(quint64 ticket, const HistoryStore::StoreReport &report);
-    void notStored(quint64 ticket, const QString &reason, const QString &recording,
-                   const QString &recordingError);
+    void reportStored(quint64 ticket, const HistoryStore::StoreReport &report);
+    void reportNotStored(quint64 ticket, const QString &reason, const QString &recording,
+                         const QString &recordingError);
     void settle(quint64 ticket);
     void keepPendingAsRecordings();
 

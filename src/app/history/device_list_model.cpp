@@ -25,10 +25,10 @@ void DeviceListModel::setCalibrationMainData(const QList<MainDataRecord> &mainDa
     m_today = today;
     for (const CalibrationDate &date : calibrationsDue(mainData, today, std::nullopt))
         m_calibrations[date.device].append(date);
-    styleChanged();
+    recolour();
 }
 
-void DeviceListModel::styleChanged() {
+void DeviceListModel::recolour() {
     if (!m_devices.isEmpty())
         emit dataChanged(index(0, NearestCalibration),
                          index(int(m_devices.size()) - 1, NearestCalibration));

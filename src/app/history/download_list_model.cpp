@@ -36,7 +36,7 @@ int DownloadListModel::rowOfDownload(int download) const {
     return -1;
 }
 
-void DownloadListModel::styleChanged() {
+void DownloadListModel::recolour() {
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
 }

@@ -34,8 +34,8 @@ public:
     // The download of a download's row, or the one after a gap row.
     int downloadAt(int row) const;
     int rowOfDownload(int download) const;
-    // The active style changed: the gap colours with it.
-    void styleChanged();
+    // Shows the gap colours of the active style (after the style changed).
+    void recolour();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -11,6 +11,7 @@
 #include "app/widgets/ui_font.h"
 #include "commands/archive_file_names.h"
 #include "commands/read_all_command.h"
+#include "decode/date_texts.h"
 #include "link/console_log.h"
 
 #include <QCheckBox>
@@ -52,7 +53,7 @@ QTableView *listView(QWidget *parent, const char *name, QAbstractItemModel *mode
 QDateEdit *dateEdit(QWidget *parent, const char *name) {
     auto *edit = new QDateEdit(QDate::currentDate(), parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setDisplayFormat(DayFormat);
     edit->setCalendarPopup(true);
     edit->setEnabled(false);
     return edit;
@@ -78,19 +79,19 @@ HistoryWindow::HistoryWindow(ConsoleLog &log, const QLocale &locale, StyleManage
     resize(1100, 760);
 
     HistoryReader &reader = m_reader.worker();
-    connect(&reader, &HistoryReader::devicesRead, this, &HistoryWindow::devicesRead);
+    connect(&reader, &HistoryReader::devicesRead, this, &HistoryWindow::showDevices);
     connect(&reader, &HistoryReader::calibrationMainDataRead, this,
-            &HistoryWindow::calibrationMainDataRead);
-    connect(&reader, &HistoryReader::downloadsRead, this, &HistoryWindow::downloadsRead);
+            &HistoryWindow::showCalibrationDates);
+    connect(&reader, &HistoryReader::downloadsRead, this, &HistoryWindow::showDownloads);
     connect(&reader, &HistoryReader::mainDataHistoryRead, this,
-            &HistoryWindow::mainDataHistoryRead);
-    connect(&reader, &HistoryReader::recordsRead, this, &HistoryWindow::recordsRead);
-    connect(&reader, &HistoryReader::exportRead, this, &HistoryWindow::exportRead);
+            &HistoryWindow::showMainDataHistory);
+    connect(&reader, &HistoryReader::recordsRead, this, &HistoryWindow::showRecords);
+    connect(&reader, &HistoryReader::exportRead, this, &HistoryWindow::writeExport);
     connect(&m_export, &ExportJob::consoleLine, &m_log, &ConsoleLog::append);
     connect(&m_export, &ExportJob::finished, this, &HistoryWindow::exportFinished);
     connect(&styles, &StyleManager::styleChanged, this, [this] {
-        m_deviceList->styleChanged();
-        m_downloadList->styleChanged();
+        m_deviceList->recolour();
+        m_downloadList->recolour();
         Timeline->update();
     });
 }
@@ -238,7 +239,7 @@ void HistoryWindow::answered(const QString &what, const QString &error) {
     showDeviceStatus();
 }
 
-void HistoryWindow::devicesRead(const QList<HistoryStore::DeviceSummary> &devices,
+void HistoryWindow::showDevices(const QList<HistoryStore::DeviceSummary> &devices,
                                 const QString &error) {
     if (!error.isEmpty()) {
         m_devicesText = ReadFailedText.arg(QStringLiteral("Список газоанализаторов"), error);
@@ -259,8 +260,8 @@ void HistoryWindow::devicesRead(const QList<HistoryStore::DeviceSummary> &device
     answered({}, {});
 }
 
-void HistoryWindow::calibrationMainDataRead(const QList<MainDataRecord> &mainData,
-                                            const QString &error) {
+void HistoryWindow::showCalibrationDates(const QList<MainDataRecord> &mainData,
+                                         const QString &error) {
     // A failure leaves no calibration dates: those read before need not be this database's.
     m_deviceList->setCalibrationMainData(mainData, QDate::currentDate());
     if (!error.isEmpty())
@@ -335,7 +336,7 @@ void HistoryWindow::showDeviceStatus() {
     DeviceStatus->setVisible(!lines.isEmpty());
 }
 
-void HistoryWindow::downloadsRead(const QString &device,
+void HistoryWindow::showDownloads(const QString &device,
                                   const QList<HistoryStore::DownloadSummary> &downloads,
                                   const QString &error) {
     if (device == m_device) {
@@ -351,7 +352,7 @@ void HistoryWindow::downloadsRead(const QString &device,
     answered(device == m_device ? QStringLiteral("Загрузки") : QString(), error);
 }
 
-void HistoryWindow::mainDataHistoryRead(const QString &device,
+void HistoryWindow::showMainDataHistory(const QString &device,
                                         const QList<MainDataRecord> &mainData,
                                         const QString &error) {
     if (device == m_device) {
@@ -363,7 +364,7 @@ void HistoryWindow::mainDataHistoryRead(const QString &device,
     answered(device == m_device ? QStringLiteral("Основные данные") : QString(), error);
 }
 
-void HistoryWindow::recordsRead(ArchiveKind kind, const QString &device,
+void HistoryWindow::showRecords(ArchiveKind kind, const QString &device,
                                 const SharedHistoryRecords &records, const QString &error) {
     const bool chosen = device == m_device;
     if (chosen && records && kind == ArchiveKind::Events) {
@@ -435,7 +436,7 @@ void HistoryWindow::exportClick() {
     QMetaObject::invokeMethod(reader, [reader, url, request] { reader->readExport(url, request); });
 }
 
-void HistoryWindow::exportRead(const HistoryExport &snapshot, const QString &error) {
+void HistoryWindow::writeExport(const HistoryExport &snapshot, const QString &error) {
     if (!error.isEmpty()) {
         exportFinished(false, ReadFailedText.arg(QStringLiteral("Историю для экспорта"), error));
         return;

@@ -102,15 +102,15 @@ private:
     void showDeviceStatus();
     void showDevicesStatus();
 
-    void devicesRead(const QList<HistoryStore::DeviceSummary> &devices, const QString &error);
-    void calibrationMainDataRead(const QList<MainDataRecord> &mainData, const QString &error);
-    void downloadsRead(const QString &device, const QList<HistoryStore::DownloadSummary> &downloads,
+    void showDevices(const QList<HistoryStore::DeviceSummary> &devices, const QString &error);
+    void showCalibrationDates(const QList<MainDataRecord> &mainData, const QString &error);
+    void showDownloads(const QString &device, const QList<HistoryStore::DownloadSummary> &downloads,
                        const QString &error);
-    void mainDataHistoryRead(const QString &device, const QList<MainDataRecord> &mainData,
+    void showMainDataHistory(const QString &device, const QList<MainDataRecord> &mainData,
                              const QString &error);
-    void recordsRead(ArchiveKind kind, const QString &device, const SharedHistoryRecords &records,
+    void showRecords(ArchiveKind kind, const QString &device, const SharedHistoryRecords &records,
                      const QString &error);
-    void exportRead(const HistoryExport &snapshot, const QString &error);
+    void writeExport(const HistoryExport &snapshot, const QString &error);
     void exportFinished(bool succeeded, const QString &message);
 
     ConsoleLog &m_log;
