@@ -14,7 +14,7 @@
 
 #include "app/charts/measurement_charts_window.h"
 #include "app/dialog_prompts.h"
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
 #include "charts/measurement_series.h"
 #include "commands/session.h"
 #include "decode/field_codecs.h"

@@ -1,13 +1,13 @@
 #include "app/archive_commands.h"
 
-#include "app/user_prompts.h"
+#include "app/widgets/user_prompts.h"
 #include "app/windows/twait.h"
 #include "commands/session.h"
 
 #include <QApplication>
 
-const QString ArchiveCommands::SaveDialog1Filter = QStringLiteral(" files  data (*.csv)   |*.csv");
-const QString ArchiveCommands::SaveDialog1DefaultExt = QStringLiteral("csv");
+const QString ArchiveCommands::CsvFileFilter = QStringLiteral(" files  data (*.csv)   |*.csv");
+const QString ArchiveCommands::CsvDefaultSuffix = QStringLiteral("csv");
 
 ArchiveCommands::ArchiveCommands(Session &session, UserPrompts &prompts,
                                  std::function<QString()> deviceText, QWidget *mainWindow,
@@ -44,7 +44,7 @@ QString ArchiveCommands::dialogNameFilter(const QString &pairs) {
 void ArchiveCommands::readArchive(ArchiveKind kind) {
     const QString proposedName = m_command.defaultFileName(kind, m_deviceText());
     const QString fileName = m_prompts.saveFileName(
-        m_mainWindow, proposedName, dialogNameFilter(SaveDialog1Filter), SaveDialog1DefaultExt);
+        m_mainWindow, proposedName, dialogNameFilter(CsvFileFilter), CsvDefaultSuffix);
     if (fileName.isEmpty())
         return;
 

@@ -28,8 +28,8 @@ public:
     void readArchive(ArchiveKind kind);
 
     // The save dialog's filter as the operator sees it: " files  data (*.csv)   |*.csv".
-    static const QString SaveDialog1Filter;
-    static const QString SaveDialog1DefaultExt;
+    static const QString CsvFileFilter;
+    static const QString CsvDefaultSuffix;
 
     // A filter of "description|pattern" pairs, all joined by "|", as the file dialog's entries
     // "description (pattern)" joined by ";;". Trailing spaces of a description are dropped (they

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/user_prompts.h"
+#include "app/widgets/user_prompts.h"
 
 // The real dialogs.
 class DialogPrompts : public UserPrompts {

@@ -4,7 +4,7 @@
 #include "app/program_arguments.h"
 #include "app/qt_translations.h"
 #include "app/startup.h"
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
 #include "app/windows/tform1.h"
 #include "commands/session.h"
 #include "link/ble/composite_le_device_layer.h"

@@ -1,6 +1,6 @@
 #include "app/read_all_launcher.h"
 
-#include "app/user_prompts.h"
+#include "app/widgets/user_prompts.h"
 #include "commands/session.h"
 
 #include <QMainWindow>

@@ -812,8 +812,8 @@ void TestArchiveCommands::saveDialogReplacesWithoutAsking() {
     DialogPrompts prompts;
     const QString chosen =
         prompts.saveFileName(nullptr, QStringLiteral("AlarmAr\u0441hive_-_15_03_2024_10_00_00"),
-                             ArchiveCommands::dialogNameFilter(ArchiveCommands::SaveDialog1Filter),
-                             ArchiveCommands::SaveDialog1DefaultExt);
+                             ArchiveCommands::dialogNameFilter(ArchiveCommands::CsvFileFilter),
+                             ArchiveCommands::CsvDefaultSuffix);
 
     QVERIFY(asksNoQuestion);
     // The dialog shows its entries with runs of spaces collapsed.

@@ -8,7 +8,7 @@
 #include "app/history/history_measurements_panel.h"
 #include "app/history/history_records.h"
 #include "app/history/history_records_model.h"
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
 #include "chart_pointer.h"
 #include "charts/chart_texts.h"
 #include "charts/measurement_series.h"

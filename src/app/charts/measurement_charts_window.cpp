@@ -1,9 +1,9 @@
 #include "app/charts/measurement_charts_window.h"
 
 #include "app/charts/channel_chart.h"
-#include "app/style_manager.h"
-#include "app/user_prompts.h"
+#include "app/widgets/style_manager.h"
 #include "app/widgets/ui_font.h"
+#include "app/widgets/user_prompts.h"
 #include "charts/chart_texts.h"
 #include "charts/measurement_series.h"
 #include "commands/archive_file_names.h"

@@ -2,8 +2,8 @@
 
 #include "app/history/history_records_model.h"
 #include "app/history/records_table_view.h"
-#include "app/style_manager.h"
 #include "app/widgets/alarm_table_delegate.h"
+#include "app/widgets/style_manager.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

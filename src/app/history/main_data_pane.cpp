@@ -2,8 +2,8 @@
 
 #include "app/history/history_colours.h"
 #include "app/history/history_formats.h"
-#include "app/style_manager.h"
 #include "app/widgets/grid_view.h"
+#include "app/widgets/style_manager.h"
 #include "app/widgets/ui_font.h"
 #include "decode/osn_decoder.h"
 #include "decode/table_layouts.h"

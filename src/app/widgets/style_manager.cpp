@@ -1,4 +1,4 @@
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
 
 #include <QApplication>
 #include <QPalette>
