@@ -15,8 +15,7 @@ QString cliOptionHelp() {
            QStringLiteral("\nПараметры:\n") + parameters;
 }
 
-} // namespace
-
+// The command lines in brief.
 QString cliSynopsis() {
     return QStringLiteral(
         "Использование:\n"
@@ -46,6 +45,8 @@ QString cliSynopsis() {
         "             [--from ГГГГ-ММ-ДД] [--to ГГГГ-ММ-ДД] (--xlsx ФАЙЛ | --pdf ФАЙЛ)\n"
         "             [--fio ТЕКСТ] [--position ТЕКСТ] [--department ТЕКСТ]\n");
 }
+
+} // namespace
 
 QString cliUsage() {
     return cliSynopsis() +

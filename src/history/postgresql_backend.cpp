@@ -246,7 +246,8 @@ HistoryBackend::openPostgresql(const HistoryUrl &url, HistoryAccess access, QStr
     if (!backend->db.open()) {
         if (error)
             *error = backend->failure(
-                QStringLiteral("Нет связи с базой истории %1").arg(url.displayText),
+                QStringLiteral("Не удалось подключиться к серверу базы истории %1")
+                    .arg(url.displayText),
                 backend->db.lastError().text());
         return nullptr;
     }
