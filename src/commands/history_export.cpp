@@ -1,6 +1,7 @@
 #include "commands/history_export.h"
 
 #include "history/history_dates.h"
+#include "commands/archive_file_names.h"
 #include "commands/history_report_tables.h"
 #include "commands/history_reports.h"
 #include "decode/alarm_decoder.h"
@@ -45,6 +46,23 @@ QString historyExportHeading(const QString &device, std::optional<QDate> from,
     else
         range = QStringLiteral("за всё время");
     return QStringLiteral("История газоанализатора %1: %2").arg(device, range);
+}
+
+QString historyExportFileName(const QString &device, std::optional<QDate> from,
+                              std::optional<QDate> to) {
+    const auto date = [](const QDate &d) { return d.toString(QStringLiteral("dd_MM_yyyy")); };
+    QString range;
+    if (from && to && *from == *to)
+        range = date(*from);
+    else if (from && to)
+        range = date(*from) + u'-' + date(*to);
+    else if (from)
+        range = QStringLiteral("с_") + date(*from);
+    else if (to)
+        range = QStringLiteral("по_") + date(*to);
+    else
+        range = QStringLiteral("всё_время");
+    return fileNameSafe(QStringLiteral("History_") + device + u'_' + range);
 }
 
 QString mainDataSourceText(const MainDataRecord *shown) {

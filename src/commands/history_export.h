@@ -40,6 +40,13 @@ QString historyExportHeading(const QString &device, std::optional<QDate> from,
 // каналов — по основным данным загрузки № 7 от 01.03.2026 12:00:00.", or that there are none.
 QString mainDataSourceText(const MainDataRecord *shown);
 
+// The file name the export proposes, without extension: the analyser and the range,
+// "History_10203040_01_03_2026-31_03_2026", "History_10203040_01_03_2026" for a day,
+// "…_с_01_03_2026", "…_по_31_03_2026" with one bound, "…_всё_время" without either; made
+// safe for a file name.
+QString historyExportFileName(const QString &device, std::optional<QDate> from,
+                              std::optional<QDate> to);
+
 // What to tell the operator when records were left out; %1 their count.
 QString unreadableRecordsLeftOutText(qint64 count);
 

@@ -285,8 +285,12 @@ private slots:
         m_app.prompts.answerFilter = filter;
         m_app.prompts.detailsAsked = 0;
         w->Export->click();
-        QVERIFY(m_app.prompts.proposed.last().startsWith(QStringLiteral("History_10203040_")));
+        // The analyser and the range, not the day of the export.
+        QCOMPARE(m_app.prompts.proposed.last(), QStringLiteral("History_10203040_с_02_01_2024"));
         QCOMPARE(m_app.prompts.detailsAsked, detailsAsked);
+        QCOMPARE(m_app.prompts.detailsOrders,
+                 QList<DetailsOrder>(detailsAsked, DetailsOrder::FromName));
+        m_app.prompts.detailsOrders.clear();
         QVERIFY(!w->Export->isEnabled());
         waitIdle(*w);
         const QString file = folder.filePath(written);

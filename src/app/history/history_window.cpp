@@ -9,7 +9,6 @@
 #include "app/style_manager.h"
 #include "app/user_prompts.h"
 #include "app/widgets/ui_font.h"
-#include "commands/archive_file_names.h"
 #include "commands/read_all_command.h"
 #include "commands/session.h"
 
@@ -407,7 +406,7 @@ void HistoryWindow::exportClick() {
     using Kind = ReadAllCommand::Export;
     const QDateTime now = QDateTime::currentDateTime();
     const std::optional<SaveChoice> choice = m_prompts.saveFileChoice(
-        this, defaultFileName(QStringLiteral("History_"), m_deviceLabel, now, m_session.locale()),
+        this, historyExportFileName(m_deviceLabel, from(), to()),
         {ReadAllCommand::WorkbookFilter, ReadAllCommand::ReportFilter},
         {ReadAllCommand::extension(Kind::Workbook), ReadAllCommand::extension(Kind::Report)});
     if (!choice)
@@ -423,7 +422,7 @@ void HistoryWindow::exportClick() {
                                   : ReadAllCommand::targetName(Kind::Workbook, choice->fileName);
     // Each export starts with empty details; a cancelled details window leaves them empty.
     if (m_exportReport)
-        request.user = m_prompts.operatorDetails(this).value_or(OperatorDetails{});
+        request.user = m_prompts.operatorDetails(this, DetailsOrder::FromName).value_or(OperatorDetails{});
     m_exportAsked = true;
     Export->setEnabled(false);
     DeviceStatus->setText(ExportingText.arg(m_exportFile));
