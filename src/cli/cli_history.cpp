@@ -4,7 +4,6 @@
 #include "cli/cli_output.h"
 #include "cli/cli_run.h"
 #include "cli/table_text.h"
-#include "history/history_dates.h"
 #include "commands/history_export.h"
 #include "commands/history_report_tables.h"
 #include "commands/history_reports.h"
@@ -13,6 +12,7 @@
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
+#include "history/history_dates.h"
 #include "history/history_store.h"
 #include "link/replay_script.h"
 
@@ -175,13 +175,14 @@ int printDue(HistoryStore &store, const CliOptions &options) {
         printError(error);
         return ExitFailed;
     }
-    const std::unique_ptr<StringGrid> grid = calibrationDueGrid(*dates, today, dateFormOf(options.tsv));
+    const std::unique_ptr<StringGrid> grid =
+        calibrationDueGrid(*dates, today, dateFormOf(options.tsv));
     writeTo(stdout, tablesText({grid.get()}, options.tsv));
     return ExitRead;
 }
 
-// The table, then how it was worked out and what it left out, wrapped at 100 columns: after the
-// table for people, on standard error for programs, whose output holds tables only.
+// The table, then how it was worked out and what it left out: after the table for people,
+// wrapped at 100 columns, on standard error for programs, whose output holds tables only.
 int printExposure(HistoryStore &store, const CliOptions &options) {
     QString error;
     const auto report =
@@ -190,18 +191,20 @@ int printExposure(HistoryStore &store, const CliOptions &options) {
         printError(error);
         return ExitFailed;
     }
-    const std::unique_ptr<StringGrid> grid = exposureGrid(report->shifts, QLocale::system(), dateFormOf(options.tsv));
-    // Paragraphs of a few hundred characters read better on a terminal wrapped.
-    constexpr qsizetype noteColumns = 100;
-    QStringList notes{wrappedText(ExposureMethodText, noteColumns)};
+    const std::unique_ptr<StringGrid> grid =
+        exposureGrid(report->shifts, QLocale::system(), dateFormOf(options.tsv));
+    QStringList notes{ExposureMethodText};
     const QString leftOut = exposureLeftOutText(report->shifts, report->undatedRecords);
     if (!leftOut.isEmpty())
-        notes.append(wrappedText(leftOut, noteColumns));
+        notes.append(leftOut);
     if (options.tsv) {
         writeTo(stdout, tablesText({grid.get()}, true));
         printError(notes.join(u'\n'));
     } else {
-        writeTo(stdout, tablesText({grid.get()}, false) + u'\n' + notes.join(u'\n') + u'\n');
+        // A paragraph of a few hundred characters reads better on a terminal wrapped.
+        constexpr qsizetype noteColumns = 100;
+        writeTo(stdout, tablesText({grid.get()}, false) + u'\n' +
+                            wrappedText(notes.join(u'\n'), noteColumns) + u'\n');
     }
     return ExitRead;
 }

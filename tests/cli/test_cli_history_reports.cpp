@@ -210,14 +210,18 @@ void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser() {
     for (const QStringList &row : rows.mid(2))
         got.append(QStringList{row[0], row[2], row[6], row[8]}.join(u' '));
     QCOMPARE(got, expected);
+    // For programs the dates in ISO 8601; the download's time as the computer's clock read it.
+    QCOMPARE(rows.value(1).value(6), QStringLiteral("Дней до калибровки на дату загрузки"));
     const QStringList notLater = rows.value(2);
-    QCOMPARE(notLater.value(5), today.addDays(-30).toString(QStringLiteral("dd.MM.yyyy 12:00")));
+    QCOMPARE(notLater.value(5),
+             today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd'T'12:00:00")));
     QCOMPARE(notLater.value(7),
-             today.addDays(-60).toString(QStringLiteral("не позднее dd.MM.yyyy")));
-    QCOMPARE(rows.value(3).value(7), today.addDays(-46).toString(QStringLiteral("dd.MM.yyyy")));
+             today.addDays(-60).toString(QStringLiteral("не позднее yyyy-MM-dd")));
+    QCOMPARE(rows.value(3).value(7), today.addDays(-46).toString(QStringLiteral("yyyy-MM-dd")));
     const QStringList overdue = rows.value(4);
-    QCOMPARE(overdue.value(5), today.addDays(-40).toString(QStringLiteral("dd.MM.yyyy 12:00")));
-    QCOMPARE(overdue.value(7), today.addDays(-10).toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(overdue.value(5),
+             today.addDays(-40).toString(QStringLiteral("yyyy-MM-dd'T'12:00:00")));
+    QCOMPARE(overdue.value(7), today.addDays(-10).toString(QStringLiteral("yyyy-MM-dd")));
 
     // For people: aligned columns, the same rows.
     const CliRun aligned = runCli(QStringList{QStringLiteral("--history"), url,
@@ -228,6 +232,11 @@ void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser() {
     QCOMPARE(lines.size(), 2 + expected.size());
     QVERIFY2(lines[2].contains(QStringLiteral("просрочена не менее чем на 60 дн.")),
              qPrintable(lines[2]));
+    // For people: dd.mm.yyyy hh:mm:ss.
+    QVERIFY2(
+        lines[2].contains(today.addDays(-30).toString(QStringLiteral("dd.MM.yyyy 12:00:00"))) &&
+            lines[2].contains(today.addDays(-60).toString(QStringLiteral("не позднее dd.MM.yyyy"))),
+        qPrintable(lines[2]));
 }
 
 void TestCliHistoryReports::alarmsPerAnalyserAndGas_data() {
@@ -236,29 +245,27 @@ void TestCliHistoryReports::alarmsPerAnalyserAndGas_data() {
     // Thresholds 1 and 2, STEL, TWA, out of range, SOS, immobility, total, first, last.
     const auto row = [](const char *analyserAndGas, const char *counts, const char *first,
                         const char *last) {
-        return QStringLiteral("%1\t%2\t%3 : 00\t%4 : 00")
+        return QStringLiteral("%1\t%2\t%3:00\t%4:00")
             .arg(QLatin1StringView(analyserAndGas), QString::fromUtf8(counts).replace(u' ', u'\t'),
                  QLatin1StringView(first), QLatin1StringView(last));
     };
     // Gas code 0 names no channel: "-", before gas code 20 ("C3H8"), before 19 ("CO").
     const QString a0 =
-        row("01020304\t-", "0 0 0 0 0 1 1 2", "02 . 03 . 24 15 : 00", "06 . 03 . 24 10 : 00");
+        row("01020304\t-", "0 0 0 0 0 1 1 2", "2024-03-02T15:00", "2024-03-06T10:00");
     const QString a20 =
-        row("01020304\tC3H8", "0 0 0 1 0 0 0 1", "03 . 03 . 24 12 : 00", "03 . 03 . 24 12 : 00");
+        row("01020304\tC3H8", "0 0 0 1 0 0 0 1", "2024-03-03T12:00", "2024-03-03T12:00");
     const QString a19 =
-        row("01020304\tCO", "2 1 1 0 1 0 0 5", "01 . 03 . 24 10 : 00", "05 . 03 . 24 08 : 30");
+        row("01020304\tCO", "2 1 1 0 1 0 0 5", "2024-03-01T10:00", "2024-03-05T08:30");
     const QString b19 =
-        row("05060708\tCO", "0 0 0 1 0 0 0 1", "04 . 03 . 24 07 : 00", "04 . 03 . 24 07 : 00");
+        row("05060708\tCO", "0 0 0 1 0 0 0 1", "2024-03-04T07:00", "2024-03-04T07:00");
     QTest::newRow("every analyser, every date") << QStringList{} << QStringList{a0, a20, a19, b19};
     QTest::newRow("one analyser") << QStringList{"--device", "05060708"} << QStringList{b19};
     // The undated alarm is left out with any bound; the first and last are of the range.
-    QTest::newRow("a range") << QStringList{"--from", "2024-03-02", "--to", "2024-03-04"}
-                             << QStringList{row("01020304\t-", "0 0 0 0 0 1 0 1",
-                                                "02 . 03 . 24 15 : 00", "02 . 03 . 24 15 : 00"),
-                                            a20,
-                                            row("01020304\tCO", "0 1 0 0 1 0 0 2",
-                                                "02 . 03 . 24 11 : 00", "04 . 03 . 24 06 : 00"),
-                                            b19};
+    QTest::newRow("a range")
+        << QStringList{"--from", "2024-03-02", "--to", "2024-03-04"}
+        << QStringList{
+               row("01020304\t-", "0 0 0 0 0 1 0 1", "2024-03-02T15:00", "2024-03-02T15:00"), a20,
+               row("01020304\tCO", "0 1 0 0 1 0 0 2", "2024-03-02T11:00", "2024-03-04T06:00"), b19};
     QTest::newRow("nothing in the range") << QStringList{"--from", "2025-01-01"} << QStringList{};
 }
 
@@ -315,13 +322,12 @@ void TestCliHistoryReports::exposureWithItsMethod() {
     QCOMPARE(rows[0], QStringList{QStringLiteral("[HistoryExposure]")});
     const QString gas = ShkalaToString(19);
     const QString unit = EdIzmToString(1);
-    QCOMPARE(rows[2].mid(0, 5), QStringList({"01 . 03 . 24 08 : 00 : 00",
-                                             "01 . 03 . 24 16 : 10 : 00", "1", gas, unit}));
+    QCOMPARE(rows[2].mid(0, 5),
+             QStringList({"2024-03-01T08:00:00", "2024-03-01T16:10:00", "1", gas, unit}));
     QCOMPARE(rows[2][6], QStringLiteral("1"));
     QCOMPARE(rows[2][8], QStringLiteral("не задан"));
     QCOMPARE(rows[2].mid(10), QStringList({"0", "0", "превышен TWA"}));
-    QCOMPARE(rows[3].mid(0, 3),
-             QStringList({"02 . 03 . 24 22 : 00 : 00", "03 . 03 . 24 02 : 15 : 00", "1"}));
+    QCOMPARE(rows[3].mid(0, 3), QStringList({"2024-03-02T22:00:00", "2024-03-03T02:15:00", "1"}));
     QCOMPARE(rows[3].mid(5, 2), QStringList({"0,102", "1"}));
     QCOMPARE(rows[3].mid(9), QStringList({"245", "1", "1", "в пределах"}));
     const QString leftOut =
@@ -345,8 +351,18 @@ void TestCliHistoryReports::exposureWithItsMethod() {
     const QStringList parts = aligned.out.split(QStringLiteral("\n\n"));
     QCOMPARE(parts.size(), 2);
     QCOMPARE(parts[0].count(u'\n'), 2); // the title, the header, the night shift
-    QVERIFY(parts[0].contains(QStringLiteral("02 . 03 . 24 22 : 00 : 00")));
-    QCOMPARE(parts[1], ExposureMethodText + u'\n' + leftOut + u'\n');
+    QVERIFY(parts[0].contains(QStringLiteral("02.03.2024 22:00:00")));
+    // The method wrapped at 100 columns, each word in its place.
+    const QStringList noteLines = parts[1].split(u'\n');
+    QCOMPARE(noteLines.last(), QString());
+    QCOMPARE(noteLines[noteLines.size() - 2], leftOut);
+    const QStringList methodLines = noteLines.first(noteLines.size() - 2);
+    QVERIFY(methodLines.size() > 1);
+    for (qsizetype i = 0; i < methodLines.size(); ++i)
+        QVERIFY2(methodLines[i].size() <= 100 &&
+                     (methodLines[i].size() > 80 || i == methodLines.size() - 1),
+                 qPrintable(methodLines[i]));
+    QCOMPARE(methodLines.join(u' '), ExposureMethodText);
 }
 
 void TestCliHistoryReports::unknownAnalyser_data() {
@@ -405,14 +421,18 @@ void TestCliHistoryReports::usageErrors_data() {
     QTest::newRow("an extra word") << history({"due", "soon"}) << "лишний аргумент soon";
 }
 
-// Usage errors exit 2 with the reason and the synopsis, and print nothing on standard output.
+// Usage errors exit 2 with the reason in one line and where the usage is, and print nothing on
+// standard output.
 void TestCliHistoryReports::usageErrors() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     const CliRun run = runCli(arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
-    QVERIFY2(run.err.contains(QStringLiteral("history due [--within ДНЕЙ]")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    const QStringList lines = run.err.split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1], QStringLiteral("Подробнее: zuvgaz-cli --help"));
     QCOMPARE(run.out, QString());
 }
 

@@ -140,8 +140,8 @@ void TestHistoryExport::reportDatesWhateverTheLocale() {
     const auto store = HistoryStore::open(*HistoryUrl::parse(m_url, &error), &error);
     QVERIFY2(store, qPrintable(error));
     const QDateTime madeAt(QDate(2024, 2, 1), QTime(10, 0));
-    const HistoryExportRequest request{
-        m_device, QDate(2024, 1, 1), QDate(2024, 1, 31), {}, madeAt, QLocale::c()};
+    const HistoryExportRequest request{m_device, QDate(2024, 1, 1), QDate(2024, 1, 31), {},
+                                       madeAt,   QLocale::c()};
     const std::optional<HistoryExport> history = takeHistorySnapshot(*store, request, &error);
     QVERIFY2(history, qPrintable(error));
     const ReportSnapshot &snapshot = history->snapshot;
