@@ -5,15 +5,19 @@
 #include "history_databases.h"
 #include "history_samples.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace history_samples;
 
 namespace {
 
-CliRun runCli(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8")) {
+CliRun runCli(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8"),
+              const QString &timeZone = QStringLiteral("UTC")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("TZ"), timeZone);
     env.remove(QStringLiteral("LANGUAGE"));
     env.remove(QStringLiteral("ZUV_HISTORY"));
     return runCliProcess(arguments, env, 120000);
@@ -115,6 +119,12 @@ private slots:
     void exposureWithItsMethod();
     void unknownAnalyser_data();
     void unknownAnalyser();
+    void analyserByItsBluetoothNameOrAddress_data();
+    void analyserByItsBluetoothNameOrAddress();
+    void downloadTimes_data();
+    void downloadTimes();
+    void databaseErrorsSayWhatFailed_data();
+    void databaseErrorsSayWhatFailed();
     void usageErrors_data();
     void usageErrors();
 
@@ -160,6 +170,7 @@ private:
     }
     TestHistories m_histories;
     QString m_alarms;
+    QString m_named; // analysers downloaded by Bluetooth names, one of them shared
 };
 
 void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser_data() {
@@ -380,6 +391,130 @@ void TestCliHistoryReports::unknownAnalyser() {
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.contains(QStringLiteral("«99999999» не записан в базу истории")),
+             qPrintable(run.err));
+}
+
+void TestCliHistoryReports::analyserByItsBluetoothNameOrAddress_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("address"); // of the download listed, or the error's words
+    QTest::newRow("identifier") << "01020304"
+                                << "00:11:22:33:03:04";
+    QTest::newRow("an earlier name") << "ZUV-A"
+                                     << "00:11:22:33:03:04";
+    QTest::newRow("address") << "00:11:22:33:07:08"
+                             << "00:11:22:33:07:08";
+    QTest::newRow("address in small letters") << "00:11:22:33:07:08"
+                                              << "00:11:22:33:07:08";
+    QTest::newRow("a name two analysers had")
+        << "ZUV-SHARED"
+        << "«ZUV-SHARED» — имя или адрес Bluetooth нескольких газоанализаторов";
+    QTest::newRow("a name no analyser had")
+        << "ZUV-NONE"
+        << "Газоанализатор «ZUV-NONE» не записан в базу истории";
+}
+
+// --device takes the Bluetooth name or address an analyser of the history was downloaded by,
+// when no analyser is recorded under that text; a name that two had names neither.
+void TestCliHistoryReports::analyserByItsBluetoothNameOrAddress() {
+    QFETCH(QString, device);
+    QFETCH(QString, address);
+    if (m_named.isEmpty()) {
+        Download first =
+            downloadOf(0x01020304, mainDataAnswer(0x01020304), noonOf(QDate(2024, 4, 1)));
+        first.bluetoothName = QStringLiteral("ZUV-A");
+        Download renamed =
+            downloadOf(0x01020304, mainDataAnswer(0x01020304), noonOf(QDate(2024, 4, 2)));
+        renamed.bluetoothName = QStringLiteral("ZUV-SHARED");
+        Download other =
+            downloadOf(0x05060708, mainDataAnswer(0x05060708), noonOf(QDate(2024, 4, 3)));
+        other.bluetoothName = QStringLiteral("ZUV-SHARED");
+        m_named = historyOf(QStringLiteral("sqlite"), {first, renamed, other});
+        QVERIFY(!m_named.isEmpty());
+    }
+    if (QByteArray(QTest::currentDataTag()).contains("small letters"))
+        device = device.toLower();
+    const CliRun run = runCli({QStringLiteral("--history"), m_named, QStringLiteral("history"),
+                               QStringLiteral("downloads"), QStringLiteral("--device"), device,
+                               QStringLiteral("--tsv")});
+    if (!address.contains(u':')) {
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.contains(address), qPrintable(run.err));
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QList<QStringList> rows = tsvRows(run.out);
+    QVERIFY(rows.size() > 2);
+    for (const QStringList &row : rows.mid(2))
+        QCOMPARE(row.value(5), address);
+}
+
+void TestCliHistoryReports::downloadTimes_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("tsv");
+    QTest::addColumn<QString>("time");
+    // Downloaded at 09:00 UTC, on a computer 3 hours ahead; this one is 5 hours ahead.
+    QTest::newRow("devices, for people") << "devices" << false << "01.04.2024 14:00:00";
+    QTest::newRow("devices, for programs") << "devices" << true << "2024-04-01T09:00:00Z";
+    QTest::newRow("downloads, for people") << "downloads" << false << "01.04.2024 14:00:00";
+    QTest::newRow("downloads, for programs") << "downloads" << true << "2024-04-01T12:00:00+03:00";
+}
+
+// The downloads' times: for people in this computer's local time, dd.mm.yyyy hh:mm:ss whatever
+// the locale; for programs in ISO 8601 with the offset they were read with.
+void TestCliHistoryReports::downloadTimes() {
+    QFETCH(QString, command);
+    QFETCH(bool, tsv);
+    QFETCH(QString, time);
+    const QString url =
+        historyOf(QStringLiteral("sqlite"),
+                  {downloadOf(0x01020304, mainDataAnswer(0x01020304), noonOf(QDate(2024, 4, 1)))});
+    QVERIFY(!url.isEmpty());
+    QStringList arguments{QStringLiteral("--history"), url, QStringLiteral("history"), command};
+    if (command == u"downloads")
+        arguments << QStringLiteral("--device") << QStringLiteral("01020304");
+    if (tsv)
+        arguments << QStringLiteral("--tsv");
+    const CliRun run =
+        runCli(arguments, QStringLiteral("C.UTF-8"), QStringLiteral("Asia/Yekaterinburg"));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    if (tsv)
+        QVERIFY2(lines[2].split(u'\t').contains(time), qPrintable(lines[2]));
+    else
+        QVERIFY2(lines[2].contains(QStringLiteral("  ") + time + QStringLiteral("  ")),
+                 qPrintable(lines[2]));
+}
+
+void TestCliHistoryReports::databaseErrorsSayWhatFailed_data() {
+    QTest::addColumn<QString>("url"); // %1: a folder of the test's own
+    QTest::addColumn<QString>("words");
+    QTest::newRow("a text file") << "sqlite:%1/notes.sqlite"
+                                 << "zuvgaz-cli: Файл %1/notes.sqlite не является базой истории: ";
+    QTest::newRow("no server") << "postgresql://zuv@127.0.0.1:1/zuvgaz"
+                               << "zuvgaz-cli: Не удалось подключиться к серверу базы истории "
+                                  "postgresql://zuv@127.0.0.1:1/zuvgaz: ";
+    QTest::newRow("no file") << "sqlite:%1/none.sqlite"
+                             << "zuvgaz-cli: Файла истории %1/none.sqlite";
+}
+
+// A database that cannot be used: Russian words saying what failed, then the driver's own text.
+void TestCliHistoryReports::databaseErrorsSayWhatFailed() {
+    QFETCH(QString, url);
+    QFETCH(QString, words);
+    QTemporaryDir folder;
+    QFile notes(folder.filePath(QStringLiteral("notes.sqlite")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray("Список дел на завтра, не база данных.\n").repeated(200));
+    notes.close();
+    const CliRun run = runCli({QStringLiteral("--history"), url.arg(folder.path()),
+                               QStringLiteral("history"), QStringLiteral("devices")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.startsWith(words.arg(folder.path())), qPrintable(run.err));
+    // The driver's text follows the words.
+    QVERIFY2(run.err.split(u'\n').first().size() > words.arg(folder.path()).size(),
              qPrintable(run.err));
 }
 
