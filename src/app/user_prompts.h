@@ -44,8 +44,7 @@ public:
                                                      const QStringList &suffixes) = 0;
     // The operator details window (TTUserInfoForm), modal, the cursor in the first box of the
     // order: the three texts as typed, or nullopt when the operator cancelled it.
-    virtual std::optional<OperatorDetails> operatorDetails(QWidget *parent,
-                                                           DetailsOrder order) = 0;
+    virtual std::optional<OperatorDetails> operatorDetails(QWidget *parent, DetailsOrder order) = 0;
     // The history's database window (HistoryDatabaseDialog), modal, showing current (empty:
     // the default file defaultFile): the choice made, empty for the default file, or nullopt
     // when the operator cancelled it.

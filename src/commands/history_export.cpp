@@ -1,6 +1,5 @@
 #include "commands/history_export.h"
 
-#include "history/history_dates.h"
 #include "commands/archive_file_names.h"
 #include "commands/history_report_tables.h"
 #include "commands/history_reports.h"
@@ -11,6 +10,7 @@
 #include "decode/osn_decoder.h"
 #include "history/alarm_summary.h"
 #include "history/calibration_due.h"
+#include "history/history_dates.h"
 
 #include <vector>
 

@@ -99,8 +99,8 @@ std::vector<CellKind> calibrationDueColumnKinds() {
     return {Text, Text, Number, Text, Text, DateTime, Number, Date, Text};
 }
 
-std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureShift> &shifts,
-                                         const QLocale &locale, DateForm form) {
+std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureShift> &shifts, const QLocale &locale,
+                                         DateForm form) {
     std::vector<QStringList> rows;
     rows.reserve(std::size_t(shifts.size()));
     for (const ExposureShift &shift : shifts) {
@@ -178,6 +178,6 @@ std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows, DateFo
 
 std::vector<CellKind> alarmColumnKinds() {
     using enum CellKind;
-    return {Text, Text, Number, Number, Number, Number, Number, Number, Number, Number, DateTime,
-            DateTime};
+    return {Text,   Text,   Number, Number, Number,   Number,
+            Number, Number, Number, Number, DateTime, DateTime};
 }

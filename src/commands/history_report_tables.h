@@ -1,10 +1,10 @@
 #pragma once
 
-#include "history/history_dates.h"
 #include "decode/string_grid.h"
 #include "history/alarm_summary.h"
 #include "history/calibration_due.h"
 #include "history/exposure.h"
+#include "history/history_dates.h"
 #include "reports/report_snapshot.h"
 
 #include <QDate>

@@ -120,10 +120,9 @@ void appendChannelChanges(QList<MainDataChange> &changes, int channel, const Cha
         changes.append({Kind::CalibrationExtended,
                         channel,
                         {int(DaysToCalibration)},
-                        channelPrefix(channel) +
-                            QStringLiteral("калибровка продлена: срок %1 → %2")
-                                .arg(dateText(wasDue, DateForm::People),
-                                     dateText(isDue, DateForm::People))});
+                        channelPrefix(channel) + QStringLiteral("калибровка продлена: срок %1 → %2")
+                                                     .arg(dateText(wasDue, DateForm::People),
+                                                          dateText(isDue, DateForm::People))});
 }
 
 } // namespace
@@ -134,8 +133,8 @@ QList<MainDataChange> mainDataChanges(const AnalyserFacts &before, const QDate &
     QList<MainDataChange> changes;
     const qsizetype common = std::min(before.channels.size(), after.channels.size());
     for (qsizetype j = 0; j < common; ++j)
-        appendChannelChanges(changes, int(j + 1), before.channels[j], beforeRead,
-                             after.channels[j], afterRead, locale);
+        appendChannelChanges(changes, int(j + 1), before.channels[j], beforeRead, after.channels[j],
+                             afterRead, locale);
     for (qsizetype j = common; j < after.channels.size(); ++j)
         changes.append(
             presenceChange(MainDataChange::Kind::ChannelAdded, int(j + 1), after.channels[j]));

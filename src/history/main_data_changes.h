@@ -15,7 +15,7 @@ struct MainDataChange {
         ChannelSetUp,   // gas, range, resolution or unit changed
         ChannelAdded,
         ChannelRemoved,
-        State,               // switched on or off
+        State, // switched on or off
         // Due later than before, as after a calibration: more days than before, or a new
         // sensor's due date later than the old one's
         CalibrationExtended,

@@ -232,9 +232,9 @@ std::unique_ptr<HistoryBackend> HistoryBackend::openSqlite(const HistoryUrl &url
         QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(LockWaitSeconds * 1000));
     if (!backend->db.open()) {
         if (error)
-            *error =
-                backend->failure(QStringLiteral("Не удалось открыть базу истории %1").arg(url.displayText),
-                                 backend->db.lastError().text());
+            *error = backend->failure(
+                QStringLiteral("Не удалось открыть базу истории %1").arg(url.displayText),
+                backend->db.lastError().text());
         return nullptr;
     }
     const QVariant handle = backend->db.driver()->handle();

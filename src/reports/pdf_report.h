@@ -10,8 +10,9 @@
 // <short date>". A history export's heading takes the place of the first line of the heading
 // and of the title, its heading notes follow the operator details, each of its own tables
 // follows the four as a section of its own, its notes under it and its highlighted rows on a
-// light red ground, and every page says "Стр. N из M" at its foot. Reports the success line and the closing texts, or the failure on the console;
-// the progress bar is not touched. The old file is replaced only by a complete new report.
+// light red ground, and every page says "Стр. N из M" at its foot. Reports the success line and the
+// closing texts, or the failure on the console; the progress bar is not touched. The old file is
+// replaced only by a complete new report.
 //
 // Needs a QGuiApplication (the fonts come from the platform's font database).
 // The failure, for the operator; %1: the reason.

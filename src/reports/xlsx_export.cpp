@@ -102,8 +102,8 @@ std::optional<double> numberIn(QString text) {
 }
 
 lxw_datetime workbookDateTime(const QDate &date, const QTime &time) {
-    return {date.year(),   date.month(),  date.day(),
-            time.hour(),   time.minute(), double(time.second())};
+    return {date.year(), date.month(),  date.day(),
+            time.hour(), time.minute(), double(time.second())};
 }
 
 // One data cell of a history table: a number or a date when its column holds them and its text
@@ -164,15 +164,16 @@ lxw_error writeTable(lxw_worksheet *sheet, const ReportTable &table, const QStri
     lxw_row_t row = 0;
     if (!heading.isEmpty()) {
         if (error == LXW_NO_ERROR)
-            error = worksheet_write_string(sheet, 0, 0, cellText(heading).constData(),
-                                           formats.heading);
+            error =
+                worksheet_write_string(sheet, 0, 0, cellText(heading).constData(), formats.heading);
         row = 2;
     }
     for (int r = 0; r < table.grid.rows() && error == LXW_NO_ERROR; ++r, ++row) {
         for (int c = 0; c < table.grid.columns() && error == LXW_NO_ERROR; ++c) {
-            const CellKind kind = r >= StringGrid::FirstDataRow && std::size_t(c) < table.kinds.size()
-                                      ? table.kinds[std::size_t(c)]
-                                      : CellKind::Text;
+            const CellKind kind =
+                r >= StringGrid::FirstDataRow && std::size_t(c) < table.kinds.size()
+                    ? table.kinds[std::size_t(c)]
+                    : CellKind::Text;
             error = writeTableCell(sheet, row, lxw_col_t(c), kind, table.grid.text(c, r), formats);
         }
     }

@@ -422,7 +422,8 @@ void HistoryWindow::exportClick() {
                                   : ReadAllCommand::targetName(Kind::Workbook, choice->fileName);
     // Each export starts with empty details; a cancelled details window leaves them empty.
     if (m_exportReport)
-        request.user = m_prompts.operatorDetails(this, DetailsOrder::FromName).value_or(OperatorDetails{});
+        request.user =
+            m_prompts.operatorDetails(this, DetailsOrder::FromName).value_or(OperatorDetails{});
     m_exportAsked = true;
     Export->setEnabled(false);
     DeviceStatus->setText(ExportingText.arg(m_exportFile));
