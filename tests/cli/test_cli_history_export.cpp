@@ -15,10 +15,11 @@ namespace {
 
 namespace hs = history_samples;
 
-// Runs zuvgaz-cli in a Russian locale, without a history in the environment.
-CliRun runCli(const QStringList &arguments) {
+// Runs zuvgaz-cli in a locale, Russian unless told, without a history in the environment.
+CliRun runCli(const QStringList &arguments, const QString &locale = QStringLiteral("ru_RU.UTF-8")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("LANG"), locale);
     env.remove(QStringLiteral("LANGUAGE"));
     env.remove(QStringLiteral("ZUV_HISTORY"));
     return runCliProcess(arguments, env, 120000);
@@ -56,6 +57,7 @@ class TestCliHistoryExport : public QObject {
 private slots:
     void initTestCase();
     void workbookOfARange();
+    void reportOfARange_data();
     void reportOfARange();
     void analyserNotInTheHistory();
 
@@ -133,10 +135,21 @@ void TestCliHistoryExport::workbookOfARange() {
     QVERIFY(book.formats.contains(calibrations + QStringLiteral("!4,6 dd.mm.yyyy hh:mm:ss")));
 }
 
+void TestCliHistoryExport::reportOfARange_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("Russian") << "ru_RU.UTF-8";
+    QTest::newRow("C") << "C.UTF-8";
+}
+
+// The report's own dates read alike in any locale; its pages are numbered and it names the
+// download its main data comes from.
 void TestCliHistoryExport::reportOfARange() {
+    QFETCH(QString, locale);
     const QString file = m_dir.filePath(QStringLiteral("день.pdf"));
-    const CliRun run = runCli(exportArguments(
-        {QStringLiteral("--pdf"), file, QStringLiteral("--fio"), QStringLiteral("Петров П.П.")}));
+    const CliRun run =
+        runCli(exportArguments({QStringLiteral("--pdf"), file, QStringLiteral("--fio"),
+                                QStringLiteral("Петров П.П.")}),
+               locale);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QStringLiteral("zuvgaz-cli: Данные успешно экспортированы в PDF файл: ") +
                           file + u'\n');
@@ -149,6 +162,19 @@ void TestCliHistoryExport::reportOfARange() {
     const QString text = programOutput(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     QVERIFY2(text.startsWith(heading + u'\n'), qPrintable(text.left(200)));
     QVERIFY(text.contains(QStringLiteral("ФИО: Петров П.П.")));
+    QVERIFY2(
+        text.contains(QRegularExpression(
+            QStringLiteral("^Дата формирования: \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"),
+            QRegularExpression::MultilineOption)),
+        qPrintable(text.left(300)));
+    QVERIFY(text.contains(QStringLiteral("Таблицы прибора и каналов — по основным данным загрузки "
+                                         "№ 1 от 04.01.2024 11:00:00.")));
+    const int pages =
+        QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(info).captured(1).toInt();
+    QVERIFY(pages > 1);
+    for (int page = 1; page <= pages; ++page)
+        QVERIFY2(text.contains(QStringLiteral("Стр. %1 из %2").arg(page).arg(pages)),
+                 qPrintable(QString::number(page)));
     qsizetype at = 0;
     for (const QString &title :
          {QStringLiteral("Основные параметры прибора"),
