@@ -48,7 +48,8 @@ void ReadAllLauncher::readAll() {
     request.deviceText = device;
     // Each run starts with empty details; a cancelled details window leaves them empty.
     if (request.kind == Export::Report)
-        request.user = m_prompts.operatorDetails(m_mainWindow).value_or(OperatorDetails{});
+        request.user = m_prompts.operatorDetails(m_mainWindow, DetailsOrder::FromDepartment)
+                           .value_or(OperatorDetails{});
     m_command.start(request);
 }
 

@@ -17,11 +17,9 @@ std::unique_ptr<StringGrid> gridOf(const QString &name, const QStringList &heade
     return grid;
 }
 
-// A moment of the analyser's clock as the event table shows its date and time.
-QString analyserMomentText(const std::optional<QDateTime> &moment) {
-    if (!moment)
-        return QStringLiteral("без даты");
-    return recordDateText(moment->date()) + u' ' + recordTimeText(moment->time());
+// A moment of the analyser's clock; an invalid date says so.
+QString analyserMomentText(const std::optional<QDateTime> &moment, DateForm form) {
+    return moment ? clockText(*moment, form) : QStringLiteral("без даты");
 }
 
 // An average or a limit: at most three decimals (the finest resolution of a channel), trailing
@@ -64,8 +62,8 @@ QString exposureVerdict(const ExposureShift &shift) {
 
 } // namespace
 
-QString calibrationDueDateText(const CalibrationDate &date) {
-    const QString text = dayText(date.dueDate);
+QString calibrationDueDateText(const CalibrationDate &date, DateForm form) {
+    const QString text = dateText(date.dueDate, form);
     return date.dueNotLater ? QStringLiteral("не позднее ") + text : text;
 }
 
@@ -80,30 +78,35 @@ QString calibrationStateText(const CalibrationDate &date, const QDate &today) {
 }
 
 std::unique_ptr<StringGrid> calibrationDueGrid(const QList<CalibrationDate> &dates,
-                                               const QDate &today) {
+                                               const QDate &today, DateForm form) {
     std::vector<QStringList> rows;
     rows.reserve(std::size_t(dates.size()));
     for (const CalibrationDate &date : dates) {
         rows.push_back({date.device, date.type, QString::number(date.channel), date.gas,
-                        date.sensorIdentifier, dateTimeMinutesText(date.readAt),
-                        QString::number(date.daysToCalibration), calibrationDueDateText(date),
+                        date.sensorIdentifier, clockText(date.readAt, form),
+                        QString::number(date.daysToCalibration), calibrationDueDateText(date, form),
                         calibrationStateText(date, today)});
     }
     return gridOf(QStringLiteral("HistoryDue"),
                   {QStringLiteral("Газоанализатор"), QStringLiteral("Тип прибора"),
                    QStringLiteral("Канал"), QStringLiteral("Определяемый компонент"),
                    QStringLiteral("Идентификатор сенсора"), QStringLiteral("Считано"),
-                   QStringLiteral("Дней до калибровки"), QStringLiteral("Дата калибровки"),
-                   QStringLiteral("Срок")},
+                   QStringLiteral("Дней до калибровки на дату загрузки"),
+                   QStringLiteral("Дата калибровки"), QStringLiteral("Срок")},
                   rows);
 }
 
-std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureShift> &shifts,
-                                         const QLocale &locale) {
+std::vector<CellKind> calibrationDueColumnKinds() {
+    using enum CellKind;
+    return {Text, Text, Number, Text, Text, DateTime, Number, Date, Text};
+}
+
+std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureShift> &shifts, const QLocale &locale,
+                                         DateForm form) {
     std::vector<QStringList> rows;
     rows.reserve(std::size_t(shifts.size()));
     for (const ExposureShift &shift : shifts) {
-        rows.push_back({analyserMomentText(shift.start), analyserMomentText(shift.end),
+        rows.push_back({analyserMomentText(shift.start, form), analyserMomentText(shift.end, form),
                         QString::number(shift.channel), shift.gas, shift.unit,
                         averageText(shift.twa, locale), limitText(shift.twaLimit, locale),
                         averageText(shift.stel, locale), limitText(shift.stelLimit, locale),
@@ -119,6 +122,20 @@ std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureShift> &shifts,
          QStringLiteral("Предел STEL"), QStringLiteral("Минут с показаниями"),
          QStringLiteral("Отказов"), QStringLiteral("Без значения"), QStringLiteral("Итог")},
         rows);
+}
+
+std::vector<CellKind> exposureColumnKinds() {
+    using enum CellKind;
+    return {DateTime, DateTime, Number, Text,   Text,   Number, Number,
+            Number,   Number,   Number, Number, Number, Text};
+}
+
+std::vector<int> exceededExposureRows(const QList<ExposureShift> &shifts) {
+    std::vector<int> rows;
+    for (qsizetype i = 0; i < shifts.size(); ++i)
+        if (shifts[i].twaExceeded() || shifts[i].stelExceeded())
+            rows.push_back(StringGrid::FirstDataRow + int(i));
+    return rows;
 }
 
 QString exposureLeftOutText(const QList<ExposureShift> &shifts, int undatedRecords) {
@@ -140,15 +157,15 @@ QString exposureLeftOutText(const QList<ExposureShift> &shifts, int undatedRecor
     return QStringLiteral("Не учтены: ") + parts.join(QStringLiteral(", ")) + u'.';
 }
 
-std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows) {
+std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows, DateForm form) {
     std::vector<QStringList> cells;
     cells.reserve(std::size_t(rows.size()));
     for (const AlarmSummaryRow &row : rows) {
         QStringList line{row.device, row.gas};
         for (const int count : row.counts)
             line.append(QString::number(count));
-        line << QString::number(row.total()) << analyserMomentText(row.first)
-             << analyserMomentText(row.last);
+        line << QString::number(row.total()) << analyserMomentText(row.first, form)
+             << analyserMomentText(row.last, form);
         cells.push_back(line);
     }
     static_assert(AlarmKindCount == 7, "one heading per alarm kind, in its order");
@@ -159,4 +176,10 @@ std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows) {
                    QStringLiteral("Неподвижность"), QStringLiteral("Всего"),
                    QStringLiteral("Первая"), QStringLiteral("Последняя")},
                   cells);
+}
+
+std::vector<CellKind> alarmColumnKinds() {
+    using enum CellKind;
+    return {Text,   Text,   Number, Number, Number,   Number,
+            Number, Number, Number, Number, DateTime, DateTime};
 }

@@ -25,13 +25,14 @@ std::optional<std::array<int, 3>> threeFields(QStringView text, QStringView sepa
 } // namespace
 
 const QString DayFormat = QStringLiteral("dd.MM.yyyy");
+const QString DateTimeFormat = DayFormat + QStringLiteral(" HH:mm:ss");
 
 QString dayText(const QDate &date) {
     return date.toString(DayFormat);
 }
 
 QString dateTimeText(const QDateTime &moment) {
-    return moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return moment.toString(DateTimeFormat);
 }
 
 QString dateTimeMinutesText(const QDateTime &moment) {

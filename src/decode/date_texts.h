@@ -15,9 +15,10 @@
 // A date as the program states it: "31.12.2023"; DayFormat is its format, for a date editor.
 extern const QString DayFormat;
 QString dayText(const QDate &date);
-// A moment as the program states it, to the second: "31.12.2023 23:58:00"; to the minute:
-// "31.12.2023 23:58". The date and time are those of the QDateTime as given (its own zone or
-// offset).
+// A moment as the program states it, to the second: "31.12.2023 23:58:00" (DateTimeFormat); to
+// the minute: "31.12.2023 23:58". The date and time are those of the QDateTime as given (its own
+// zone or offset).
+extern const QString DateTimeFormat;
 QString dateTimeText(const QDateTime &moment);
 QString dateTimeMinutesText(const QDateTime &moment);
 

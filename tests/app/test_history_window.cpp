@@ -243,9 +243,19 @@ private slots:
         QStringList texts;
         for (int i = 0; i < pane.Changes->count(); ++i)
             texts << pane.Changes->item(i)->text();
-        QCOMPARE(texts.size(), 2);
+        // The threshold, the sensor, and the calibration the new sensor renewed, with the due
+        // dates of both downloads (each 90 days after its date).
+        QCOMPARE(texts.size(), 3);
         QVERIFY2(texts.join(u'\n').contains(QStringLiteral("Канал 2")),
                  qPrintable(texts.join(u'\n')));
+        const auto due = [](int daysAgo) {
+            return QDate::currentDate().addDays(90 - daysAgo).toString(u"dd.MM.yyyy");
+        };
+        QVERIFY2(
+            texts.contains(
+                QStringLiteral("Канал 2: калибровка продлена: срок %1 → %2").arg(due(10), due(2))),
+            qPrintable(texts.join(u'\n')));
+        QVERIFY(pane.isMarked(channelColumn(1), int(ChannelRow::DaysToCalibration)));
 
         pane.Downloads->setCurrentIndex(0);
         QCOMPARE(channels.cell(channelCell(1, ChannelRow::UpperThreshold)), QStringLiteral("6"));
@@ -287,8 +297,12 @@ private slots:
         m_app.prompts.answerFilter = filter;
         m_app.prompts.detailsAsked = 0;
         w->Export->click();
-        QVERIFY(m_app.prompts.proposed.last().startsWith(QStringLiteral("History_10203040_")));
+        // The analyser and the range, not the day of the export.
+        QCOMPARE(m_app.prompts.proposed.last(), QStringLiteral("History_10203040_с_02_01_2024"));
         QCOMPARE(m_app.prompts.detailsAsked, detailsAsked);
+        QCOMPARE(m_app.prompts.detailsOrders,
+                 QList<DetailsOrder>(detailsAsked, DetailsOrder::FromName));
+        m_app.prompts.detailsOrders.clear();
         QVERIFY(!w->Export->isEnabled());
         waitIdle(*w);
         const QString file = folder.filePath(written);

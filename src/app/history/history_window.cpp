@@ -8,8 +8,6 @@
 #include "app/history/main_data_pane.h"
 #include "app/widgets/style_manager.h"
 #include "app/widgets/ui_font.h"
-#include "app/widgets/user_prompts.h"
-#include "commands/archive_file_names.h"
 #include "commands/read_all_command.h"
 #include "decode/date_texts.h"
 #include "link/console_log.h"
@@ -410,7 +408,7 @@ void HistoryWindow::exportClick() {
     using Kind = ReadAllCommand::Export;
     const QDateTime now = QDateTime::currentDateTime();
     const std::optional<SaveChoice> choice = m_prompts.saveFileChoice(
-        this, defaultFileName(QStringLiteral("History_"), m_deviceLabel, now, m_locale),
+        this, historyExportFileName(m_deviceLabel, from(), to()),
         {ReadAllCommand::WorkbookFilter, ReadAllCommand::ReportFilter},
         {ReadAllCommand::extension(Kind::Workbook), ReadAllCommand::extension(Kind::Report)});
     if (!choice)
@@ -426,7 +424,8 @@ void HistoryWindow::exportClick() {
                                   : ReadAllCommand::targetName(Kind::Workbook, choice->fileName);
     // Each export starts with empty details; a cancelled details window leaves them empty.
     if (m_exportReport)
-        request.user = m_prompts.operatorDetails(this).value_or(OperatorDetails{});
+        request.user =
+            m_prompts.operatorDetails(this, DetailsOrder::FromName).value_or(OperatorDetails{});
     m_exportAsked = true;
     Export->setEnabled(false);
     DeviceStatus->setText(ExportingText.arg(m_exportFile));

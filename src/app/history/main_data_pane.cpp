@@ -140,7 +140,8 @@ void MainDataPane::show(int index) {
     if (index == 0) {
         ChangesTitle->setText(FirstDownloadText);
     } else if (before && after) {
-        m_changes = mainDataChanges(*before, *after);
+        m_changes = mainDataChanges(*before, m_history[index - 1].hostClock().date(), *after,
+                                    record.hostClock().date());
         ChangesTitle->setText(m_changes.isEmpty() ? NoChangesText
                                                   : ChangesSinceText.arg(dateTimeText(
                                                         m_history[index - 1].hostClock())));
