@@ -16,7 +16,7 @@ const QString HistoryEventsPanel::CountText = QStringLiteral("Показано �
 HistoryEventsPanel::HistoryEventsPanel(const StyleManager &styles, QWidget *parent)
     : QWidget(parent)
     , m_model(HistoryRecordsModel::events(this)) {
-    AlarmsOnlyBox = new QCheckBox(QStringLiteral("Только тревоги"), this);
+    AlarmsOnlyBox = new QCheckBox(QStringLiteral("Только &тревоги"), this);
     AlarmsOnlyBox->setObjectName(QStringLiteral("AlarmsOnlyBox"));
     CountLabel = new QLabel(this);
     CountLabel->setObjectName(QStringLiteral("EventsCountLabel"));

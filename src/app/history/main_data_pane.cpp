@@ -54,7 +54,7 @@ MainDataPane::MainDataPane(const StyleManager &styles, const QLocale &locale, QW
     , m_locale(locale) {
     auto *layout = new QVBoxLayout(this);
     auto *chooser = new QHBoxLayout;
-    auto *label = new QLabel(QStringLiteral("Основные данные на загрузку:"), this);
+    auto *label = new QLabel(QStringLiteral("Основные данные на за&грузку:"), this);
     Downloads = new QComboBox(this);
     Downloads->setObjectName(QStringLiteral("MainDataDownloads"));
     Downloads->setMinimumContentsLength(22);
