@@ -713,6 +713,17 @@ private slots:
                                     .arg(room.width())
                                     .arg(room.height())));
         QCOMPARE(w->Splitter->indexOf(w->Devices->parentWidget()), 0);
+
+        // At the default size the channel table shows every channel and row without scrolling.
+        w->resize(HistoryWindow::DefaultSize);
+        QVERIFY(w->chooseDevice(RecentId));
+        waitIdle(*w);
+        w->Pages->setCurrentWidget(w->MainData);
+        QApplication::processEvents();
+        const GridView *channels = w->MainData->OsnData;
+        QVERIFY(channels->isVisible());
+        QVERIFY(!channels->horizontalScrollBar()->isVisible());
+        QVERIFY(!channels->verticalScrollBar()->isVisible());
     }
 
     // A store of the desktop's own shows in the open window without «Обновить»: the list with

@@ -65,10 +65,11 @@ MainDataPane::MainDataPane(const StyleManager &styles, const QLocale &locale, QW
     layout->addLayout(chooser);
 
     auto *tables = new QHBoxLayout;
-    OsnPribor = tableGridView(this, "HistoryOsnPribor", m_tables.OsnPribor, 1, 1, 13, {160, 270});
-    OsnPribor->setFixedSize(434, 24 * DeviceTableRows + 4);
+    // Both tables side by side in the window's default width, five channels without scrolling.
+    OsnPribor = tableGridView(this, "HistoryOsnPribor", m_tables.OsnPribor, 1, 1, 13, {150, 236});
+    OsnPribor->setFixedSize(390, 24 * DeviceTableRows + 4);
     OsnData = tableGridView(this, "HistoryOsnData", m_tables.OsnData, 1, 1, 12,
-                            {180, 130, 130, 130, 130, 130});
+                            {170, 95, 95, 95, 95, 95});
     OsnData->setMinimumHeight(24 * ChannelTableRows + 4);
     m_delegate = new ChangedCellDelegate(styles, OsnData);
     OsnData->setCellDelegate(m_delegate);

@@ -9,7 +9,6 @@
 #include "app/widgets/alarm_table_delegate.h"
 #include "app/widgets/anchor_layout.h"
 #include "app/widgets/grid_view.h"
-#include "app/widgets/mnemonics.h"
 #include "app/widgets/ui_font.h"
 #include "app/windows/tconsole.h"
 #include "app/windows/tversion.h"
@@ -24,7 +23,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
