@@ -1,3 +1,4 @@
+#include "app/style_manager.h"
 #include "app/widgets/grid_view.h"
 #include "app/widgets/mnemonics.h"
 #include "app/windows/tconsole.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -77,6 +79,8 @@ private slots:
     void menuBarReachedFromTheKeyboard_data();
     void menuBarReachedFromTheKeyboard();
     void fastReadEntryExplainsItself();
+    void fastReadCheckMarkShows_data();
+    void fastReadCheckMarkShows();
 };
 
 namespace {
@@ -429,6 +433,43 @@ void TestMainWindow::aboutWindowIsModalOverTheMainWindow() {
     QVERIFY(wasModal);
     QVERIFY(!about.isVisible());
     QVERIFY((centre - w.form.frameGeometry().center()).manhattanLength() <= 4);
+}
+
+void TestMainWindow::fastReadCheckMarkShows_data() {
+    QTest::addColumn<QString>("style");
+    QTest::newRow("light") << StyleManager::lightName();
+    QTest::newRow("dark") << StyleManager::darkName();
+}
+
+// The check mark of the entry stands out from the menu's background in either theme: the
+// pixels that change when it is checked differ clearly in lightness from what was there.
+void TestMainWindow::fastReadCheckMarkShows() {
+    QFETCH(QString, style);
+    Window w;
+    w.styles.setStyle(style);
+    QMenu *menu = w.form.NSettings;
+    menu->popup(w.form.mapToGlobal(QPoint(0, 0)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    w.form.NFastRead->setChecked(false);
+    const QImage unchecked = menu->grab().toImage();
+    w.form.NFastRead->setChecked(true);
+    const QImage checked = menu->grab().toImage();
+    menu->hide();
+    QCOMPARE(checked.size(), unchecked.size());
+    int changed = 0;
+    int strongest = 0;
+    for (int y = 0; y < checked.height(); ++y) {
+        for (int x = 0; x < checked.width(); ++x) {
+            const int before = qGray(unchecked.pixel(x, y));
+            const int after = qGray(checked.pixel(x, y));
+            if (before != after) {
+                ++changed;
+                strongest = std::max(strongest, std::abs(after - before));
+            }
+        }
+    }
+    QVERIFY2(changed >= 10, qPrintable(QString::number(changed)));
+    QVERIFY2(strongest >= 128, qPrintable(QString::number(strongest)));
 }
 
 QTEST_MAIN(TestMainWindow)
