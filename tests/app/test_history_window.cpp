@@ -659,6 +659,59 @@ private slots:
         }
     }
 
+    // The events sort by any column: the number as a number, the date and time by the record's
+    // clock, the texts as texts; the order holds when the range changes.
+    void eventsSortByEveryColumn_data() {
+        QTest::addColumn<int>("column");
+        QTest::newRow("number") << int(EventColumn::Number);
+        QTest::newRow("type") << int(EventColumn::Type);
+        QTest::newRow("gas") << int(EventColumn::Gas);
+        QTest::newRow("date") << int(EventColumn::Date);
+        QTest::newRow("time") << int(EventColumn::Time);
+    }
+
+    void eventsSortByEveryColumn() {
+        QFETCH(int, column);
+        const auto w = window(m_url);
+        waitIdle(*w);
+        QVERIFY(w->chooseDevice(RecentId));
+        waitIdle(*w);
+        QTableView *table = w->Events->Table;
+        const HistoryRecordsModel &model = *w->Events->model();
+        const auto keyOf = [&](int row) -> QVariant {
+            const int record = model.recordIndex(row);
+            if (column == EventColumn::Date || column == EventColumn::Time)
+                return model.records()->clock(record)->toSecsSinceEpoch();
+            const QString text = model.index(row, column).data().toString();
+            return column == EventColumn::Number ? QVariant(text.toInt()) : QVariant(text);
+        };
+        const auto inOrder = [&](bool ascending) {
+            for (int row = 1; row < model.rowCount(); ++row) {
+                const QVariant a = keyOf(row - 1);
+                const QVariant b = keyOf(row);
+                const int order = a.typeId() == QMetaType::QString
+                                      ? QString::localeAwareCompare(a.toString(), b.toString())
+                                      : (a.toLongLong() < b.toLongLong()   ? -1
+                                         : a.toLongLong() > b.toLongLong() ? 1
+                                                                           : 0);
+                if (ascending ? order > 0 : order < 0)
+                    return false;
+            }
+            return true;
+        };
+        table->sortByColumn(column, Qt::DescendingOrder);
+        QCOMPARE(model.rowCount(), 200);
+        QVERIFY(inOrder(false));
+        table->sortByColumn(column, Qt::AscendingOrder);
+        QVERIFY(inOrder(true));
+        w->FromOn->setChecked(true);
+        w->FromDate->setDate(recordDate(30000));
+        QCOMPARE(model.rowCount(), 100);
+        QVERIFY(inOrder(true));
+        if (column == EventColumn::Number)
+            QCOMPARE(model.index(0, column).data().toString(), QStringLiteral("30000"));
+    }
+
     // Tab leaves a list for the next control, and the list's choice stays; every button, box
     // and page has a mnemonic of its own.
     void keyboardWalksTheWindow() {
