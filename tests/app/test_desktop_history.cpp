@@ -127,6 +127,7 @@ private slots:
     void storesEachCommandOnceItsAnalyserIsKnown_data();
     void storesEachCommandOnceItsAnalyserIsKnown();
     void switchedOffStoresNothing();
+    void storeNoticeGoesAfterAFewSeconds();
     void pendingStoresFinishWhenTheProgramEnds();
     void failedStoreKeepsTheDownloadAndTheRead_data();
     void failedStoreKeepsTheDownloadAndTheRead();
@@ -202,14 +203,26 @@ void TestDesktopHistory::storesEachCommandOnceItsAnalyserIsKnown() {
     QCOMPARE(devices.first().downloads, downloads);
     QCOMPARE(devices.first().events, 23);
     QCOMPARE(lines.first().contains(address), !identified);
+
+    // The last store in a few words in the status bar, its console line as the tooltip.
+    QVERIFY(desk.form.statusBar()->isVisibleTo(&desk.form));
+    const QString notice = desk.form.statusBar()->currentMessage();
+    QVERIFY2(notice.startsWith(QStringLiteral("Сохранено в историю: ")), qPrintable(notice));
+    QCOMPARE(desk.form.statusBar()->toolTip(), lines.last());
 }
 
 void TestDesktopHistory::switchedOffStoresNothing() {
     Desk desk;
+    desk.form.show();
+    QVERIFY(!desk.form.statusBar()->isVisible());
     desk.form.NHistoryOn->trigger();
     QVERIFY(!desk.form.NHistoryOn->isChecked());
     QVERIFY(!desk.history->isEnabled());
     QVERIFY(!SettingsFile::readHistoryEnabled());
+    // Said in the status bar for as long as it is off.
+    QVERIFY(desk.form.statusBar()->isVisible());
+    QVERIFY(desk.form.HistoryOffMark->isVisible());
+    QCOMPARE(desk.form.HistoryOffMark->text(), TForm1::HistoryOffText);
 
     desk.connectAnalyser();
     desk.readMainData();
@@ -226,6 +239,25 @@ void TestDesktopHistory::switchedOffStoresNothing() {
     again.setHistory(&history);
     QVERIFY(!again.NHistoryOn->isChecked());
     QVERIFY(!history.isEnabled());
+    QVERIFY(again.HistoryOffMark->isVisibleTo(&again));
+
+    desk.form.NHistoryOn->trigger();
+    QVERIFY(!desk.form.HistoryOffMark->isVisible());
+    QVERIFY(!desk.form.statusBar()->isVisible());
+}
+
+// A store's notice goes by itself after a few seconds; the console keeps its line.
+void TestDesktopHistory::storeNoticeGoesAfterAFewSeconds() {
+    Desk desk;
+    desk.form.show();
+    desk.connectAnalyser();
+    desk.readMainData();
+    QVERIFY(desk.settled());
+    QTRY_VERIFY(desk.form.statusBar()->isVisible());
+    QCOMPARE(desk.form.statusBar()->currentMessage(),
+             QStringLiteral("Сохранено в историю: 0 новых записей"));
+    QTRY_VERIFY_WITH_TIMEOUT(!desk.form.statusBar()->isVisible(), TForm1::BriefNoticeMs + 3000);
+    QCOMPARE(historyLines(desk.session.log()).size(), 1);
 }
 
 // The program ends right after a read: the stores under way are finished first.

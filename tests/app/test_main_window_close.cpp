@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -207,6 +208,9 @@ void TestMainWindowClose::refusedWhileReadAllRuns() {
     QVERIFY(arrived);
     QVERIFY(stayed);
     QCOMPARE(w.refusals(), 1);
+    // Said where the operator looks, the console being hidden.
+    QVERIFY(w.form.statusBar()->isVisible());
+    QCOMPARE(w.form.statusBar()->currentMessage(), TForm1::CloseRefusedText);
 
     while (exporting.isEmpty() && w.clock.elapsedMs() < 60000)
         w.clock.advance(ExchangeEngine::TickMs);

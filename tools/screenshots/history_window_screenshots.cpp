@@ -85,8 +85,8 @@ void saveHistoryWindowScreenshots(const QString &folder) {
         return;
     history.setDatabase(url);
     form.NHistoryWindowClick();
+    // Where the window places itself: inside the screen's room for windows.
     auto *window = form.findChild<HistoryWindow *>();
-    window->move(20, 20);
     waitIdle(*window);
     window->chooseDevice(QStringLiteral("10203040"));
     waitIdle(*window);

@@ -82,6 +82,7 @@ void DesktopHistory::handOver(const Download &download) {
 
 void DesktopHistory::reportStored(quint64 ticket, const HistoryStore::StoreReport &report) {
     m_session.log().append(storedDownloadText(report));
+    emit storeCommitted(report);
     settle(ticket);
 }
 

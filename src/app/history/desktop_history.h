@@ -19,9 +19,9 @@ class Session;
 // operator runs (begun and ended by the command itself) is captured from the session (the
 // exchange itself is not touched) and, once
 // its analyser is known, stored by a worker on a thread of its own, so that the windows never
-// wait for the database. Each store leaves a console line. A store that fails leaves a console
-// line and a notice, and the download is kept as a recording to be imported later; the read,
-// its tables and its files are never touched.
+// wait for the database. Each store leaves a console line and says that it committed. A store that
+// fails leaves a console line and a notice, and the download is kept as a recording to be imported
+// later; the read, its tables and its files are never touched.
 class DesktopHistory : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +62,8 @@ signals:
     // The notice for the operator about the last download that could not be stored, with the
     // console line as details.
     void noticeChanged(const QString &notice, const QString &details);
+    // A download was stored: its transaction has committed, so a reader sees it now.
+    void storeCommitted(const HistoryStore::StoreReport &report);
     // Every download handed to the worker has been stored or kept.
     void settled();
     // To the worker's thread.

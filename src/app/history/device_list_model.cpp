@@ -101,6 +101,18 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const {
             return {};
         }
     }
+    if (role == SortRole) {
+        switch (index.column()) {
+        case BluetoothName:
+            return d.bluetoothName;
+        case LastDownload:
+            return d.lastDownloadUtc;
+        case NearestCalibration:
+            return nearest ? nearest->dueDate : QDate();
+        default:
+            return data(index, Qt::DisplayRole);
+        }
+    }
     if (role == Qt::TextAlignmentRole && index.column() >= Downloads &&
         index.column() <= Measurements)
         return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -27,6 +27,10 @@ public:
         ColumnCount
     };
 
+    // The value a column sorts by: the text, the count, the time of the last download or the
+    // due date (an analyser whose due date is not known sorts first).
+    static constexpr int SortRole = Qt::UserRole + 1;
+
     explicit DeviceListModel(const StyleManager &styles, QObject *parent = nullptr);
 
     // The analysers as the history lists them; the calibration dates as of today, from the

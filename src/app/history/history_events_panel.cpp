@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -16,7 +17,7 @@ const QString HistoryEventsPanel::CountText = QStringLiteral("Показано �
 HistoryEventsPanel::HistoryEventsPanel(const StyleManager &styles, QWidget *parent)
     : QWidget(parent)
     , m_model(HistoryRecordsModel::events(this)) {
-    AlarmsOnlyBox = new QCheckBox(QStringLiteral("Только тревоги"), this);
+    AlarmsOnlyBox = new QCheckBox(QStringLiteral("Только &тревоги"), this);
     AlarmsOnlyBox->setObjectName(QStringLiteral("AlarmsOnlyBox"));
     CountLabel = new QLabel(this);
     CountLabel->setObjectName(QStringLiteral("EventsCountLabel"));
@@ -24,6 +25,10 @@ HistoryEventsPanel::HistoryEventsPanel(const StyleManager &styles, QWidget *pare
     Table = recordsTableView(m_model, new AlarmTableDelegate(styles, 0), 13,
                              {110, 400, 120, 100, 100}, this);
     Table->setObjectName(QStringLiteral("HistoryEventsTable"));
+    // Sorted by the column clicked; in the analyser's order until then, and after a third click.
+    Table->horizontalHeader()->setSortIndicatorClearable(true);
+    Table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    Table->setSortingEnabled(true);
 
     auto *top = new QHBoxLayout;
     top->addWidget(AlarmsOnlyBox);

@@ -7,21 +7,31 @@
 #include "app/history/history_measurements_panel.h"
 #include "app/history/main_data_pane.h"
 #include "app/widgets/style_manager.h"
+#include "app/widgets/typed_date_edit.h"
 #include "app/widgets/ui_font.h"
+#include "app/widgets/user_prompts.h"
 #include "commands/read_all_command.h"
 #include "decode/date_texts.h"
+#include "history/history_url.h"
 #include "link/console_log.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <tuple>
 
 const QString HistoryWindow::LoadingText = QStringLiteral("Загрузка…");
 const QString HistoryWindow::DevicesText = QStringLiteral("Газоанализаторов в истории: %1");
@@ -30,6 +40,7 @@ const QString HistoryWindow::NoDevicesText =
 const QString HistoryWindow::ReadFailedText = QStringLiteral("%1 не прочитать: %2");
 const QString HistoryWindow::ExportedText = QStringLiteral("Экспорт записан в файл %1");
 const QString HistoryWindow::ExportingText = QStringLiteral("Экспорт в файл %1…");
+const QString HistoryWindow::DatabaseText = QStringLiteral("База истории: %1");
 
 namespace {
 
@@ -41,6 +52,7 @@ QTableView *listView(QWidget *parent, const char *name, QAbstractItemModel *mode
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setWordWrap(false);
+    view->setTabKeyNavigation(false); // Tab leaves the list, the arrows move within it
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(24);
     view->horizontalHeader()->setHighlightSections(false);
@@ -49,12 +61,20 @@ QTableView *listView(QWidget *parent, const char *name, QAbstractItemModel *mode
 }
 
 QDateEdit *dateEdit(QWidget *parent, const char *name) {
-    auto *edit = new QDateEdit(QDate::currentDate(), parent);
+    auto *edit = new TypedDateEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setDisplayFormat(DayFormat);
-    edit->setCalendarPopup(true);
+    edit->setDate(QDate::currentDate());
     edit->setEnabled(false);
     return edit;
+}
+
+// The list shown through order, sorted by the column clicked; in the model's own order until
+// then, and again after a third click.
+void sortByColumns(QTableView *view, QSortFilterProxyModel *order) {
+    view->horizontalHeader()->setSortIndicatorClearable(true);
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    view->setModel(order);
+    view->setSortingEnabled(true);
 }
 
 } // namespace
@@ -74,7 +94,7 @@ HistoryWindow::HistoryWindow(ConsoleLog &log, const QLocale &locale, StyleManage
     setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
     setFont(uiFont(12));
     buildWindow();
-    resize(1100, 760);
+    resize(DefaultSize);
 
     HistoryReader &reader = m_reader.worker();
     connect(&reader, &HistoryReader::devicesRead, this, &HistoryWindow::showDevices);
@@ -99,6 +119,8 @@ HistoryWindow::~HistoryWindow() = default;
 void HistoryWindow::buildWindow() {
     auto *layout = new QVBoxLayout(this);
     auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("HistorySplitter"));
+    Splitter = splitter;
     layout->addWidget(splitter);
 
     auto *top = new QWidget(splitter);
@@ -108,14 +130,24 @@ void HistoryWindow::buildWindow() {
     auto *title = new QLabel(QStringLiteral("Газоанализаторы"), top);
     title->setFont(uiFont(14));
     heading->addWidget(title);
-    heading->addStretch();
-    Refresh = new QPushButton(QStringLiteral("Обновить"), top);
+    heading->addSpacing(16);
+    DatabaseLabel = new QLabel(top);
+    DatabaseLabel->setObjectName(QStringLiteral("HistoryDatabase"));
+    DatabaseLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    heading->addWidget(DatabaseLabel, 1);
+    Refresh = new QPushButton(QStringLiteral("&Обновить"), top);
     Refresh->setObjectName(QStringLiteral("HistoryRefresh"));
     Refresh->setAutoDefault(false);
     heading->addWidget(Refresh);
     topLayout->addLayout(heading);
     m_deviceList = new DeviceListModel(m_styles, this);
     Devices = listView(top, "HistoryDevices", m_deviceList);
+    m_deviceOrder = new QSortFilterProxyModel(Devices);
+    m_deviceOrder->setSourceModel(m_deviceList);
+    m_deviceOrder->setSortRole(DeviceListModel::SortRole);
+    m_deviceOrder->setSortCaseSensitivity(Qt::CaseInsensitive);
+    m_deviceOrder->setSortLocaleAware(true);
+    sortByColumns(Devices, m_deviceOrder);
     Devices->setColumnWidth(DeviceListModel::Identifier, 105);
     Devices->setColumnWidth(DeviceListModel::Type, 215);
     Devices->setColumnWidth(DeviceListModel::BluetoothName, 130);
@@ -141,17 +173,17 @@ void HistoryWindow::buildWindow() {
     bar->addWidget(DeviceTitle);
     bar->addStretch();
     bar->addWidget(new QLabel(QStringLiteral("Записи за даты:"), bottom));
-    FromOn = new QCheckBox(QStringLiteral("с"), bottom);
+    FromOn = new QCheckBox(QStringLiteral("&с"), bottom);
     FromOn->setObjectName(QStringLiteral("HistoryFromOn"));
     FromDate = dateEdit(bottom, "HistoryFrom");
-    ToOn = new QCheckBox(QStringLiteral("по"), bottom);
+    ToOn = new QCheckBox(QStringLiteral("&по"), bottom);
     ToOn->setObjectName(QStringLiteral("HistoryToOn"));
     ToDate = dateEdit(bottom, "HistoryTo");
     for (QWidget *w : {static_cast<QWidget *>(FromOn), static_cast<QWidget *>(FromDate),
                        static_cast<QWidget *>(ToOn), static_cast<QWidget *>(ToDate)})
         bar->addWidget(w);
     bar->addSpacing(16);
-    Export = new QPushButton(QStringLiteral("Экспорт…"), bottom);
+    Export = new QPushButton(QStringLiteral("&Экспорт…"), bottom);
     Export->setObjectName(QStringLiteral("HistoryExport"));
     Export->setAutoDefault(false);
     Export->setEnabled(false);
@@ -171,6 +203,12 @@ void HistoryWindow::buildWindow() {
     downloadsLayout->addWidget(Timeline);
     m_downloadList = new DownloadListModel(m_styles, this);
     DownloadsView = listView(downloadsPage, "HistoryDownloads", m_downloadList);
+    m_downloadOrder = new DownloadListOrder(m_downloadList, DownloadsView);
+    sortByColumns(DownloadsView, m_downloadOrder);
+    connect(m_downloadOrder, &QAbstractItemModel::layoutChanged, this, &HistoryWindow::spanGapRows);
+    connect(m_downloadOrder, &QAbstractItemModel::modelReset, this, &HistoryWindow::spanGapRows);
+    connect(m_downloadOrder, &QAbstractItemModel::rowsInserted, this, &HistoryWindow::spanGapRows);
+    connect(m_downloadOrder, &QAbstractItemModel::rowsRemoved, this, &HistoryWindow::spanGapRows);
     DownloadsView->setColumnWidth(DownloadListModel::Time, 150);
     DownloadsView->setColumnWidth(DownloadListModel::Command, 140);
     DownloadsView->setColumnWidth(DownloadListModel::Outcome, 170);
@@ -178,13 +216,13 @@ void HistoryWindow::buildWindow() {
     for (int column = DownloadListModel::Events; column < DownloadListModel::ColumnCount; ++column)
         DownloadsView->setColumnWidth(column, 95);
     downloadsLayout->addWidget(DownloadsView, 1);
-    Pages->addTab(downloadsPage, QStringLiteral("Загрузки"));
+    Pages->addTab(downloadsPage, QStringLiteral("&Загрузки"));
     MainData = new MainDataPane(m_styles, m_locale);
-    Pages->addTab(MainData, QStringLiteral("Основные данные"));
+    Pages->addTab(MainData, QStringLiteral("Основные &данные"));
     Events = new HistoryEventsPanel(m_styles);
-    Pages->addTab(Events, QStringLiteral("События"));
+    Pages->addTab(Events, QStringLiteral("Со&бытия"));
     Measurements = new HistoryMeasurementsPanel(m_styles, m_locale);
-    Pages->addTab(Measurements, QStringLiteral("Измерения"));
+    Pages->addTab(Measurements, QStringLiteral("&Измерения"));
     bottomLayout->addWidget(Pages, 1);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
@@ -196,7 +234,8 @@ void HistoryWindow::buildWindow() {
     connect(Timeline, &DownloadTimeline::downloadClicked, this, &HistoryWindow::downloadChosen);
     connect(DownloadsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                downloadChosen(m_downloadList->downloadAt(current.row()));
+                downloadChosen(
+                    m_downloadList->downloadAt(m_downloadOrder->mapToSource(current).row()));
             });
     connect(Export, &QPushButton::clicked, this, &HistoryWindow::exportClick);
     for (QCheckBox *on : {FromOn, ToOn})
@@ -210,7 +249,26 @@ void HistoryWindow::showEvent(QShowEvent *event) {
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    fitIntoScreen();
     refresh();
+}
+
+void HistoryWindow::fitIntoScreen() {
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The window manager's frame, known once the window is shown; none before.
+    const QSize frame = frameGeometry().size() - size();
+    resize(DefaultSize.boundedTo(room.size() - frame).expandedTo(minimumSizeHint()));
+    QRect placed(frameGeometry().topLeft(), size() + frame);
+    if (!room.contains(placed)) {
+        placed.moveRight(std::min(placed.right(), room.right()));
+        placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+        placed.moveLeft(std::max(placed.left(), room.left()));
+        placed.moveTop(std::max(placed.top(), room.top()));
+        move(placed.topLeft());
+    }
 }
 
 void HistoryWindow::refresh() {
@@ -218,7 +276,11 @@ void HistoryWindow::refresh() {
     m_devicesText = LoadingText;
     m_calibrationFailure.clear();
     showDevicesStatus();
+    m_devicesScroll = Devices->verticalScrollBar()->value();
     const QString url = m_storeUrl();
+    QString error;
+    const std::optional<HistoryUrl> database = HistoryUrl::parse(url, &error);
+    DatabaseLabel->setText(DatabaseText.arg(database ? database->displayText : error));
     HistoryReader *reader = &m_reader.worker();
     requestSent();
     QMetaObject::invokeMethod(reader, [reader, url] { reader->readDevices(url); });
@@ -249,10 +311,19 @@ void HistoryWindow::showDevices(const QList<HistoryStore::DeviceSummary> &device
         m_deviceList->setDevices(devices);
         m_devicesText = devices.isEmpty() ? NoDevicesText : DevicesText.arg(devices.size());
         const int row = m_deviceList->rowOf(chosen);
-        if (devices.isEmpty())
+        if (devices.isEmpty()) {
+            // A file not there yet is no empty history: it says which file it would be.
+            const std::optional<HistoryUrl> database = HistoryUrl::parse(m_storeUrl(), nullptr);
+            if (database && database->backend == HistoryUrl::Backend::Sqlite &&
+                !QFileInfo::exists(database->sqlitePath))
+                m_devicesText = HistoryReader::MissingFileText.arg(database->sqlitePath);
             clearDevice();
-        else
-            Devices->setCurrentIndex(m_deviceList->index(row >= 0 ? row : 0, 0));
+        } else {
+            Devices->setCurrentIndex(row >= 0
+                                         ? m_deviceOrder->mapFromSource(m_deviceList->index(row, 0))
+                                         : m_deviceOrder->index(0, 0));
+            Devices->verticalScrollBar()->setValue(m_devicesScroll);
+        }
     }
     showDevicesStatus();
     answered({}, {});
@@ -278,7 +349,7 @@ bool HistoryWindow::chooseDevice(const QString &device) {
     const int row = m_deviceList->rowOf(device);
     if (row < 0)
         return false;
-    Devices->setCurrentIndex(m_deviceList->index(row, 0));
+    Devices->setCurrentIndex(m_deviceOrder->mapFromSource(m_deviceList->index(row, 0)));
     return true;
 }
 
@@ -295,11 +366,13 @@ void HistoryWindow::clearDevice() {
     m_mainDataHistory.clear();
     Events->setRecords(nullptr);
     Measurements->setRecords(nullptr, {});
+    m_firstRecordDate.reset();
+    m_lastRecordDate.reset();
     showDeviceStatus();
 }
 
 void HistoryWindow::deviceChosen() {
-    const int row = Devices->currentIndex().row();
+    const int row = m_deviceOrder->mapToSource(Devices->currentIndex()).row();
     if (row < 0 || row >= m_deviceList->rowCount())
         return;
     clearDevice();
@@ -340,10 +413,6 @@ void HistoryWindow::showDownloads(const QString &device,
     if (device == m_device) {
         m_downloadList->setDownloads(downloads);
         Timeline->setDownloads(downloads);
-        DownloadsView->clearSpans();
-        for (int row = 0; row < m_downloadList->rowCount(); ++row)
-            if (m_downloadList->isGapRow(row))
-                DownloadsView->setSpan(row, 0, 1, DownloadListModel::ColumnCount);
         if (!downloads.isEmpty())
             downloadChosen(int(downloads.size()) - 1);
     }
@@ -365,6 +434,8 @@ void HistoryWindow::showMainDataHistory(const QString &device,
 void HistoryWindow::showRecords(ArchiveKind kind, const QString &device,
                                 const SharedHistoryRecords &records, const QString &error) {
     const bool chosen = device == m_device;
+    if (chosen && records)
+        proposeRange(records);
     if (chosen && records && kind == ArchiveKind::Events) {
         Events->setRecords(records);
     } else if (chosen && records) {
@@ -381,10 +452,40 @@ void HistoryWindow::downloadChosen(int download) {
     if (download < 0 || download >= m_downloadList->downloads().size())
         return;
     Timeline->setCurrent(download);
-    const int row = m_downloadList->rowOfDownload(download);
-    if (DownloadsView->currentIndex().row() != row)
-        DownloadsView->setCurrentIndex(m_downloadList->index(row, 0));
+    const QModelIndex shown = m_downloadOrder->mapFromSource(
+        m_downloadList->index(m_downloadList->rowOfDownload(download), 0));
+    if (DownloadsView->currentIndex().row() != shown.row())
+        DownloadsView->setCurrentIndex(shown);
     MainData->showDownload(m_downloadList->downloads()[download].id);
+}
+
+void HistoryWindow::proposeRange(const SharedHistoryRecords &records) {
+    for (int i = 0; i < records->size(); ++i) {
+        const std::optional<QDate> date = records->date(i);
+        if (!date)
+            continue;
+        if (!m_firstRecordDate || *date < *m_firstRecordDate)
+            m_firstRecordDate = date;
+        if (!m_lastRecordDate || *date > *m_lastRecordDate)
+            m_lastRecordDate = date;
+    }
+    // What the operator ticked stays as it is; the range applies only to ticked ends.
+    for (auto [on, edit, proposed] : {std::tuple(FromOn, FromDate, m_firstRecordDate),
+                                      std::tuple(ToOn, ToDate, m_lastRecordDate)}) {
+        if (!on->isChecked() && proposed) {
+            const QSignalBlocker blocker(edit);
+            edit->setDate(*proposed);
+        }
+    }
+}
+
+// A gap row's text runs across the row, wherever the order puts it.
+void HistoryWindow::spanGapRows() {
+    DownloadsView->clearSpans();
+    for (int row = 0; row < m_downloadOrder->rowCount(); ++row)
+        if (m_downloadList->isGapRow(
+                m_downloadOrder->mapToSource(m_downloadOrder->index(row, 0)).row()))
+            DownloadsView->setSpan(row, 0, 1, DownloadListModel::ColumnCount);
 }
 
 std::optional<QDate> HistoryWindow::from() const {

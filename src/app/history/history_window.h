@@ -14,6 +14,7 @@
 
 class DeviceListModel;
 class DownloadListModel;
+class DownloadListOrder;
 class DownloadTimeline;
 class HistoryEventsPanel;
 class HistoryMeasurementsPanel;
@@ -22,6 +23,8 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class QSortFilterProxyModel;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class ConsoleLog;
@@ -66,11 +69,19 @@ public:
     static const QString ReadFailedText;
     static const QString ExportedText;
     static const QString ExportingText;
+    // The database shown, %1 as people may see it (a server's password is never shown).
+    static const QString DatabaseText;
+    // The size the window opens at when the screen has room for it.
+    static constexpr QSize DefaultSize{1100, 760};
 
     DeviceListModel *deviceList() const { return m_deviceList; }
     DownloadListModel *downloadList() const { return m_downloadList; }
+    // The analysers in the order the list shows them (sorted by the column clicked).
+    QSortFilterProxyModel *deviceOrder() const { return m_deviceOrder; }
 
     QPushButton *Refresh = nullptr;
+    QLabel *DatabaseLabel = nullptr;
+    QSplitter *Splitter = nullptr;
     QTableView *Devices = nullptr;
     QLabel *DevicesStatus = nullptr;
     QLabel *DeviceTitle = nullptr;
@@ -96,11 +107,17 @@ private:
     // Shows no analyser: none is listed.
     void clearDevice();
     void downloadChosen(int download);
+    void spanGapRows();
     void rangeChanged();
     void requestSent();
     void answered(const QString &what, const QString &error);
     void showDeviceStatus();
     void showDevicesStatus();
+    // Keeps the window inside the screen's room for windows, at DefaultSize when it fits.
+    void fitIntoScreen();
+    // The unticked ends of the range show the chosen analyser's first and last record dates,
+    // so that ticking one starts from there.
+    void proposeRange(const SharedHistoryRecords &records);
 
     void showDevices(const QList<HistoryStore::DeviceSummary> &devices, const QString &error);
     void showCalibrationDates(const QList<MainDataRecord> &mainData, const QString &error);
@@ -124,6 +141,11 @@ private:
     ExportJob m_export;
     DeviceListModel *m_deviceList = nullptr;
     DownloadListModel *m_downloadList = nullptr;
+    QSortFilterProxyModel *m_deviceOrder = nullptr;
+    DownloadListOrder *m_downloadOrder = nullptr;
+    int m_devicesScroll = 0; // the list's scroll position when it was read again
+    std::optional<QDate> m_firstRecordDate;
+    std::optional<QDate> m_lastRecordDate;
     // The list's state and the calibration dates' failure, shown one below the other.
     QString m_devicesText;
     QString m_calibrationFailure;

@@ -54,7 +54,7 @@ MainDataPane::MainDataPane(const StyleManager &styles, const QLocale &locale, QW
     , m_locale(locale) {
     auto *layout = new QVBoxLayout(this);
     auto *chooser = new QHBoxLayout;
-    auto *label = new QLabel(QStringLiteral("Основные данные на загрузку:"), this);
+    auto *label = new QLabel(QStringLiteral("Основные данные на за&грузку:"), this);
     Downloads = new QComboBox(this);
     Downloads->setObjectName(QStringLiteral("MainDataDownloads"));
     Downloads->setMinimumContentsLength(22);
@@ -65,10 +65,11 @@ MainDataPane::MainDataPane(const StyleManager &styles, const QLocale &locale, QW
     layout->addLayout(chooser);
 
     auto *tables = new QHBoxLayout;
-    OsnPribor = tableGridView(this, "HistoryOsnPribor", m_tables.OsnPribor, 1, 1, 13, {160, 270});
-    OsnPribor->setFixedSize(434, 24 * DeviceTableRows + 4);
+    // Both tables side by side in the window's default width, five channels without scrolling.
+    OsnPribor = tableGridView(this, "HistoryOsnPribor", m_tables.OsnPribor, 1, 1, 13, {150, 236});
+    OsnPribor->setFixedSize(390, 24 * DeviceTableRows + 4);
     OsnData = tableGridView(this, "HistoryOsnData", m_tables.OsnData, 1, 1, 12,
-                            {180, 130, 130, 130, 130, 130});
+                            {170, 95, 95, 95, 95, 95});
     OsnData->setMinimumHeight(24 * ChannelTableRows + 4);
     m_delegate = new ChangedCellDelegate(styles, OsnData);
     OsnData->setCellDelegate(m_delegate);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/user_prompts.h"
 #include "app/widgets/plain_dialog.h"
+#include "app/widgets/user_prompts.h"
 
 class QLabel;
 class QLineEdit;
