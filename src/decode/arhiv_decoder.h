@@ -50,18 +50,22 @@ struct ChannelReading {
 // otherwise a value. The caller guarantees the bytes are there.
 ChannelReading channelReading(QByteArrayView group);
 
+// One channel group of a measurement record, typed (a type of its own rather than nested in
+// MeasurementValues, so that its default member values are known where the record's optional
+// channels are declared).
+struct MeasurementChannelValues {
+    QString gas; // as the measurement table names them
+    QString unit;
+    ChannelReading::Kind kind = ChannelReading::Kind::NoValue;
+    // The reading in the record's unit when kind is Value: the nearest double to the decimal
+    // the analyser means (word / 10^decimals), the number the table's text reads.
+    double value = 0;
+};
 // What a measurement record says, typed: its date and time (none when the clock's bytes make
 // no date or time of the calendar) and, for each channel group it carries (the first five),
 // the gas, the unit and the reading.
 struct MeasurementValues {
-    struct Channel {
-        QString gas; // as the measurement table names them
-        QString unit;
-        ChannelReading::Kind kind = ChannelReading::Kind::NoValue;
-        // The reading in the record's unit when kind is Value: the nearest double to the
-        // decimal the analyser means (word / 10^decimals), the number the table's text reads.
-        double value = 0;
-    };
+    using Channel = MeasurementChannelValues;
     std::optional<QDate> date;
     std::optional<QTime> time;
     std::array<std::optional<Channel>, MaxChannels> channels; // none: not in the record
