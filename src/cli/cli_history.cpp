@@ -173,6 +173,17 @@ int printDue(HistoryStore &store, const CliOptions &options) {
     return ExitRead;
 }
 
+// The tables, then the notes: after the tables for people, on standard error for programs,
+// whose output holds tables only.
+void printWithNotes(const QList<const StringGrid *> &grids, const QStringList &notes, bool tsv) {
+    if (tsv) {
+        writeTo(stdout, tablesText(grids, true));
+        printError(notes.join(u'\n'));
+    } else {
+        writeTo(stdout, tablesText(grids, false) + u'\n' + notes.join(u'\n') + u'\n');
+    }
+}
+
 // The table, then how it was worked out and what it left out: after the table for people, on
 // standard error for programs, whose output holds tables only.
 int printExposure(HistoryStore &store, const CliOptions &options) {
@@ -188,24 +199,42 @@ int printExposure(HistoryStore &store, const CliOptions &options) {
     const QString leftOut = exposureLeftOutText(report->shifts, report->undatedRecords);
     if (!leftOut.isEmpty())
         notes.append(leftOut);
-    if (options.tsv) {
-        writeTo(stdout, tablesText({grid.get()}, true));
-        printError(notes.join(u'\n'));
-    } else {
-        writeTo(stdout, tablesText({grid.get()}, false) + u'\n' + notes.join(u'\n') + u'\n');
-    }
+    printWithNotes({grid.get()}, notes, options.tsv);
     return ExitRead;
 }
 
+// The alarms by gas, then each alarm with its peak and how it was worked out.
 int printAlarms(HistoryStore &store, const CliOptions &options) {
     QString error;
     const auto rows = alarmReport(store, options.historyDevice, options.from, options.to, &error);
-    if (!rows) {
+    const auto peaks =
+        rows ? alarmPeaksReport(store, options.historyDevice, options.from, options.to, &error)
+             : std::nullopt;
+    if (!peaks) {
         printError(error);
         return ExitFailed;
     }
     const std::unique_ptr<StringGrid> grid = alarmGrid(*rows);
-    writeTo(stdout, tablesText({grid.get()}, options.tsv));
+    const std::unique_ptr<StringGrid> peakGrid = alarmPeakGrid(*peaks, QLocale::system());
+    printWithNotes({grid.get(), peakGrid.get()}, {AlarmPeakMethodText}, options.tsv);
+    return ExitRead;
+}
+
+// The periods, or a line saying there are none, then how they were found.
+int printOverdueUse(HistoryStore &store, const CliOptions &options) {
+    QString error;
+    const auto periods =
+        overdueUseReport(store, options.historyDevice, options.from, options.to, &error);
+    if (!periods) {
+        printError(error);
+        return ExitFailed;
+    }
+    const std::unique_ptr<StringGrid> grid = overdueUseGrid(*periods);
+    QStringList notes;
+    if (periods->isEmpty())
+        notes.append(OverdueUseNoneText);
+    notes.append(OverdueUseMethodText);
+    printWithNotes({grid.get()}, notes, options.tsv);
     return ExitRead;
 }
 
@@ -337,6 +366,8 @@ int runHistoryCommand(const CliOptions &options) {
         return printExposure(*store, options);
     case H::Alarms:
         return printAlarms(*store, options);
+    case H::OverdueUse:
+        return printOverdueUse(*store, options);
     case H::Export:
         return exportHistory(*store, options);
     case H::Import:

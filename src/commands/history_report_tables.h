@@ -1,9 +1,11 @@
 #pragma once
 
 #include "decode/string_grid.h"
+#include "history/alarm_peaks.h"
 #include "history/alarm_summary.h"
 #include "history/calibration_due.h"
 #include "history/exposure.h"
+#include "history/overdue_use.h"
 
 #include <QDate>
 #include <QList>
@@ -40,3 +42,19 @@ QString exposureLeftOutText(const QList<ExposureShift> &shifts, int undatedRecor
 // "HistoryAlarms": the alarms per analyser and gas, a column per kind (the gas limits, out of
 // the measuring range, SOS, immobility) and their total, with the first and last occurrence.
 std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows);
+
+// "HistoryAlarmPeaks": each alarm event on the analyser's clock with its threshold, the peak of
+// its channel's readings and how long they stayed at or above the threshold ("00:12:00", "не
+// менее 00:05:00" when the readings ended first, "не достигали порога", "порог не задан"); "нет
+// измерений" when the measurement archive does not cover the moment, "-" for an alarm of no
+// channel (SOS, immobility).
+std::unique_ptr<StringGrid> alarmPeakGrid(const QList<AlarmPeak> &peaks, const QLocale &locale);
+// A duration of whole seconds as hours, minutes and seconds: "00:05:00", "27:00:00".
+QString durationText(qint64 seconds);
+
+// "HistoryOverdueUse": the periods of use with a channel's calibration overdue, each with its
+// due date (as the due list writes it), its first and last record on the analyser's clock, and
+// its days, records and alarms.
+std::unique_ptr<StringGrid> overdueUseGrid(const QList<OverdueUsePeriod> &periods);
+// Said instead of an empty overdue-use table.
+extern const QString OverdueUseNoneText;
