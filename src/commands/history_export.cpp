@@ -120,6 +120,13 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
                                     exposureNotes});
     snapshot.extraTables.push_back(
         {QStringLiteral("Тревоги по газам"), GridTexts(*alarmGrid(alarms.rows())), {}});
+    const std::optional<QList<AlarmPeak>> peaks =
+        alarmPeaksReport(store, device->reference(), request.from, request.to, error);
+    if (!peaks)
+        return std::nullopt;
+    snapshot.extraTables.push_back({QStringLiteral("Пики и длительность тревог"),
+                                    GridTexts(*alarmPeakGrid(*peaks, request.locale)),
+                                    {AlarmPeakMethodText}});
     // The main data shown and those before it, which date its counts of 0.
     const QList<CalibrationDate> calibrations =
         shown ? calibrationDates({mainData->constData(), shown + 1}) : QList<CalibrationDate>();
@@ -127,5 +134,14 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
         {QStringLiteral("Сроки калибровки"),
          GridTexts(*calibrationDueGrid(calibrations, request.madeAt.date())),
          {}});
+    const std::optional<QList<OverdueUsePeriod>> overdue =
+        overdueUseReport(store, device->reference(), request.from, request.to, error);
+    if (!overdue)
+        return std::nullopt;
+    QStringList overdueNotes{OverdueUseMethodText};
+    if (overdue->isEmpty())
+        overdueNotes.prepend(OverdueUseNoneText);
+    snapshot.extraTables.push_back({OverdueUseTitle, GridTexts(*overdueUseGrid(*overdue)),
+                                    overdueNotes});
     return result;
 }

@@ -223,6 +223,8 @@ std::unique_ptr<StringGrid> alarmPeakGrid(const QList<AlarmPeak> &peaks, const Q
                   rows);
 }
 
+const QString OverdueUseTitle = QStringLiteral("Работа после срока калибровки");
+
 const QString OverdueUseNoneText = QStringLiteral(
     "Газоанализаторы не использовались с просроченной калибровкой: в дни после сроков калибровки "
     "включённых каналов записей нет.");

@@ -58,3 +58,6 @@ QString durationText(qint64 seconds);
 std::unique_ptr<StringGrid> overdueUseGrid(const QList<OverdueUsePeriod> &periods);
 // Said instead of an empty overdue-use table.
 extern const QString OverdueUseNoneText;
+// The report's title where it stands beside others (the export's sheet and section, the
+// history window's tab).
+extern const QString OverdueUseTitle;

@@ -1,4 +1,6 @@
 #include "cli_process.h"
+#include "commands/history_report_tables.h"
+#include "history/alarm_peaks.h"
 #include "history/exposure.h"
 #include "history/history_store.h"
 #include "history_databases.h"
@@ -100,7 +102,10 @@ void TestCliHistoryExport::workbookOfARange() {
              (QStringList{QStringLiteral("Основные данные"), QStringLiteral("Архив событий"),
                           QStringLiteral("Архив измерений"),
                           QStringLiteral("Воздействие газа по сменам"),
-                          QStringLiteral("Тревоги по газам"), QStringLiteral("Сроки калибровки")}));
+                          QStringLiteral("Тревоги по газам"),
+                          QStringLiteral("Пики и длительность тревог"),
+                          QStringLiteral("Сроки калибровки"),
+                          QStringLiteral("Работа после срока калибровки")}));
     QCOMPARE(book.title, QStringLiteral("История газоанализатора 00185286: за 02.01.2024"));
     QVERIFY(book.cells.contains(
         cellLine(QStringLiteral("Основные данные"), 2, 2, "s", false, QStringLiteral("00185286"))));
@@ -114,6 +119,14 @@ void TestCliHistoryExport::workbookOfARange() {
     QVERIFY(!columnOf(book, QStringLiteral("Тревоги по газам"), 1).isEmpty());
     QCOMPARE(columnOf(book, QStringLiteral("Сроки калибровки"), 3),
              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    // Each alarm of the day with its peak; the use after a due date (none here, where the
+    // channels are due in 90 days) says so, then how it is found.
+    const QStringList peaks = columnOf(book, QStringLiteral("Пики и длительность тревог"), 1);
+    QVERIFY(peaks.size() > 1);
+    QVERIFY(peaks.first().startsWith(QStringLiteral("00185286")));
+    QCOMPARE(peaks.last(), AlarmPeakMethodText);
+    QCOMPARE(columnOf(book, QStringLiteral("Работа после срока калибровки"), 1),
+             (QStringList{OverdueUseNoneText, OverdueUseMethodText}));
 }
 
 void TestCliHistoryExport::reportOfARange() {
@@ -138,7 +151,9 @@ void TestCliHistoryExport::reportOfARange() {
           QStringLiteral("Данные по измерительным каналам"), QStringLiteral("Архив событий"),
           QStringLiteral("Архив измерений"), QStringLiteral("Воздействие газа по сменам"),
           QStringLiteral("Как рассчитано."), QStringLiteral("Тревоги по газам"),
-          QStringLiteral("Сроки калибровки")}) {
+          QStringLiteral("Пики и длительность тревог"), QStringLiteral("Пик и время тревоги"),
+          QStringLiteral("Сроки калибровки"), QStringLiteral("Работа после срока калибровки"),
+          QStringLiteral("Как определено.")}) {
         const qsizetype found = text.indexOf(title, at);
         QVERIFY2(found > at, qPrintable(title));
         at = found;
