@@ -124,7 +124,7 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
         alarmPeaksReport(store, device->reference(), request.from, request.to, error);
     if (!peaks)
         return std::nullopt;
-    snapshot.extraTables.push_back({QStringLiteral("Пики и длительность тревог"),
+    snapshot.extraTables.push_back({AlarmPeaksTitle,
                                     GridTexts(*alarmPeakGrid(*peaks, request.locale)),
                                     {AlarmPeakMethodText}});
     // The main data shown and those before it, which date its counts of 0.

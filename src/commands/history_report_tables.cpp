@@ -179,6 +179,8 @@ std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows) {
                   cells);
 }
 
+const QString AlarmPeaksTitle = QStringLiteral("Пики и длительность тревог");
+
 QString durationText(qint64 seconds) {
     return QStringLiteral("%1:%2:%3")
         .arg(seconds / 3600, 2, 10, QLatin1Char('0'))

@@ -49,6 +49,8 @@ std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows);
 // измерений" when the measurement archive does not cover the moment, "-" for an alarm of no
 // channel (SOS, immobility).
 std::unique_ptr<StringGrid> alarmPeakGrid(const QList<AlarmPeak> &peaks, const QLocale &locale);
+// The report's title beside others (the export's sheet and section, the history window's tab).
+extern const QString AlarmPeaksTitle;
 // A duration of whole seconds as hours, minutes and seconds: "00:05:00", "27:00:00".
 QString durationText(qint64 seconds);
 

@@ -6,6 +6,7 @@
 #include "app/history/history_events_panel.h"
 #include "app/history/history_measurements_panel.h"
 #include "app/history/history_reader.h"
+#include "app/history/history_report_panel.h"
 #include "app/history/history_records_model.h"
 #include "app/history/history_window.h"
 #include "app/history/main_data_pane.h"
@@ -219,6 +220,36 @@ private slots:
         QCOMPARE(w->Timeline->current(), 0);
         QCOMPARE(w->DownloadsView->currentIndex().row(), 0);
         QCOMPARE(w->MainData->current(), 0);
+    }
+
+    // The chosen analyser's alarms one by one with their peaks, and its use with a calibration
+    // overdue (none: its records are older than its due dates), read again for a new range.
+    void reportsOfTheChosenAnalyser() {
+        const auto w = window(m_url);
+        waitIdle(*w);
+        QVERIFY(w->chooseDevice(OldId));
+        waitIdle(*w);
+        QCOMPARE(w->Pages->tabText(w->Pages->indexOf(w->AlarmPeaks)),
+                 QStringLiteral("Пики и длительность тревог"));
+        QCOMPARE(w->Pages->tabText(w->Pages->indexOf(w->OverdueUse)),
+                 QStringLiteral("Работа после срока калибровки"));
+        // Events 0-19 of 1 January 2024: codes 2-5 (thresholds, STEL, TWA) are alarms.
+        const QAbstractItemModel *peaks = w->AlarmPeaks->Table->model();
+        QCOMPARE(peaks->rowCount(), 8);
+        QCOMPARE(peaks->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Пик"));
+        QCOMPARE(peaks->index(0, 0).data().toString(), OldId);
+        QVERIFY(w->AlarmPeaks->Notes->text().startsWith(QStringLiteral("Пик и время тревоги")));
+        QCOMPARE(w->OverdueUse->Table->model()->rowCount(), 0);
+        QVERIFY2(w->OverdueUse->Notes->text().startsWith(
+                     QStringLiteral("Газоанализаторы не использовались")),
+                 qPrintable(w->OverdueUse->Notes->text()));
+
+        // A range before every record: no alarms.
+        w->ToDate->setDate(QDate(2023, 12, 31));
+        w->ToOn->setChecked(true);
+        waitIdle(*w);
+        QCOMPARE(peaks->rowCount(), 0);
+        QVERIFY(w->DeviceStatus->text().isEmpty());
     }
 
     // The main data as of each download, the cells changed since the previous one marked and

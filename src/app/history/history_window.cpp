@@ -5,11 +5,13 @@
 #include "app/history/download_timeline.h"
 #include "app/history/history_events_panel.h"
 #include "app/history/history_measurements_panel.h"
+#include "app/history/history_report_panel.h"
 #include "app/history/main_data_pane.h"
 #include "app/style_manager.h"
 #include "app/user_prompts.h"
 #include "app/widgets/ui_font.h"
 #include "commands/archive_file_names.h"
+#include "commands/history_report_tables.h"
 #include "commands/read_all_command.h"
 #include "commands/session.h"
 
@@ -84,6 +86,14 @@ HistoryWindow::HistoryWindow(Session &session, StyleManager &styles, UserPrompts
             &HistoryWindow::mainDataHistoryRead);
     connect(&reader, &HistoryReader::recordsRead, this, &HistoryWindow::recordsRead);
     connect(&reader, &HistoryReader::exportRead, this, &HistoryWindow::exportRead);
+    connect(&reader, &HistoryReader::alarmPeaksRead, this,
+            [this](const QString &device, const ReportTable &table, const QString &error) {
+                reportRead(AlarmPeaks, AlarmPeaksTitle, device, table, error);
+            });
+    connect(&reader, &HistoryReader::overdueUseRead, this,
+            [this](const QString &device, const ReportTable &table, const QString &error) {
+                reportRead(OverdueUse, OverdueUseTitle, device, table, error);
+            });
     connect(&m_export, &ExportJob::consoleLine, &m_session.log, &ConsoleLog::append);
     connect(&m_export, &ExportJob::finished, this, &HistoryWindow::exportFinished);
     connect(&styles, &StyleManager::styleChanged, this, [this] {
@@ -184,6 +194,12 @@ void HistoryWindow::buildWindow() {
     Pages->addTab(Events, QStringLiteral("События"));
     Measurements = new HistoryMeasurementsPanel(m_styles, m_session.locale());
     Pages->addTab(Measurements, QStringLiteral("Измерения"));
+    AlarmPeaks = new HistoryReportPanel;
+    AlarmPeaks->setObjectName(QStringLiteral("HistoryAlarmPeaks"));
+    Pages->addTab(AlarmPeaks, AlarmPeaksTitle);
+    OverdueUse = new HistoryReportPanel;
+    OverdueUse->setObjectName(QStringLiteral("HistoryOverdueUse"));
+    Pages->addTab(OverdueUse, OverdueUseTitle);
     bottomLayout->addWidget(Pages, 1);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
@@ -231,8 +247,10 @@ void HistoryWindow::requestSent() {
 
 void HistoryWindow::answered(const QString &what, const QString &error) {
     --m_pending;
-    if (!error.isEmpty() && !what.isEmpty())
-        m_failures << ReadFailedText.arg(what, error);
+    // A report read again for another range may fail again: said once.
+    if (const QString failure = ReadFailedText.arg(what, error);
+        !error.isEmpty() && !what.isEmpty() && !m_failures.contains(failure))
+        m_failures << failure;
     showDeviceStatus();
 }
 
@@ -294,6 +312,8 @@ void HistoryWindow::clearDevice() {
     m_mainDataHistory.clear();
     Events->setRecords(nullptr);
     Measurements->setRecords(nullptr, {});
+    AlarmPeaks->clear();
+    OverdueUse->clear();
     showDeviceStatus();
 }
 
@@ -320,7 +340,34 @@ void HistoryWindow::deviceChosen() {
         QMetaObject::invokeMethod(
             reader, [reader, url, kind, device] { reader->readRecords(url, kind, device); });
     }
+    requestReports();
+}
+
+void HistoryWindow::requestReports() {
+    if (m_device.isEmpty())
+        return;
+    const QString url = m_storeUrl();
+    const QString device = m_device;
+    const std::optional<QDate> first = from();
+    const std::optional<QDate> last = to();
+    const QLocale locale = m_session.locale();
+    HistoryReader *reader = &m_reader.worker();
+    requestSent();
+    QMetaObject::invokeMethod(reader, [=] { reader->readAlarmPeaks(url, device, first, last, locale); });
+    requestSent();
+    QMetaObject::invokeMethod(reader, [=] { reader->readOverdueUse(url, device, first, last); });
     showDeviceStatus();
+}
+
+void HistoryWindow::reportRead(HistoryReportPanel *panel, const QString &what,
+                               const QString &device, const ReportTable &table,
+                               const QString &error) {
+    const bool chosen = device == m_device;
+    if (chosen && error.isEmpty())
+        panel->setReport(table);
+    else if (chosen)
+        panel->clear();
+    answered(chosen ? what : QString(), error);
 }
 
 void HistoryWindow::showDeviceStatus() {
@@ -399,10 +446,13 @@ void HistoryWindow::rangeChanged() {
     ToDate->setEnabled(ToOn->isChecked());
     Events->setRange(from(), to());
     Measurements->setRange(from(), to());
+    requestReports();
 }
 
 void HistoryWindow::exportClick() {
-    if (m_device.isEmpty() || !isIdle())
+    // The reader answers in turn: an export asked while the panels or reports are being read
+    // is read after them.
+    if (m_device.isEmpty() || m_export.isRunning() || m_exportAsked)
         return;
     using Kind = ReadAllCommand::Export;
     const QDateTime now = QDateTime::currentDateTime();

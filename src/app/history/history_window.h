@@ -16,6 +16,7 @@ class DownloadListModel;
 class DownloadTimeline;
 class HistoryEventsPanel;
 class HistoryMeasurementsPanel;
+class HistoryReportPanel;
 class MainDataPane;
 class QCheckBox;
 class QDateEdit;
@@ -84,6 +85,8 @@ public:
     MainDataPane *MainData = nullptr;
     HistoryEventsPanel *Events = nullptr;
     HistoryMeasurementsPanel *Measurements = nullptr;
+    HistoryReportPanel *AlarmPeaks = nullptr;
+    HistoryReportPanel *OverdueUse = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -109,6 +112,10 @@ private:
     void recordsRead(ArchiveKind kind, const QString &device, const SharedHistoryRecords &records,
                      const QString &error);
     void exportRead(const HistoryExport &snapshot, const QString &error);
+    // Reads the chosen analyser's reports of the range again.
+    void requestReports();
+    void reportRead(HistoryReportPanel *panel, const QString &what, const QString &device,
+                    const ReportTable &table, const QString &error);
     void exportFinished(bool succeeded, const QString &message);
 
     Session &m_session;
