@@ -141,7 +141,7 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
     QStringList overdueNotes{OverdueUseMethodText};
     if (overdue->isEmpty())
         overdueNotes.prepend(OverdueUseNoneText);
-    snapshot.extraTables.push_back({OverdueUseTitle, GridTexts(*overdueUseGrid(*overdue)),
-                                    overdueNotes});
+    snapshot.extraTables.push_back(
+        {OverdueUseTitle, GridTexts(*overdueUseGrid(*overdue)), overdueNotes});
     return result;
 }

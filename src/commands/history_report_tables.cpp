@@ -205,8 +205,9 @@ std::unique_ptr<StringGrid> alarmPeakGrid(const QList<AlarmPeak> &peaks, const Q
         case AlarmPeak::Readings::Covered: {
             QString above = QStringLiteral("порог не задан");
             if (peak.secondsAbove)
-                above = peak.atLeast ? QStringLiteral("не менее ") + durationText(*peak.secondsAbove)
-                                     : durationText(*peak.secondsAbove);
+                above = peak.atLeast
+                            ? QStringLiteral("не менее ") + durationText(*peak.secondsAbove)
+                            : durationText(*peak.secondsAbove);
             else if (peak.threshold)
                 above = QStringLiteral("не достигали порога");
             row << limitText(peak.threshold, locale)

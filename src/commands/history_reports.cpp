@@ -2,6 +2,8 @@
 
 #include "decode/event_codes.h"
 
+#include <algorithm>
+
 namespace {
 
 // The analysers a report covers: the one named, or every one the history holds.
@@ -93,8 +95,8 @@ std::optional<QList<AlarmSummaryRow>> alarmReport(HistoryStore &store, const QSt
 }
 
 std::optional<QList<AlarmPeak>> alarmPeaksReport(HistoryStore &store, const QString &device,
-                                                 std::optional<QDate> from,
-                                                 std::optional<QDate> to, QString *error) {
+                                                 std::optional<QDate> from, std::optional<QDate> to,
+                                                 QString *error) {
     const std::optional<QList<HistoryStore::DeviceSummary>> devices =
         devicesOf(store, device, error);
     if (!devices)
@@ -141,6 +143,10 @@ std::optional<QList<OverdueUsePeriod>> overdueUseReport(HistoryStore &store, con
             store.mainDataHistory(stored.reference(), error);
         if (!history)
             return std::nullopt;
+        if (history->isEmpty())
+            continue;
+        // No calibration before the first download renews anything.
+        const QDate firstDownload = history->front().hostClock().date();
         OverdueUseFinder finder(stored.label, std::move(*history));
         const std::optional<QDate> earliest = finder.earliestDueDate();
         if (!earliest)
@@ -156,10 +162,10 @@ std::optional<QList<OverdueUsePeriod>> overdueUseReport(HistoryStore &store, con
         };
         const std::optional<QList<HistoryStore::RecordDay>> days =
             store.recordDays(stored.reference(), first, to, error);
+        // The alarms and calibrations in one walk of the events.
         if (!days ||
-            !store.forEachEvent(stored.reference(), {SensorCalibrationEventCode}, std::nullopt,
-                                std::nullopt, addEvent, error) ||
-            !store.forEachEvent(stored.reference(), alarmEventCodes(), first, to, addEvent, error))
+            !store.forEachEvent(stored.reference(), alarmEventCodes() << SensorCalibrationEventCode,
+                                std::min(firstDownload, first), to, addEvent, error))
             return std::nullopt;
         for (const HistoryStore::RecordDay &day : *days)
             finder.addDay(day);

@@ -45,13 +45,13 @@ std::optional<QList<AlarmSummaryRow>> alarmReport(HistoryStore &store, const QSt
 // its threshold (AlarmPeakFinder). Only the measurements of the alarms' dates and the days either
 // side are read.
 std::optional<QList<AlarmPeak>> alarmPeaksReport(HistoryStore &store, const QString &device,
-                                                 std::optional<QDate> from,
-                                                 std::optional<QDate> to, QString *error);
+                                                 std::optional<QDate> from, std::optional<QDate> to,
+                                                 QString *error);
 
 // The use of every identified analyser (or of one, when device names it) while a channel's
 // calibration was overdue, on the days from..to (both inclusive), by analyser, channel and first
 // day (OverdueUseFinder). The database counts the records of the days after the earliest due
-// date; only the alarm and calibration events are read.
+// date; only the alarm and calibration events since the first download are read.
 std::optional<QList<OverdueUsePeriod>> overdueUseReport(HistoryStore &store, const QString &device,
                                                         std::optional<QDate> from,
                                                         std::optional<QDate> to, QString *error);

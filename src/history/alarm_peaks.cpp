@@ -23,8 +23,8 @@ const QString AlarmPeakMethodText = QStringLiteral(
     "от момента тревоги; время — от первого показания ряда до первого показания ниже порога. "
     "Если ряд оборвался (конец архива, перерыв больше двух типичных интервалов, «Отказ» или "
     "показание без значения), последнему показанию отводится один типичный интервал и время "
-    "указано как «не менее». Если показаний не ниже порога рядом нет, указан наибольший "
-    "показатель рядом с тревогой; «нет измерений» — если рядом с тревогой нет показаний канала.");
+    "указано как «не менее». Если показаний не ниже порога рядом нет, указано наибольшее "
+    "показание рядом с тревогой; «нет измерений» — если рядом с тревогой нет показаний канала.");
 
 namespace {
 
@@ -185,8 +185,8 @@ QList<AlarmPeak> AlarmPeakFinder::peaks() const {
                 auto begin = std::ranges::upper_bound(readings, moment, {}, &GasReading::seconds);
                 if (begin != readings.begin() && moment - std::prev(begin)->seconds <= reach)
                     --begin;
-                const auto end = std::ranges::upper_bound(readings, moment + reach, {},
-                                                          &GasReading::seconds);
+                const auto end =
+                    std::ranges::upper_bound(readings, moment + reach, {}, &GasReading::seconds);
                 if (begin < end) {
                     const std::optional<MainDataRecord> inForce =
                         mainDataInForce(s.history, *alarm.at);
@@ -207,7 +207,8 @@ QList<AlarmPeak> AlarmPeakFinder::peaks() const {
                     if (first != end) {
                         // The whole unbroken stretch at or above the threshold.
                         auto last = first;
-                        while (first != readings.begin() && reaches(*std::prev(first), *peak.threshold) &&
+                        while (first != readings.begin() &&
+                               reaches(*std::prev(first), *peak.threshold) &&
                                first->seconds - std::prev(first)->seconds <= reach)
                             --first;
                         while (std::next(last) != readings.end() &&

@@ -47,7 +47,7 @@ std::optional<AlarmKind> alarmKind(int eventCode) {
 }
 
 QList<int> alarmEventCodes() {
-    return {kThreshold1Code, kThreshold2Code, kStelCode,     kTwaCode,
+    return {kThreshold1Code, kThreshold2Code, kStelCode,      kTwaCode,
             kOutOfRangeCode, kSosCode,        kImmobilityCode};
 }
 

@@ -276,7 +276,8 @@ public:
             case ChannelReading::Kind::Value:
                 if (const qint64 from = record.seconds * HalfSecondsPerSecond; from < until)
                     row.spans.push_back(
-                        {from, until, valueThousandths(reading.word, quint8(group[GroupResolutionAt]))});
+                        {from, until,
+                         valueThousandths(reading.word, quint8(group[GroupResolutionAt]))});
                 break;
             }
         }

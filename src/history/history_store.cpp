@@ -601,38 +601,40 @@ bool HistoryStore::forEachEvent(const QString &device, const QList<int> &codes,
         values << hexOf(QByteArray(1, char(code)));
     }
     // The code is the event record's third byte.
-    QString sql = QStringLiteral("SELECT bytes FROM records WHERE device_id = ? AND kind = ? AND "
-                                 "%1 IN (%2)")
-                      .arg(m_backend->hexText(QStringLiteral("substr(bytes, %1, 1)")
-                                                  .arg(EventCodeAt + 1)),
-                           marks.join(u','));
+    QString sql =
+        QStringLiteral("SELECT bytes FROM records WHERE device_id = ? AND kind = ? AND "
+                       "%1 IN (%2)")
+            .arg(m_backend->hexText(QStringLiteral("substr(bytes, %1, 1)").arg(EventCodeAt + 1)),
+                 marks.join(u','));
     boundDates(sql, values, from, to);
     sql += QStringLiteral(" ORDER BY position");
     return m_backend->walkRows(sql, values, visit, error);
 }
 
-std::optional<QList<HistoryStore::RecordDay>>
-HistoryStore::recordDays(const QString &device, std::optional<QDate> from, std::optional<QDate> to,
-                         QString *error) {
+std::optional<QList<HistoryStore::RecordDay>> HistoryStore::recordDays(const QString &device,
+                                                                       std::optional<QDate> from,
+                                                                       std::optional<QDate> to,
+                                                                       QString *error) {
     const std::optional<StoredDevice> found = storedDevice(*m_backend, device, error);
     if (!found)
         return std::nullopt;
     // A record's time is its last three bytes in both archives; a time of 24 hours or more is
     // not one, and bytes that are not decimal digits are sorted out when read.
-    const QString time =
-        m_backend->hexText(QStringLiteral("substr(bytes, length(bytes) - %1, %2)")
-                               .arg(TimeSize - 1)
-                               .arg(TimeSize));
-    const QString validTime = QStringLiteral("CASE WHEN %1 < ? THEN %1 END").arg(time);
+    const QString time = m_backend->hexText(
+        QStringLiteral("substr(bytes, length(bytes) - %1, %2)").arg(TimeSize - 1).arg(TimeSize));
     QMap<QDate, RecordDay> days;
     for (const ArchiveKind kind : ArchiveKinds) {
-        QString sql = QStringLiteral("SELECT record_date, count(*), min(%1), max(%1) FROM records "
-                                     "WHERE device_id = ? AND kind = ? AND record_date IS NOT NULL")
-                          .arg(validTime);
-        QVariantList values{QStringLiteral("240000"), QStringLiteral("240000"), found->id,
-                            kindCode(kind)};
+        // Each record's time worked out once, in the inner query.
+        QString sql = QStringLiteral("SELECT record_date, %1 AS t FROM records WHERE device_id = ? "
+                                     "AND kind = ? AND record_date IS NOT NULL")
+                          .arg(time);
+        QVariantList values{found->id, kindCode(kind)};
         boundDates(sql, values, from, to);
-        sql += QStringLiteral(" GROUP BY record_date");
+        sql = QStringLiteral("SELECT record_date, count(*), min(CASE WHEN t < ? THEN t END), "
+                             "max(CASE WHEN t < ? THEN t END) FROM (%1) r GROUP BY record_date")
+                  .arg(sql);
+        values.prepend(QStringLiteral("240000"));
+        values.prepend(QStringLiteral("240000"));
         QSqlQuery q = m_backend->query();
         if (!m_backend->exec(q, sql, values, error))
             return std::nullopt;
@@ -645,9 +647,11 @@ HistoryStore::recordDays(const QString &device, std::optional<QDate> from, std::
                 const QByteArray bcd = QByteArray::fromHex(q.value(at).toString().toLatin1());
                 return bcd.size() == TimeSize ? clockTime(bcd, 0) : std::nullopt;
             };
-            if (const std::optional<QTime> first = timeOf(2); first && (!day.first || *first < *day.first))
+            if (const std::optional<QTime> first = timeOf(2);
+                first && (!day.first || *first < *day.first))
                 day.first = first;
-            if (const std::optional<QTime> last = timeOf(3); last && (!day.last || *last > *day.last))
+            if (const std::optional<QTime> last = timeOf(3);
+                last && (!day.last || *last > *day.last))
                 day.last = last;
         }
     }

@@ -48,7 +48,7 @@ struct DownloadChannels {
 
 struct OverdueUseFinder::State {
     QString device;
-    std::vector<DownloadChannels> downloads; // oldest first
+    std::vector<DownloadChannels> downloads;             // oldest first
     std::vector<std::pair<QDateTime, int>> calibrations; // moment, gas code
     QMap<std::pair<QDate, int>, int> alarms;             // by date and gas code
     std::vector<HistoryStore::RecordDay> days;
@@ -121,7 +121,8 @@ QList<OverdueUsePeriod> OverdueUseFinder::periods() const {
                        mark.first <= first;
             });
             if (calibrated) {
-                const bool later = k + 1 < s.downloads.size() && j < s.downloads[k + 1].dates.size();
+                const bool later =
+                    k + 1 < s.downloads.size() && j < s.downloads[k + 1].dates.size();
                 date = later ? &s.downloads[k + 1].dates[j] : nullptr;
             }
             if (facts.state != 0 || !date || day.date <= date->dueDate) {

@@ -98,14 +98,13 @@ void TestCliHistoryExport::workbookOfARange() {
                           file + QStringLiteral(".xlsx\n"));
 
     const Workbook book = readWorkbook(file + QStringLiteral(".xlsx"));
-    QCOMPARE(book.sheets,
-             (QStringList{QStringLiteral("Основные данные"), QStringLiteral("Архив событий"),
-                          QStringLiteral("Архив измерений"),
-                          QStringLiteral("Воздействие газа по сменам"),
-                          QStringLiteral("Тревоги по газам"),
-                          QStringLiteral("Пики и длительность тревог"),
-                          QStringLiteral("Сроки калибровки"),
-                          QStringLiteral("Работа после срока калибровки")}));
+    QCOMPARE(
+        book.sheets,
+        (QStringList{
+            QStringLiteral("Основные данные"), QStringLiteral("Архив событий"),
+            QStringLiteral("Архив измерений"), QStringLiteral("Воздействие газа по сменам"),
+            QStringLiteral("Тревоги по газам"), QStringLiteral("Пики и длительность тревог"),
+            QStringLiteral("Сроки калибровки"), QStringLiteral("Работа после срока калибровки")}));
     QCOMPARE(book.title, QStringLiteral("История газоанализатора 00185286: за 02.01.2024"));
     QVERIFY(book.cells.contains(
         cellLine(QStringLiteral("Основные данные"), 2, 2, "s", false, QStringLiteral("00185286"))));

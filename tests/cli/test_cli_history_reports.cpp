@@ -1,10 +1,10 @@
 #include "cli_process.h"
-#include "decode/field_codecs.h"
 #include "commands/history_report_tables.h"
+#include "decode/field_codecs.h"
 #include "history/alarm_peaks.h"
 #include "history/exposure.h"
-#include "history/overdue_use.h"
 #include "history/history_store.h"
+#include "history/overdue_use.h"
 #include "history_databases.h"
 #include "history_samples.h"
 
@@ -306,21 +306,26 @@ void TestCliHistoryReports::overdueUse_data() {
     QTest::addColumn<QStringList>("expected"); // the cells of each row
     const QString gas = ShkalaToString(19);
     const auto period = [&gas](const char *first, const char *last, const char *counts) {
-        return QStringList{"01020304", "1", gas, "11.03.2024", QString::fromLatin1(first),
-                           QString::fromLatin1(last), QString::fromLatin1(counts)}
+        return QStringList{"01020304",
+                           "1",
+                           gas,
+                           "11.03.2024",
+                           QString::fromLatin1(first),
+                           QString::fromLatin1(last),
+                           QString::fromLatin1(counts)}
             .join(u' ');
     };
     // Due 11.03.2024; used on the 12th to the 14th, calibrated at 10:00 of the 14th; the 16th is
     // judged by the next download's date.
-    const QString whole =
-        period("12 . 03 . 24 08 : 00 : 00", "14 . 03 . 24 16 : 00 : 00", "3 8 1");
+    const QString whole = period("12 . 03 . 24 08 : 00 : 00", "14 . 03 . 24 16 : 00 : 00", "3 8 1");
     QTest::newRow("sqlite") << "sqlite" << QStringList{} << QStringList{whole};
     QTest::newRow("postgresql") << "postgresql" << QStringList{} << QStringList{whole};
     QTest::newRow("one analyser") << "sqlite" << QStringList{"--device", "01020304"}
                                   << QStringList{whole};
-    QTest::newRow("a range")
-        << "postgresql" << QStringList{"--from", "2024-03-13", "--to", "2024-03-20"}
-        << QStringList{period("13 . 03 . 24 08 : 00 : 00", "14 . 03 . 24 16 : 00 : 00", "2 5 0")};
+    QTest::newRow("a range") << "postgresql"
+                             << QStringList{"--from", "2024-03-13", "--to", "2024-03-20"}
+                             << QStringList{period("13 . 03 . 24 08 : 00 : 00",
+                                                   "14 . 03 . 24 16 : 00 : 00", "2 5 0")};
     QTest::newRow("nothing overdue: an analyser used in time")
         << "sqlite" << QStringList{"--device", "05060708"} << QStringList{};
     QTest::newRow("nothing overdue: a range before the due date")
@@ -346,8 +351,8 @@ void TestCliHistoryReports::overdueUse() {
     const QString url = historyOf(
         backend,
         {downloadOf(0x01020304, mainDataCounting(0x01020304, {10, 90}), noonOf(QDate(2024, 3, 1))),
-         downloadOf(0x01020304, mainDataCounting(0x01020304, {365, 70}),
-                    noonOf(QDate(2024, 3, 20)), events, readings),
+         downloadOf(0x01020304, mainDataCounting(0x01020304, {365, 70}), noonOf(QDate(2024, 3, 20)),
+                    events, readings),
          downloadOf(0x05060708, mainDataCounting(0x05060708, {90, 90}), noonOf(QDate(2024, 3, 1)),
                     {}, readings)});
     QVERIFY(!url.isEmpty());
@@ -486,9 +491,8 @@ void TestCliHistoryReports::usageErrors_data() {
            "alarms, overdue-use и export";
     QTest::newRow("within of the alarms") << history({"alarms", "--within", "5"})
                                           << "--within относится только к команде history due";
-    QTest::newRow("within of the overdue use")
-        << history({"overdue-use", "--within", "5"})
-        << "--within относится только к команде history due";
+    QTest::newRow("within of the overdue use") << history({"overdue-use", "--within", "5"})
+                                               << "--within относится только к команде history due";
     QTest::newRow("overdue use bounds the wrong way round")
         << history({"overdue-use", "--from", "2024-02-01", "--to", "2024-01-01"})
         << "дата --from позже даты --to";

@@ -197,12 +197,11 @@ void TestHistoryExport::tablesOfTheRange() {
     QStringList titles;
     for (const ReportTable &table : snapshot.extraTables)
         titles << table.title;
-    QCOMPARE(titles,
-             (QStringList{QStringLiteral("Воздействие газа по сменам"),
-                          QStringLiteral("Тревоги по газам"),
-                          QStringLiteral("Пики и длительность тревог"),
-                          QStringLiteral("Сроки калибровки"),
-                          QStringLiteral("Работа после срока калибровки")}));
+    QCOMPARE(titles, (QStringList{QStringLiteral("Воздействие газа по сменам"),
+                                  QStringLiteral("Тревоги по газам"),
+                                  QStringLiteral("Пики и длительность тревог"),
+                                  QStringLiteral("Сроки калибровки"),
+                                  QStringLiteral("Работа после срока калибровки")}));
     // The exposures state their method; the alarms count the events of the range only; the
     // calibration dates are those of the main data shown, due from the download's date on this
     // computer's clock; its count of 0 dated by the download before.
@@ -233,10 +232,11 @@ void TestHistoryExport::tablesOfTheRange() {
     // alarms of channel 2's gas (C3H8).
     const ReportTable &overdueUse = snapshot.extraTables[4];
     QCOMPARE(textsOf(overdueUse.grid).mid(1),
-             overdue ? QStringList{QStringLiteral("00185286 | переносной,  диффузионный забор | 2 | "
-                                                  "C3H8 | 00000002 | 02.01.2024 | 03 . 01 . 24 00 : 04 "
-                                                  ": 00 | 03 . 01 . 24 21 : 53 : 00 | 1 | 276 | 3")}
-                     : QStringList{});
+             overdue
+                 ? QStringList{QStringLiteral("00185286 | переносной,  диффузионный забор | 2 | "
+                                              "C3H8 | 00000002 | 02.01.2024 | 03 . 01 . 24 00 : 04 "
+                                              ": 00 | 03 . 01 . 24 21 : 53 : 00 | 1 | 276 | 3")}
+                 : QStringList{});
     QCOMPARE(overdueUse.notes.contains(OverdueUseNoneText), !overdue);
     QVERIFY(overdueUse.notes.contains(OverdueUseMethodText));
 }

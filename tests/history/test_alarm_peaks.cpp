@@ -72,11 +72,14 @@ private slots:
         const QStringList rising{"08:00 10", "08:01 10", "08:02 25", "08:03 30",
                                  "08:04 28", "08:05 15", "08:06 10", "08:07 10"};
         QTest::newRow("readings cover: from the first at or above to the first below")
-            << rising << "08:01:30 2 19" << "peak 3 for 180";
-        QTest::newRow("the alarm within the stretch") << rising << "08:03 2 19" << "peak 3 for 180";
+            << rising << "08:01:30 2 19"
+            << "peak 3 for 180";
+        QTest::newRow("the alarm within the stretch") << rising << "08:03 2 19"
+                                                      << "peak 3 for 180";
         QTest::newRow("threshold 2 by the upper threshold")
             << QStringList{"08:00 10", "08:01 50", "08:02 70", "08:03 65", "08:04 55", "08:05 10"}
-            << "08:01:30 3 19" << "peak 7 for 120";
+            << "08:01:30 3 19"
+            << "peak 7 for 120";
         QTest::newRow("equal to the threshold counts")
             << QStringList{"08:00 10", "08:01 20", "08:02 10"} << "08:00:30 2 19"
             << "peak 2 for 60";
@@ -89,24 +92,27 @@ private slots:
             << "peak 3 for at least 120";
         QTest::newRow("a gap in the readings ends the stretch")
             << QStringList{"08:00 10", "08:01 25", "08:02 30", "09:00 10", "09:01 10"}
-            << "08:00:30 2 19" << "peak 3 for at least 120";
+            << "08:00:30 2 19"
+            << "peak 3 for at least 120";
         QTest::newRow("a failed reading ends the stretch")
             << QStringList{"08:00 10", "08:01 25", "08:02 fail", "08:03 10"} << "08:00:30 2 19"
             << "peak 2.5 for at least 60";
-        QTest::newRow("readings do not cover the moment")
-            << rising << "12:00 2 19" << "no measurements";
-        QTest::newRow("readings end before the moment")
-            << rising << "08:10 2 19" << "no measurements";
-        QTest::newRow("no readings of the gas") << rising << "08:02 2 20" << "no measurements";
+        QTest::newRow("readings do not cover the moment") << rising << "12:00 2 19"
+                                                          << "no measurements";
+        QTest::newRow("readings end before the moment") << rising << "08:10 2 19"
+                                                        << "no measurements";
+        QTest::newRow("no readings of the gas") << rising << "08:02 2 20"
+                                                << "no measurements";
         QTest::newRow("only failed readings near the moment")
             << QStringList{"08:00 fail", "08:01 fail", "08:02 fail"} << "08:01 2 19"
             << "no measurements";
-        QTest::newRow("STEL not set: the peak near the moment")
-            << rising << "08:01:30 4 19" << "peak 3 no threshold";
+        QTest::newRow("STEL not set: the peak near the moment") << rising << "08:01:30 4 19"
+                                                                << "peak 3 no threshold";
         QTest::newRow("out of range by the measuring range")
             << QStringList{"08:00 10", "08:01 200", "08:02 200", "08:03 150"} << "08:00:30 15 19"
             << "peak 20 for 120";
-        QTest::newRow("SOS: no channel") << rising << "08:02 16 0" << "no channel";
+        QTest::newRow("SOS: no channel") << rising << "08:02 16 0"
+                                         << "no channel";
     }
 
     void peakAndTimeAbove() {
@@ -133,14 +139,14 @@ private slots:
     // The measurements read are those of the gas alarms' dates and the day either side.
     void measurementDates() {
         AlarmPeakFinder finder(QStringLiteral("01020304"), {});
-        for (const char *text : {"2025-03-01 2 19", "2025-03-02 3 19", "2025-03-10 16 0",
-                                 "2025-03-20 5 19"}) {
+        for (const char *text :
+             {"2025-03-01 2 19", "2025-03-02 3 19", "2025-03-10 16 0", "2025-03-20 5 19"}) {
             const QStringList words = QString::fromLatin1(text).split(u' ');
             QByteArray record(EventDateAt, '\0');
             record[EventCodeAt] = char(words[1].toInt());
             record[EventGasAt] = char(words[2].toInt());
-            appendClock(record, QDateTime(QDate::fromString(words[0], Qt::ISODate), QTime(8, 0),
-                                          Qt::UTC));
+            appendClock(record,
+                        QDateTime(QDate::fromString(words[0], Qt::ISODate), QTime(8, 0), Qt::UTC));
             finder.addEvent(record);
         }
         QCOMPARE(finder.measurementDates(),

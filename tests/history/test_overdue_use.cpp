@@ -59,9 +59,8 @@ QString periodText(const OverdueUsePeriod &period) {
     const auto ddMM = [](const QDate &date) { return date.toString(QStringLiteral("dd.MM")); };
     return QStringLiteral("%1/%2 %3%4 %5..%6 %7 %8")
         .arg(period.channel)
-        .arg(period.sensorIdentifier.right(1),
-             period.dueNotLater ? QStringLiteral("≤") : QString(), ddMM(period.dueDate),
-             ddMM(period.firstDay), ddMM(period.lastDay))
+        .arg(period.sensorIdentifier.right(1), period.dueNotLater ? QStringLiteral("≤") : QString(),
+             ddMM(period.dueDate), ddMM(period.firstDay), ddMM(period.lastDay))
         .arg(period.days)
         .arg(period.alarms);
 }
@@ -76,9 +75,8 @@ private slots:
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QStringList>("days");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("nothing overdue")
-            << QStringList{"01.01 60/1 90/2"} << QStringList{}
-            << QStringList{"10.01", "11.01", "01.03"} << QStringList{};
+        QTest::newRow("nothing overdue") << QStringList{"01.01 60/1 90/2"} << QStringList{}
+                                         << QStringList{"10.01", "11.01", "01.03"} << QStringList{};
         // Due 31.01; the days with records after it make periods of consecutive days; the
         // alarms of the channel's gas count, not those of the other channel.
         QTest::newRow("used after the due date")
@@ -129,8 +127,7 @@ private slots:
         // Before the first download, its date is in force: 0 there is due not later than it.
         QTest::newRow("overdue at the first download")
             << QStringList{"15.01 0/1 90/2"} << QStringList{}
-            << QStringList{"10.01", "15.01", "16.01"}
-            << QStringList{"1/1 ≤15.01 16.01..16.01 1 0"};
+            << QStringList{"10.01", "15.01", "16.01"} << QStringList{"1/1 ≤15.01 16.01..16.01 1 0"};
     }
 
     void periodsOfUse() {

@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 #include <QHeaderView>
-#include <QRegularExpression>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -19,8 +19,8 @@ QVariant sortKey(const QString &text) {
     if (number)
         return value;
     static const QRegularExpression hostDate(QStringLiteral("(\\d\\d)\\.(\\d\\d)\\.(\\d{4})$"));
-    static const QRegularExpression analyserMoment(QStringLiteral(
-        "^(\\d\\d) \\. (\\d\\d) \\. (\\d\\d)(?: (\\d\\d) : (\\d\\d) : (\\d\\d))?$"));
+    static const QRegularExpression analyserMoment(
+        QStringLiteral("^(\\d\\d) \\. (\\d\\d) \\. (\\d\\d)(?: (\\d\\d) : (\\d\\d) : (\\d\\d))?$"));
     if (const QRegularExpressionMatch m = hostDate.match(text); m.hasMatch())
         return QDateTime(QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()),
                          QTime(0, 0));
@@ -44,6 +44,7 @@ HistoryReportPanel::HistoryReportPanel(QWidget *parent)
     Table->setSortingEnabled(true);
     Table->setWordWrap(false);
     Table->verticalHeader()->hide();
+    Table->verticalHeader()->setDefaultSectionSize(24);
     Table->horizontalHeader()->setStretchLastSection(true);
     Notes = new QLabel(this);
     Notes->setWordWrap(true);

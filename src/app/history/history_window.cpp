@@ -353,7 +353,8 @@ void HistoryWindow::requestReports() {
     const QLocale locale = m_session.locale();
     HistoryReader *reader = &m_reader.worker();
     requestSent();
-    QMetaObject::invokeMethod(reader, [=] { reader->readAlarmPeaks(url, device, first, last, locale); });
+    QMetaObject::invokeMethod(reader,
+                              [=] { reader->readAlarmPeaks(url, device, first, last, locale); });
     requestSent();
     QMetaObject::invokeMethod(reader, [=] { reader->readOverdueUse(url, device, first, last); });
     showDeviceStatus();
