@@ -618,23 +618,20 @@ std::optional<QList<HistoryStore::RecordDay>> HistoryStore::recordDays(const QSt
     const std::optional<StoredDevice> found = storedDevice(*m_backend, device, error);
     if (!found)
         return std::nullopt;
-    // A record's time is its last three bytes in both archives; a time of 24 hours or more is
-    // not one, and bytes that are not decimal digits are sorted out when read.
+    // A record's time is its last three bytes in both archives, binary-coded decimal: its text
+    // sorts as the times do, and one that is no time (rare: its date bytes were a date) sorts
+    // after them, so that the day's latest time is then not known. No condition on it: over a
+    // million records that would cost as much again.
     const QString time = m_backend->hexText(
         QStringLiteral("substr(bytes, length(bytes) - %1, %2)").arg(TimeSize - 1).arg(TimeSize));
     QMap<QDate, RecordDay> days;
     for (const ArchiveKind kind : ArchiveKinds) {
-        // Each record's time worked out once, in the inner query.
-        QString sql = QStringLiteral("SELECT record_date, %1 AS t FROM records WHERE device_id = ? "
-                                     "AND kind = ? AND record_date IS NOT NULL")
+        QString sql = QStringLiteral("SELECT record_date, count(*), min(%1), max(%1) FROM records "
+                                     "WHERE device_id = ? AND kind = ? AND record_date IS NOT NULL")
                           .arg(time);
         QVariantList values{found->id, kindCode(kind)};
         boundDates(sql, values, from, to);
-        sql = QStringLiteral("SELECT record_date, count(*), min(CASE WHEN t < ? THEN t END), "
-                             "max(CASE WHEN t < ? THEN t END) FROM (%1) r GROUP BY record_date")
-                  .arg(sql);
-        values.prepend(QStringLiteral("240000"));
-        values.prepend(QStringLiteral("240000"));
+        sql += QStringLiteral(" GROUP BY record_date");
         QSqlQuery q = m_backend->query();
         if (!m_backend->exec(q, sql, values, error))
             return std::nullopt;

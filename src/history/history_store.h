@@ -129,7 +129,7 @@ public:
         QDate date;
         qint64 records = 0; // of both archives
         // The earliest and the latest time of its records on the analyser's clock; nullopt when
-        // none of their time bytes is a time.
+        // that record's time bytes are not a time.
         std::optional<QTime> first;
         std::optional<QTime> last;
     };
