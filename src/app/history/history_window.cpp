@@ -194,10 +194,11 @@ void HistoryWindow::buildWindow() {
     Pages->addTab(Events, QStringLiteral("События"));
     Measurements = new HistoryMeasurementsPanel(m_styles, m_session.locale());
     Pages->addTab(Measurements, QStringLiteral("Измерения"));
-    AlarmPeaks = new HistoryReportPanel;
+    // Made with their parent, so that their rows take its font's height.
+    AlarmPeaks = new HistoryReportPanel(Pages);
     AlarmPeaks->setObjectName(QStringLiteral("HistoryAlarmPeaks"));
     Pages->addTab(AlarmPeaks, AlarmPeaksTitle);
-    OverdueUse = new HistoryReportPanel;
+    OverdueUse = new HistoryReportPanel(Pages);
     OverdueUse->setObjectName(QStringLiteral("HistoryOverdueUse"));
     Pages->addTab(OverdueUse, OverdueUseTitle);
     bottomLayout->addWidget(Pages, 1);
