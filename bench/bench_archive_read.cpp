@@ -92,7 +92,7 @@ bool readArchive(Session &session, ArchiveReadCommand &command, VirtualClock &cl
     figures.wallMs = wall.elapsed();
     QObject::disconnect(connection);
     figures.rows =
-        (kind == ArchiveKind::Events ? session.tables.AlarmTable : session.tables.ArhivData)
+        (kind == ArchiveKind::Events ? session.tables().AlarmTable : session.tables().ArhivData)
             .rows() -
         1;
     figures.fileBytes = QFile(csv).size();

@@ -14,7 +14,7 @@
 
 #include "app/charts/measurement_charts_window.h"
 #include "app/dialog_prompts.h"
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
 #include "charts/measurement_series.h"
 #include "commands/session.h"
 #include "decode/field_codecs.h"
@@ -151,21 +151,23 @@ Verdict run(const Workload &work, const char *title, int failureEvery, bool judg
     Session session(clock, QLocale(QLocale::Russian, QLocale::Russia));
     StyleManager styles;
     DialogPrompts prompts;
-    fillTables(session.tables, session.locale(), work.records, failureEvery);
+    fillTables(session.tables(), session.locale(), work.records, failureEvery);
     const auto deviceText = [] { return QStringLiteral("ZUV-0815"); };
 
     const Cost build = best(work.runs, [&] {
-        measurementSeries(session.tables.ArhivData, session.tables.OsnData, session.locale());
+        measurementSeries(session.tables().ArhivData, session.tables().OsnData, session.locale());
     });
     // Opening: the window made, laid out and drawn with the charts in view.
     const Cost open = best(work.runs, [&] {
-        MeasurementChartsWindow window(session, styles, prompts, deviceText);
+        MeasurementChartsWindow window(session.tables(), session.clock(), session.locale(), styles,
+                                       prompts, deviceText);
         window.resize(1100, 760);
         window.show();
         window.grab();
     });
 
-    MeasurementChartsWindow window(session, styles, prompts, deviceText);
+    MeasurementChartsWindow window(session.tables(), session.clock(), session.locale(), styles,
+                                   prompts, deviceText);
     window.resize(1100, 760);
     window.show();
     window.grab();

@@ -63,7 +63,7 @@ Read readArchive(const Model &model, const Archive &archive, bool fast) {
     Session session(clock);
     SimulatedAnalyser analyser(clock, config);
     session.attachTransport(analyser);
-    session.engine.setFastRead(fast);
+    session.engine().setFastRead(fast);
 
     Read read;
     bool ended = false;
@@ -77,12 +77,13 @@ Read readArchive(const Model &model, const Archive &archive, bool fast) {
     while (!ended && clock.advanceToNextTimer()) {
     }
     read.modelledMs = clock.elapsedMs() - start;
-    const StringGrid &grid =
-        archive.kind == ArchiveKind::Events ? session.tables.AlarmTable : session.tables.ArhivData;
+    const StringGrid &grid = archive.kind == ArchiveKind::Events ? session.tables().AlarmTable
+                                                                 : session.tables().ArhivData;
     for (int r = 0; r < grid.rows(); ++r)
         read.rows.append(grid.row(r));
     read.complete = read.complete && grid.rows() == archive.records + 1;
-    read.fallbacks = int(session.log.lines()
+    read.fallbacks = int(session.log()
+                             .lines()
                              .filter(ExchangeEngine::FastReadFallbackText.section(u':', 0, 0))
                              .size());
     return read;

@@ -15,7 +15,7 @@
 #include "app/history/history_measurements_panel.h"
 #include "app/history/history_records.h"
 #include "app/history/history_records_model.h"
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
 #include "history/history_store.h"
 #include "history_databases.h"
 #include "history_samples.h"

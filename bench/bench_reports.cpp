@@ -167,7 +167,7 @@ class NoProgress : public ExportProgress {
     void setCount(const QString &) override {}
     void setButtonText(const QString &) override {}
     void setProgressPosition(int) override {}
-    void consoleLine(const QString &) override {}
+    void appendConsoleLine(const QString &) override {}
 };
 
 // ---- the workbook baselines ------------------------------------------------------------------

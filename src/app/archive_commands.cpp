@@ -1,13 +1,13 @@
 #include "app/archive_commands.h"
 
-#include "app/user_prompts.h"
+#include "app/widgets/user_prompts.h"
 #include "app/windows/twait.h"
 #include "commands/session.h"
 
 #include <QApplication>
 
-const QString ArchiveCommands::SaveDialog1Filter = QStringLiteral(" files  data (*.csv)   |*.csv");
-const QString ArchiveCommands::SaveDialog1DefaultExt = QStringLiteral("csv");
+const QString ArchiveCommands::CsvFileFilter = QStringLiteral(" files  data (*.csv)   |*.csv");
+const QString ArchiveCommands::CsvDefaultSuffix = QStringLiteral("csv");
 
 ArchiveCommands::ArchiveCommands(Session &session, UserPrompts &prompts,
                                  std::function<QString()> deviceText, QWidget *mainWindow,
@@ -20,10 +20,10 @@ ArchiveCommands::ArchiveCommands(Session &session, UserPrompts &prompts,
     , m_command(session) {
     // Queued: the failure is raised inside the engine's tick, and a message box there would run
     // its own message loop in the middle of the hand-over of a block.
-    connect(&m_command, &ArchiveReadCommand::fileError, this, &ArchiveCommands::fileError,
+    connect(&m_command, &ArchiveReadCommand::fileError, this, &ArchiveCommands::warnOfFileError,
             Qt::QueuedConnection);
-    connect(&session, &Session::linkLost, this, &ArchiveCommands::linkLost);
-    connect(&session.wait, &WaitModel::stopRequested, this, &ArchiveCommands::waitButtonPressed);
+    connect(&session, &Session::linkLost, this, &ArchiveCommands::offerToClose);
+    connect(&session.wait(), &WaitModel::stopRequested, this, &ArchiveCommands::waitButtonPressed);
 }
 
 QString ArchiveCommands::dialogNameFilter(const QString &pairs) {
@@ -44,7 +44,7 @@ QString ArchiveCommands::dialogNameFilter(const QString &pairs) {
 void ArchiveCommands::readArchive(ArchiveKind kind) {
     const QString proposedName = m_command.defaultFileName(kind, m_deviceText());
     const QString fileName = m_prompts.saveFileName(
-        m_mainWindow, proposedName, dialogNameFilter(SaveDialog1Filter), SaveDialog1DefaultExt);
+        m_mainWindow, proposedName, dialogNameFilter(CsvFileFilter), CsvDefaultSuffix);
     if (fileName.isEmpty())
         return;
 
@@ -53,30 +53,30 @@ void ArchiveCommands::readArchive(ArchiveKind kind) {
         m_prompts.warning(m_mainWindow, error);
         return;
     }
-    m_session.wait.showModal();
+    m_session.wait().showModal();
 }
 
 // The read has stopped at the record that could not be written; the rows read so far stay.
 // The engine is idle, so the window's button no longer stops anything: it closes the window.
 // The message stands over the progress window while that is up.
-void ArchiveCommands::fileError(const QString &message) {
-    const bool waitUp = m_session.wait.isVisible();
+void ArchiveCommands::warnOfFileError(const QString &message) {
+    const bool waitUp = m_session.wait().isVisible();
     if (waitUp)
-        m_session.wait.setButtonText(QStringLiteral("ЗАКРЫТЬ"));
+        m_session.wait().setButtonText(QStringLiteral("ЗАКРЫТЬ"));
     QWidget *over = waitUp ? QApplication::activeModalWidget() : nullptr;
     m_prompts.warning(over ? over : m_mainWindow, message);
 }
 
 // The analyser went away: a read in progress has stopped with the engine, so the progress
 // window's button now closes the window instead of promising to stop the read.
-void ArchiveCommands::linkLost() {
-    if (m_session.wait.isVisible())
-        m_session.wait.setButtonText(QStringLiteral("ЗАКРЫТЬ"));
+void ArchiveCommands::offerToClose() {
+    if (m_session.wait().isVisible())
+        m_session.wait().setButtonText(QStringLiteral("ЗАКРЫТЬ"));
 }
 
 // The window closes on the engine's next idle tick. With the link gone its tick no longer runs,
 // and the window would stay up for good: close it here.
 void ArchiveCommands::waitButtonPressed() {
-    if (m_session.archive.WaitModal && !m_session.isLinked())
-        m_session.wait.close();
+    if (m_session.archive().WaitModal && !m_session.isLinked())
+        m_session.wait().close();
 }

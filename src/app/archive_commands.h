@@ -28,8 +28,8 @@ public:
     void readArchive(ArchiveKind kind);
 
     // The save dialog's filter as the operator sees it: " files  data (*.csv)   |*.csv".
-    static const QString SaveDialog1Filter;
-    static const QString SaveDialog1DefaultExt;
+    static const QString CsvFileFilter;
+    static const QString CsvDefaultSuffix;
 
     // A filter of "description|pattern" pairs, all joined by "|", as the file dialog's entries
     // "description (pattern)" joined by ";;". Trailing spaces of a description are dropped (they
@@ -37,8 +37,8 @@ public:
     static QString dialogNameFilter(const QString &pairs);
 
 private:
-    void fileError(const QString &message);
-    void linkLost();
+    void warnOfFileError(const QString &message);
+    void offerToClose();
     void waitButtonPressed();
 
     Session &m_session;

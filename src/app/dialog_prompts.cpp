@@ -68,8 +68,8 @@ std::optional<SaveChoice> DialogPrompts::saveFileChoice(QWidget *parent,
                       int(std::max<qsizetype>(filters.indexOf(dialog.selectedNameFilter()), 0))};
 }
 
-std::optional<OperatorDetails> DialogPrompts::operatorDetails(QWidget *parent) {
-    TTUserInfoForm form(parent);
+std::optional<OperatorDetails> DialogPrompts::operatorDetails(QWidget *parent, DetailsOrder order) {
+    TTUserInfoForm form(parent, order);
     if (form.exec() != QDialog::Accepted)
         return std::nullopt;
     return OperatorDetails{form.EditFIO->text(), form.EditDolzhnost->text(),

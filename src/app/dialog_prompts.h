@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/user_prompts.h"
+#include "app/widgets/user_prompts.h"
 
 // The real dialogs.
 class DialogPrompts : public UserPrompts {
@@ -13,7 +13,7 @@ public:
     std::optional<SaveChoice> saveFileChoice(QWidget *parent, const QString &proposedName,
                                              const QStringList &filters,
                                              const QStringList &suffixes) override;
-    std::optional<OperatorDetails> operatorDetails(QWidget *parent) override;
+    std::optional<OperatorDetails> operatorDetails(QWidget *parent, DetailsOrder order) override;
     std::optional<QString> historyDatabase(QWidget *parent, const QString &current,
                                            const QString &defaultFile) override;
 };

@@ -2,8 +2,10 @@
 
 #include "commands/archive_file_names.h"
 #include "commands/private_folder.h"
-#include "commands/session.h"
 #include "link/ble/link.h"
+#include "link/clock.h"
+#include "link/console_log.h"
+#include "link/exchange_engine.h"
 #include "link/exchange_recorder.h"
 
 #include <QDir>
@@ -12,10 +14,12 @@
 const QString ExchangeRecordings::NotRecordedNotice =
     QStringLiteral("Сеанс связи не записывается: %1");
 
-ExchangeRecordings::ExchangeRecordings(Session &session, Link &link, const QString &folder,
-                                       QObject *parent)
+ExchangeRecordings::ExchangeRecordings(ExchangeEngine &engine, ConsoleLog &log, Clock &clock,
+                                       Link &link, const QString &folder, QObject *parent)
     : QObject(parent)
-    , m_session(session)
+    , m_engine(engine)
+    , m_log(log)
+    , m_clock(clock)
     , m_link(link)
     , m_folder(folder) {
     connect(&link, &Link::ready, this, &ExchangeRecordings::start);
@@ -39,7 +43,7 @@ void ExchangeRecordings::start() {
     stop();
     emit noticeChanged({}, {});
     const QString device = m_link.CurrentDevice ? m_link.CurrentDevice->name : QString();
-    const QDateTime now = m_session.clock().now();
+    const QDateTime now = m_clock.now();
     if (!makePrivateFolder(m_folder)) {
         const QString reason = QStringLiteral("папку %1 нельзя создать").arg(m_folder);
         fail(QStringLiteral("Запись обмена невозможна: ") + reason, reason);
@@ -49,7 +53,7 @@ void ExchangeRecordings::start() {
                          now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz")) +
                          QStringLiteral(".replay");
     m_recorder = std::make_unique<ExchangeRecorder>(
-        m_session.engine, QDir(m_folder).filePath(name),
+        m_engine, QDir(m_folder).filePath(name),
         QStringList{QStringLiteral("Обмен с газоанализатором %1, записан zuvgaz %2")
                         .arg(device, now.toString(Qt::ISODate)),
                     QStringLiteral("Воспроизведение: zuvgaz-cli --replay <этот файл> main | "
@@ -79,7 +83,7 @@ void ExchangeRecordings::stop() {
 }
 
 void ExchangeRecordings::fail(const QString &consoleLine, const QString &reason) {
-    m_session.log.append(consoleLine);
+    m_log.append(consoleLine);
     emit noticeChanged(NotRecordedNotice.arg(reason), consoleLine);
 }
 

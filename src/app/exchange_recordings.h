@@ -6,8 +6,10 @@
 #include <memory>
 
 class ExchangeRecorder;
+class Clock;
+class ConsoleLog;
+class ExchangeEngine;
 class Link;
-class Session;
 
 // Records each connected session of the desktop program, from the moment the link is ready to
 // the moment it goes down, into a file of its own in the replay format, named by device and
@@ -21,8 +23,8 @@ public:
     // The notice of a session that is not being recorded; %1: why, in a few words.
     static const QString NotRecordedNotice;
 
-    ExchangeRecordings(Session &session, Link &link, const QString &folder = defaultFolder(),
-                       QObject *parent = nullptr);
+    ExchangeRecordings(ExchangeEngine &engine, ConsoleLog &log, Clock &clock, Link &link,
+                       const QString &folder = defaultFolder(), QObject *parent = nullptr);
     ~ExchangeRecordings() override;
 
     // "exchanges" under the user's data location (XDG data home on Linux).
@@ -42,7 +44,9 @@ private:
     void fail(const QString &consoleLine, const QString &reason);
     void removeOldest();
 
-    Session &m_session;
+    ExchangeEngine &m_engine;
+    ConsoleLog &m_log;
+    Clock &m_clock;
     Link &m_link;
     QString m_folder;
     std::unique_ptr<ExchangeRecorder> m_recorder;

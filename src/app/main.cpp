@@ -4,7 +4,7 @@
 #include "app/program_arguments.h"
 #include "app/qt_translations.h"
 #include "app/startup.h"
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
 #include "app/windows/tform1.h"
 #include "commands/session.h"
 #include "link/ble/composite_le_device_layer.h"
@@ -61,7 +61,7 @@ int main(int argc, char **argv) {
     }
     CompositeLeDeviceLayer devices(layers);
     Link &link = session.attachDevices(devices);
-    ExchangeRecordings recordings(session, link);
+    ExchangeRecordings recordings(session.engine(), session.log(), clock, link);
 
     DialogPrompts prompts;
     StyleManager styles;

@@ -1,6 +1,6 @@
 #include "app/read_all_launcher.h"
 
-#include "app/user_prompts.h"
+#include "app/widgets/user_prompts.h"
 #include "commands/session.h"
 
 #include <QMainWindow>
@@ -48,7 +48,8 @@ void ReadAllLauncher::readAll() {
     request.deviceText = device;
     // Each run starts with empty details; a cancelled details window leaves them empty.
     if (request.kind == Export::Report)
-        request.user = m_prompts.operatorDetails(m_mainWindow).value_or(OperatorDetails{});
+        request.user = m_prompts.operatorDetails(m_mainWindow, DetailsOrder::FromDepartment)
+                           .value_or(OperatorDetails{});
     m_command.start(request);
 }
 

@@ -1,6 +1,6 @@
 #include "app/settings_file.h"
 
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
 #include "link/exchange_engine.h"
 
 #include <QDir>

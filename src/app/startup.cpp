@@ -38,9 +38,9 @@ void StartUp::passwordClosed() {
 
 void StartUp::splashFinished() {
     m_form->show();
-    m_wait = std::make_unique<TWait>(m_session.wait, m_form.get());
+    m_wait = std::make_unique<TWait>(m_session.wait(), m_form.get());
     m_version = std::make_unique<Tversion>(m_form.get());
-    m_console = std::make_unique<TConsole>(m_session.log);
+    m_console = std::make_unique<TConsole>(m_session.log());
     m_form->setVersionWindow(m_version.get());
     m_form->setConsoleWindow(m_console.get());
     emit running();

@@ -1,6 +1,7 @@
 #include "charts/chart_texts.h"
 
 #include "decode/arhiv_decoder.h"
+#include "decode/date_texts.h"
 
 #include <QDateTime>
 
@@ -8,8 +9,7 @@
 #include <cmath>
 
 QString momentText(double msecsSinceEpoch) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(msecsSinceEpoch)))
-        .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return dateTimeText(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(msecsSinceEpoch))));
 }
 
 QString readingText(const MeasurementSeries &series, const ChannelSeries &channel, size_t record,
@@ -52,7 +52,8 @@ QString analyserText(const QString &deviceName, const QString &identifier) {
 }
 
 QString chartsLegendText() {
-    return QStringLiteral("Разрыв линии: нет показания. Треугольник у нижнего края: «Отказ» "
-                          "датчика. Точка: показание между двумя разрывами. Пунктир: нижний и "
-                          "верхний пороги.");
+    return QStringLiteral(
+        "Разрыв линии: нет показания или перерыв в записях. Треугольник у нижнего края: «Отказ» "
+        "датчика. Точка: показание между двумя разрывами. Пунктир: нижний и "
+        "верхний пороги.");
 }

@@ -72,7 +72,7 @@ private:
 } // namespace
 
 ReducedSeries reduceToColumns(std::span<const qint64> times, std::span<const double> values,
-                              double from, double to, int columns) {
+                              double from, double to, int columns, std::span<const size_t> gaps) {
     ReducedSeries out;
     const size_t count = std::min(times.size(), values.size());
     if (count == 0 || columns < 1 || !(to > from))
@@ -94,7 +94,12 @@ ReducedSeries reduceToColumns(std::span<const qint64> times, std::span<const dou
     double edgeLow = out.low;
     double edgeHigh = out.high;
     Reducer reducer(times, values, out);
+    auto nextGap = std::lower_bound(gaps.begin(), gaps.end(), begin);
     for (size_t i = begin; i < end; ++i) {
+        if (nextGap != gaps.end() && *nextGap == i) {
+            reducer.gap();
+            ++nextGap;
+        }
         const double v = values[i];
         if (std::isnan(v)) {
             reducer.gap();

@@ -31,9 +31,11 @@ struct ReducedSeries {
 // and the first after it are kept, so that lines run on to the plot's edges. A NaN starts a new
 // stretch, except where the readings on either side of it fall into the same or neighbouring
 // columns: a gap narrower than a pixel cannot be seen, and bridging it keeps a long archive with
-// scattered sensor failures from falling apart into thousands of stretches.
+// scattered sensor failures from falling apart into thousands of stretches. The readings at the
+// indexes in `gaps` (ascending) follow a gap in time and start a new stretch the same way.
 ReducedSeries reduceToColumns(std::span<const qint64> times, std::span<const double> values,
-                              double from, double to, int columns);
+                              double from, double to, int columns,
+                              std::span<const size_t> gaps = {});
 
 // The moments of the marked records (indexes into times, ascending) within [from, to], one a
 // column: where a plot `columns` pixels wide draws a mark for them.

@@ -1,7 +1,7 @@
 #include "charts/measurement_series.h"
 
 #include "decode/analyser_protocol.h"
-#include "decode/arhiv_decoder.h"
+#include "decode/record_intervals.h"
 #include "decode/string_grid.h"
 #include "decode/table_layouts.h"
 
@@ -11,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <tuple>
 
 namespace {
 
@@ -26,40 +25,6 @@ std::optional<double> number(const QString &text, const QLocale &locale) {
 // The main data names a gas once it has been read; "-" is a gas code the program does not know.
 bool isKnownGas(const QString &gas) {
     return !gas.isEmpty() && gas != u"-";
-}
-
-// Three two-digit decimal numbers joined by the separator, as the archive shows the three clock
-// bytes of a date or a time (a byte that is no decimal digit pair reads as, say, "1F").
-std::optional<std::array<int, 3>> threeFields(QStringView text, QStringView separator) {
-    const QList<QStringView> parts = text.split(separator);
-    if (parts.size() != 3)
-        return std::nullopt;
-    std::array<int, 3> fields{};
-    for (size_t i = 0; i < fields.size(); ++i) {
-        bool ok = false;
-        fields[i] = parts[qsizetype(i)].toInt(&ok, 10);
-        if (!ok || parts[qsizetype(i)].size() != 2)
-            return std::nullopt;
-    }
-    return fields;
-}
-
-// "DD . MM . YY": day, month, then the year within this century.
-std::optional<QDate> archiveDate(QStringView text) {
-    const auto fields = threeFields(text, u" . ");
-    if (!fields)
-        return std::nullopt;
-    const QDate day(2000 + (*fields)[2], (*fields)[1], (*fields)[0]);
-    return day.isValid() ? std::optional(day) : std::nullopt;
-}
-
-// "HH : MM : SS".
-std::optional<QTime> archiveTime(QStringView text) {
-    const auto fields = threeFields(text, u" : ");
-    if (!fields)
-        return std::nullopt;
-    const QTime clock((*fields)[0], (*fields)[1], (*fields)[2]);
-    return clock.isValid() ? std::optional(clock) : std::nullopt;
 }
 
 // Milliseconds since the epoch of local dates and times. Asking the time-zone rules is slow, and
@@ -94,37 +59,39 @@ struct DatedRow {
     quint8 carried; // bit j: channel j
 };
 
-// Reads the rows of a measurement table one at a time, each once, into what the series need.
+// Takes the records one at a time, each once, into what the series need.
 class SeriesBuilder {
 public:
     explicit SeriesBuilder(const QLocale &locale)
         : m_locale(locale) {}
 
-    void add(const QStringList &cells) {
-        const std::optional<QDate> date = archiveDate(cells.value(MeasurementColumn::Date));
-        const std::optional<QTime> time = archiveTime(cells.value(MeasurementColumn::Time));
+    void add(const MeasurementValues &record) {
         const std::optional<qint64> when =
-            date && time ? m_local.msecs(*date, *time) : std::nullopt;
+            record.date && record.time ? m_local.msecs(*record.date, *record.time) : std::nullopt;
         if (!when) {
             ++m_undated;
             return;
         }
         DatedRow row{*when, {}, 0, 0};
+        row.values.fill(std::numeric_limits<double>::quiet_NaN());
         for (int j = 0; j < MaxChannels; ++j) {
             const size_t k = size_t(j);
-            const QString name = cells.value(MeasurementColumn::gasAndUnit(j));
-            const QString value = cells.value(MeasurementColumn::value(j));
-            if (!name.isEmpty() || !value.isEmpty())
-                row.carried |= quint8(1 << j);
-            // Rows come in the table's order, so of two at the same moment the later wins.
-            if (!name.isEmpty() && (m_latestName[k].isEmpty() || *when >= m_namedAt[k])) {
-                m_latestName[k] = name;
+            const std::optional<MeasurementValues::Channel> &channel = record.channels[k];
+            if (!channel)
+                continue;
+            row.carried |= quint8(1 << j);
+            // Records come in the archive's order, so of two at the same moment the later wins.
+            const bool named = !channel->gas.isEmpty() || !channel->unit.isEmpty();
+            if (named && (!m_named[k] || *when >= m_namedAt[k])) {
+                m_latestGas[k] = channel->gas;
+                m_latestUnit[k] = channel->unit;
+                m_named[k] = true;
                 m_namedAt[k] = *when;
             }
-            if (value == SensorFailureText)
+            if (channel->kind == ChannelReading::Kind::SensorFailure)
                 row.failed |= quint8(1 << j);
-            row.values[k] =
-                number(value, m_locale).value_or(std::numeric_limits<double>::quiet_NaN());
+            else if (channel->kind == ChannelReading::Kind::Value)
+                row.values[k] = channel->value;
         }
         m_dated.push_back(row);
     }
@@ -142,6 +109,12 @@ public:
             result.times.push_back(d.time);
             carried |= d.carried;
         }
+        const std::vector<qint64> &times = result.times;
+        if (const std::optional<qint64> typical =
+                doubledTypicalInterval(times.size(), [&times](size_t i) { return times[i]; }))
+            for (size_t i = 1; i < times.size(); ++i)
+                if (isGapBetweenRecords(times[i] - times[i - 1], *typical))
+                    result.gaps.push_back(i);
         for (int j = 0; j < MaxChannels; ++j)
             if (carried & (1 << j))
                 result.channels.push_back(channelSeries(j, OsnData));
@@ -163,8 +136,9 @@ private:
             series.gas = mainGas;
             series.unit = OsnData.cell(channelCell(j, ChannelRow::Unit));
         } else {
-            // The latest record's "gas, unit": the sensor fitted now.
-            std::tie(series.gas, series.unit) = splitGasAndUnit(m_latestName[size_t(j)]);
+            // The latest record's gas and unit: the sensor fitted now.
+            series.gas = m_latestGas[size_t(j)];
+            series.unit = m_latestUnit[size_t(j)];
         }
         series.lowerThreshold =
             number(OsnData.cell(channelCell(j, ChannelRow::LowerThreshold)), m_locale);
@@ -176,18 +150,21 @@ private:
     QLocale m_locale;
     LocalClock m_local;
     std::vector<DatedRow> m_dated;
-    std::array<QString, MaxChannels> m_latestName;
+    std::array<QString, MaxChannels> m_latestGas;
+    std::array<QString, MaxChannels> m_latestUnit;
+    std::array<bool, MaxChannels> m_named{};
     std::array<qint64, MaxChannels> m_namedAt{};
     int m_undated = 0;
 };
 
 } // namespace
 
-MeasurementSeries measurementSeries(int rows, const std::function<QStringList(int row)> &rowCells,
-                                    const StringGrid &OsnData, const QLocale &locale) {
+MeasurementSeries
+measurementSeries(int records, const std::function<MeasurementValues(int record)> &recordValues,
+                  const StringGrid &OsnData, const QLocale &locale) {
     SeriesBuilder builder(locale);
-    for (int row = 0; row < rows; ++row)
-        builder.add(rowCells(row));
+    for (int record = 0; record < records; ++record)
+        builder.add(recordValues(record));
     return builder.finish(OsnData);
 }
 
@@ -195,6 +172,8 @@ MeasurementSeries measurementSeries(const StringGrid &ArhivData, const StringGri
                                     const QLocale &locale) {
     return measurementSeries(
         std::max(ArhivData.rows() - StringGrid::FirstDataRow, 0),
-        [&ArhivData](int row) { return ArhivData.row(StringGrid::FirstDataRow + row); }, OsnData,
-        locale);
+        [&](int row) {
+            return measurementCellValues(ArhivData.row(StringGrid::FirstDataRow + row), locale);
+        },
+        OsnData, locale);
 }

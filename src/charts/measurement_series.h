@@ -1,8 +1,9 @@
 #pragma once
 
+#include "decode/arhiv_decoder.h"
+
 #include <QLocale>
 #include <QString>
-#include <QStringList>
 
 #include <algorithm>
 #include <functional>
@@ -33,7 +34,7 @@ struct ChannelSeries {
     std::optional<double> upperThreshold;
 };
 
-// The measurement archive as series over time, read from the texts of the tables.
+// The measurement archive as series over time, from the records' values.
 struct MeasurementSeries {
     // Milliseconds since the epoch of each dated record's date and time, taken as local time
     // (the analyser's clock), ascending; records of the same moment keep the table's order.
@@ -42,20 +43,23 @@ struct MeasurementSeries {
     std::vector<ChannelSeries> channels;
     // Records whose date or time cannot be read; they are in no series.
     int undatedRecords = 0;
+    // The records (indexes into times, ascending) that follow a gap: more time since the record
+    // before than a reading stands (isGapBetweenRecords, as the exposure counts uncovered
+    // time), as when the analyser was off overnight. A plot breaks its lines there.
+    std::vector<size_t> gaps;
 
     bool isEmpty() const { return times.empty() || channels.empty(); }
 };
 
-// Builds the series from ArhivData (date, time, then "gas, unit" and the value text of each
-// channel) and, where read, the gas, unit and thresholds of each channel from OsnData. Values are
-// read in the locale the decoders wrote them in. A record's date "DD . MM . YY" is of the years
-// 2000 to 2099 and its time reads "HH : MM : SS"; the analyser's clock bytes are shown as they
-// come, so a record can carry no valid date ("1F . 12 . 23", "31 . 04 . 24") and then counts as
-// undated, as does a moment that a change to summer time skips.
+// Builds the series from the values of records handed over one at a time, each once:
+// recordValues(i) for i from 0 to records - 1 (measurementRecordValues of a stored record), and,
+// where read, the gas, unit and thresholds of each channel from OsnData (in the locale the
+// decoder wrote it in). A record without a date or time of the calendar counts as undated (the
+// analyser's clock bytes come as they are: "1F . 12 . 23", "31 . 04 . 24"), as does a moment
+// that a change to summer time skips.
+MeasurementSeries
+measurementSeries(int records, const std::function<MeasurementValues(int record)> &recordValues,
+                  const StringGrid &OsnData, const QLocale &locale);
+// The same from the rows of ArhivData, each read back by measurementCellValues.
 MeasurementSeries measurementSeries(const StringGrid &ArhivData, const StringGrid &OsnData,
                                     const QLocale &locale);
-// The same from rows of measurement-table cells handed over one at a time, each once:
-// rowCells(i) for i from 0 to rows - 1 gives the cells ArhivData would hold in its row for the
-// i-th record (as measurementRecordCells decodes a stored record).
-MeasurementSeries measurementSeries(int rows, const std::function<QStringList(int row)> &rowCells,
-                                    const StringGrid &OsnData, const QLocale &locale);

@@ -12,6 +12,7 @@
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
+#include "history/history_dates.h"
 #include "history/history_store.h"
 #include "link/replay_script.h"
 
@@ -22,6 +23,11 @@
 #include <vector>
 
 namespace {
+
+// The history's reports give dates and times to people in one form, to programs in ISO 8601.
+DateForm dateFormOf(bool tsv) {
+    return tsv ? DateForm::Iso : DateForm::People;
+}
 
 // A table of the history's own, header row first.
 void printTable(const QString &name, const QStringList &header,
@@ -45,7 +51,7 @@ int printDevices(HistoryStore &store, bool tsv) {
         rows.push_back(
             {device.label,
              device.identified ? device.type : QStringLiteral("не опознан (адрес Bluetooth)"),
-             device.bluetoothName, device.lastDownloadUtc.toString(Qt::ISODate),
+             device.bluetoothName, momentText(device.lastDownloadUtc, dateFormOf(tsv)),
              QString::number(device.downloads), QString::number(device.events),
              QString::number(device.measurements)});
     }
@@ -68,7 +74,8 @@ int printDownloads(HistoryStore &store, const QString &device, bool tsv) {
     for (const HistoryStore::DownloadSummary &download : *downloads) {
         rows.push_back(
             {QString::number(download.id),
-             download.hostTimeUtc.toOffsetFromUtc(download.utcOffsetSeconds).toString(Qt::ISODate),
+             momentText(download.hostTimeUtc.toOffsetFromUtc(download.utcOffsetSeconds),
+                        dateFormOf(tsv)),
              commandText(download.command), outcomeText(download.outcome), download.bluetoothName,
              download.bluetoothAddress, QString::number(download.events),
              QString::number(download.newEvents), QString::number(download.measurements),
@@ -168,24 +175,27 @@ int printDue(HistoryStore &store, const CliOptions &options) {
         printError(error);
         return ExitFailed;
     }
-    const std::unique_ptr<StringGrid> grid = calibrationDueGrid(*dates, today);
+    const std::unique_ptr<StringGrid> grid =
+        calibrationDueGrid(*dates, today, dateFormOf(options.tsv));
     writeTo(stdout, tablesText({grid.get()}, options.tsv));
     return ExitRead;
 }
 
-// The tables, then the notes: after the tables for people, on standard error for programs,
-// whose output holds tables only.
+// The tables, then the notes: after the tables for people, wrapped at 100 columns (a paragraph
+// of a few hundred characters reads better on a terminal wrapped), on standard error for
+// programs, whose output holds tables only.
 void printWithNotes(const QList<const StringGrid *> &grids, const QStringList &notes, bool tsv) {
     if (tsv) {
         writeTo(stdout, tablesText(grids, true));
         printError(notes.join(u'\n'));
     } else {
-        writeTo(stdout, tablesText(grids, false) + u'\n' + notes.join(u'\n') + u'\n');
+        constexpr qsizetype noteColumns = 100;
+        writeTo(stdout, tablesText(grids, false) + u'\n' +
+                            wrappedText(notes.join(u'\n'), noteColumns) + u'\n');
     }
 }
 
-// The table, then how it was worked out and what it left out: after the table for people, on
-// standard error for programs, whose output holds tables only.
+// The table, then how it was worked out and what it left out (printWithNotes).
 int printExposure(HistoryStore &store, const CliOptions &options) {
     QString error;
     const auto report =
@@ -194,7 +204,8 @@ int printExposure(HistoryStore &store, const CliOptions &options) {
         printError(error);
         return ExitFailed;
     }
-    const std::unique_ptr<StringGrid> grid = exposureGrid(report->shifts, QLocale::system());
+    const std::unique_ptr<StringGrid> grid =
+        exposureGrid(report->shifts, QLocale::system(), dateFormOf(options.tsv));
     QStringList notes{ExposureMethodText};
     const QString leftOut = exposureLeftOutText(report->shifts, report->undatedRecords);
     if (!leftOut.isEmpty())
@@ -214,8 +225,9 @@ int printAlarms(HistoryStore &store, const CliOptions &options) {
         printError(error);
         return ExitFailed;
     }
-    const std::unique_ptr<StringGrid> grid = alarmGrid(*rows);
-    const std::unique_ptr<StringGrid> peakGrid = alarmPeakGrid(*peaks, QLocale::system());
+    const DateForm form = dateFormOf(options.tsv);
+    const std::unique_ptr<StringGrid> grid = alarmGrid(*rows, form);
+    const std::unique_ptr<StringGrid> peakGrid = alarmPeakGrid(*peaks, QLocale::system(), form);
     printWithNotes({grid.get(), peakGrid.get()}, {AlarmPeakMethodText}, options.tsv);
     return ExitRead;
 }
@@ -229,7 +241,7 @@ int printOverdueUse(HistoryStore &store, const CliOptions &options) {
         printError(error);
         return ExitFailed;
     }
-    const std::unique_ptr<StringGrid> grid = overdueUseGrid(*periods);
+    const std::unique_ptr<StringGrid> grid = overdueUseGrid(*periods, dateFormOf(options.tsv));
     QStringList notes;
     if (periods->isEmpty())
         notes.append(OverdueUseNoneText);

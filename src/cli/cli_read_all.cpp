@@ -9,11 +9,10 @@
 
 #include <QEventLoop>
 
-ReadAllResult runReadAll(Session &session, CliSource &source, const CliOptions &options,
-                         bool printTables) {
+int runReadAll(Session &session, CliSource &source, const CliOptions &options, bool printTables) {
     if (!session.isLinked()) {
         printError(ReadAllCommand::NotConnectedText);
-        return {ExitFailed, false};
+        return ExitFailed;
     }
     ReadAllCommand command(session);
     QEventLoop loop;
@@ -47,10 +46,10 @@ ReadAllResult runReadAll(Session &session, CliSource &source, const CliOptions &
     }
     session.stopExchange();
 
-    const DataTables &t = session.tables;
+    const DataTables &t = session.tables();
     if (printTables) {
         writeTo(stdout,
                 tablesText({&t.OsnPribor, &t.OsnData, &t.AlarmTable, &t.ArhivData}, options.tsv));
     }
-    return {exported && complete ? ExitRead : ExitFailed, exported};
+    return exported && complete ? ExitRead : ExitFailed;
 }

@@ -47,10 +47,10 @@ void runUntil(CliSource &source, QEventLoop &loop, const std::function<bool()> &
     }
 }
 
-// The main data read ahead of an archive, so that the history knows the analyser, with the
-// pause the analyser needs after it. What it reads goes to the main-data tables only. False
-// when the link went down meanwhile.
-bool readMainDataFirst(Session &session, CliSource &source) {
+// The main data read ahead of a command, so that the history knows the analyser, with the
+// pause the analyser needs after it: `request` asks for it. What it reads goes to the
+// main-data tables only. False when the link went down meanwhile.
+bool readMainDataFirst(Session &session, CliSource &source, const std::function<void()> &request) {
     bool read = false;
     bool paused = false;
     QEventLoop loop;
@@ -59,7 +59,7 @@ bool readMainDataFirst(Session &session, CliSource &source) {
         loop.quit();
     });
     QObject::connect(&session, &Session::connectionEnded, &loop, &QEventLoop::quit);
-    session.readMainData();
+    request();
     runUntil(source, loop, [&] { return read || !session.isLinked(); });
     if (!read)
         return false;
@@ -77,10 +77,15 @@ bool readMainDataFirst(Session &session, CliSource &source) {
 // One reading command (main, events, measurements) over a session whose exchange runs. An
 // archive the analyser stopped answering in the middle of, or one with records lost on the way,
 // is printed (and its CSV file kept) but the run is a failure: the archive holds more than was
-// read.
+// read. The main data read first, for the history, is the archive's download's own.
 int runSingleRead(Session &session, CliSource &source, const CliOptions &options, bool printTables,
                   bool mainDataFirst) {
-    if (mainDataFirst && !readMainDataFirst(session, source)) {
+    const ArchiveKind archive = options.command == CliOptions::Command::Events
+                                    ? ArchiveKind::Events
+                                    : ArchiveKind::Measurements;
+    ArchiveReadCommand archiveRead(session);
+    if (mainDataFirst &&
+        !readMainDataFirst(session, source, [&] { archiveRead.readMainDataFirst(archive); })) {
         printError(QStringLiteral("связь с прибором потеряна"));
         return ExitFailed;
     }
@@ -92,7 +97,6 @@ int runSingleRead(Session &session, CliSource &source, const CliOptions &options
         finished = true;
         loop.quit();
     };
-    ArchiveReadCommand archiveRead(session);
     QObject::connect(&session, &Session::mainDataRead, &loop, finish);
     QObject::connect(&session, &Session::archiveEnded, &loop, finish);
     QObject::connect(&session, &Session::analyserStoppedAnswering, &loop,
@@ -109,15 +113,14 @@ int runSingleRead(Session &session, CliSource &source, const CliOptions &options
     QList<const StringGrid *> grids;
     if (options.command == CliOptions::Command::Main) {
         session.readMainData();
-        grids = {&session.tables.OsnPribor, &session.tables.OsnData};
+        grids = {&session.tables().OsnPribor, &session.tables().OsnData};
     } else {
-        const bool events = options.command == CliOptions::Command::Events;
-        if (!archiveRead.readArchive(events ? ArchiveKind::Events : ArchiveKind::Measurements,
-                                     options.csvFile, &error)) {
+        if (!archiveRead.readArchive(archive, options.csvFile, &error)) {
             printError(error);
             return ExitFailed;
         }
-        grids = {events ? &session.tables.AlarmTable : &session.tables.ArhivData};
+        grids = {archive == ArchiveKind::Events ? &session.tables().AlarmTable
+                                                : &session.tables().ArhivData};
     }
 
     runUntil(source, loop, [&] { return finished; });
@@ -131,7 +134,7 @@ int runSingleRead(Session &session, CliSource &source, const CliOptions &options
         if (options.command != CliOptions::Command::Main) {
             if (printTables)
                 writeTo(stdout, tablesText(grids, options.tsv));
-            failure += QStringLiteral(" (считано записей: %1)").arg(session.archive.RecordsRead);
+            failure += QStringLiteral(" (считано записей: %1)").arg(session.archive().RecordsRead);
         }
         printError(failure);
         return ExitFailed;
@@ -157,9 +160,9 @@ int runReading(const CliOptions &options, bool printTables, const RecordedDownlo
     }
 
     Session session(*source->clock);
-    session.engine.setFastRead(options.fast, options.fastSettleMs);
+    session.engine().setFastRead(options.fast, options.fastSettleMs);
     if (options.log) {
-        QObject::connect(&session.log, &ConsoleLog::lineAppended, &session,
+        QObject::connect(&session.log(), &ConsoleLog::lineAppended, &session,
                          [](const QString &line) { writeTo(stderr, line + u'\n'); });
     }
 
@@ -174,7 +177,7 @@ int runReading(const CliOptions &options, bool printTables, const RecordedDownlo
             header.programVersion = programVersion();
         }
         recorder = std::make_unique<ExchangeRecorder>(
-            session.engine, options.recordFile,
+            session.engine(), options.recordFile,
             QStringList{QStringLiteral("Обмен с газоанализатором, записан zuvgaz-cli ") +
                         QDateTime::currentDateTime().toString(Qt::ISODate)},
             header.headerLines());
@@ -235,37 +238,32 @@ int runReading(const CliOptions &options, bool printTables, const RecordedDownlo
             link->disconnectFromDevice();
     });
 
-    // The history listens to the whole run: one download, stored once the tables are out.
+    // The history listens to the whole run: the command's download (it begins and ends it),
+    // stored once the tables are out.
     std::unique_ptr<DownloadCapture> capture;
     QList<Download> downloads;
     if (options.history) {
         capture = std::make_unique<DownloadCapture>(session);
         QObject::connect(capture.get(), &DownloadCapture::downloadReady, &session,
                          [&downloads](const Download &download) { downloads.append(download); });
-        // Read as the desktop program read it: over the connection, before the command. A main
-        // data that does not come leaves the download to its Bluetooth address.
+        // Read as the desktop program read it: over the connection, before the command and none
+        // of its download. A main data that does not come leaves the download to its Bluetooth
+        // address.
         if (recorded && recorded->mainData == RecordedDownload::MainData::OfConnection)
-            readMainDataFirst(session, *source);
-        capture->begin(downloadCommand(options.command));
+            readMainDataFirst(session, *source, [&session] { session.requestMainData(); });
     }
     int exit = ExitRead;
     if (options.command == CliOptions::Command::All) {
-        const ReadAllResult result = runReadAll(session, *source, options, printTables);
-        if (capture) {
-            capture->end(result.exported ? std::nullopt : std::optional(Download::Outcome::Failed));
-        }
-        exit = result.exit;
+        exit = runReadAll(session, *source, options, printTables);
     } else {
         const bool mainDataFirst =
             capture && options.command != CliOptions::Command::Main &&
             (!recorded || recorded->mainData == RecordedDownload::MainData::InDownload);
         exit = runSingleRead(session, *source, options, printTables, mainDataFirst);
-        if (capture)
-            capture->end();
     }
     if (!capture)
         return exit;
-    capture->endConnection();
+    capture->finish();
     if (recorded) {
         for (Download &download : downloads)
             recorded->restore(download);

@@ -22,8 +22,9 @@ int main(int argc, char *argv[]) {
         return ExitRead;
     }
     if (!parsed.options) {
-        const QString text = QStringLiteral("zuvgaz-cli: ") + parsed.error + u'\n' + u'\n' +
-                             cliSynopsis() + QStringLiteral("Подробнее: zuvgaz-cli --help\n");
+        // One line that says what is wrong, and where the whole usage is.
+        const QString text = QStringLiteral("zuvgaz-cli: ") + parsed.error +
+                             QStringLiteral("\nПодробнее: zuvgaz-cli --help\n");
         std::fputs(text.toUtf8().constData(), stderr);
         return ExitUsage;
     }

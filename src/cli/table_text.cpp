@@ -80,3 +80,19 @@ QString alignedRow(const QStringList &cells, const std::vector<qsizetype> &width
         line.chop(1);
     return line + u'\n';
 }
+
+QString wrappedText(const QString &text, qsizetype columns) {
+    QStringList lines;
+    for (const QString &paragraph : text.split(u'\n')) {
+        QString line;
+        for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            if (!line.isEmpty() && characterCount(line) + 1 + characterCount(word) > columns) {
+                lines << line;
+                line.clear();
+            }
+            line += line.isEmpty() ? word : u' ' + word;
+        }
+        lines << line;
+    }
+    return lines.join(u'\n');
+}

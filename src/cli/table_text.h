@@ -24,3 +24,6 @@ QString tableAligned(const StringGrid &grid);
 // widths grown to fit each row, then each row laid out in those widths, with its line end.
 void widenColumns(std::vector<qsizetype> &widths, const QStringList &cells);
 QString alignedRow(const QStringList &cells, const std::vector<qsizetype> &widths);
+// Text for a terminal: each line broken at spaces into lines of at most columns characters (a
+// word longer than that stands on a line of its own).
+QString wrappedText(const QString &text, qsizetype columns);

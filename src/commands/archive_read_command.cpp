@@ -7,19 +7,32 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 constexpr int readingAnimationMs = 1600;
+
+Download::Command downloadCommand(ArchiveKind kind) {
+    return kind == ArchiveKind::Events ? Download::Command::EventArchive
+                                       : Download::Command::MeasurementArchive;
+}
 
 } // namespace
 
 ArchiveReadCommand::ArchiveReadCommand(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_archive(session.archive)
-    , m_log(session.log)
-    , m_progress(session.progress)
-    , m_wait(session.wait) {}
+    , m_archive(session.archive())
+    , m_log(session.log())
+    , m_progress(session.progress())
+    , m_wait(session.wait()) {
+    connect(&session, &Session::archiveEnded, this, [this](ArchiveKind kind, ArchiveEnd how) {
+        if (m_download == kind)
+            endDownload(downloadOutcome(how));
+    });
+    connect(&session, &Session::connectionEnded, this, [this] { endDownload(); });
+}
 
 QString ArchiveReadCommand::defaultFileName(ArchiveKind kind, const QString &deviceText) const {
     return defaultArchiveFileName(kind, deviceText, m_session.clock().now(), m_session.locale());
@@ -35,12 +48,17 @@ bool ArchiveReadCommand::readArchive(ArchiveKind kind, const QString &csvPath, Q
         const QLocale &locale = m_session.locale();
         const QString created =
             shortDateText(now.date(), locale) + u' ' + longTimeText(now.time(), locale);
-        if (!CsvFile(csvPath, kind).create(created, error))
+        if (!CsvFile(csvPath, kind).create(created, error)) {
+            if (m_mainDataOf == kind)
+                endDownload(Download::Outcome::Failed);
             return false;
+        }
     } else {
         file.clear();
     }
 
+    if (std::exchange(m_mainDataOf, std::nullopt) != kind)
+        beginDownload(kind);
     m_session.emptyArchive(kind);
     // A read without a file goes to the table only. Should the command go before its read
     // ends, the rest of the read goes to the table only too.
@@ -61,6 +79,25 @@ bool ArchiveReadCommand::readArchive(ArchiveKind kind, const QString &csvPath, Q
     m_archive.WaitModal = true;
     m_wait.reinitialise();
     return true;
+}
+
+void ArchiveReadCommand::readMainDataFirst(ArchiveKind kind) {
+    beginDownload(kind);
+    m_mainDataOf = kind;
+    m_session.requestMainData();
+}
+
+void ArchiveReadCommand::beginDownload(ArchiveKind kind) {
+    m_session.beginDownload(downloadCommand(kind));
+    m_download = kind;
+}
+
+// Once another command's download has begun, this one's end is not told (the session
+// knows whose download is under way).
+void ArchiveReadCommand::endDownload(std::optional<Download::Outcome> outcome) {
+    m_mainDataOf.reset();
+    if (const std::optional<ArchiveKind> kind = std::exchange(m_download, std::nullopt))
+        m_session.endDownload(downloadCommand(*kind), outcome);
 }
 
 // The record's line goes to the file bound to the archive, opened and closed for this one line.

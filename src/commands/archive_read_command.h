@@ -1,10 +1,13 @@
 #pragma once
 
 #include "decode/archive_kind.h"
+#include "history/download.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 struct ArchiveState;
 class ConsoleLog;
@@ -14,7 +17,8 @@ class WaitModel;
 
 // The archive command of both front ends: the event or measurement archive read into its table
 // and, record by record, into a CSV file, with the progress window's texts. It ends when the
-// session reports the end of the archive read.
+// session reports the end of the archive read, or of the connection; its download (see
+// Session::beginDownload) begins with the read and ends with the command.
 class ArchiveReadCommand : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +34,11 @@ public:
     // step happens and the error (file name and the system's reason) is returned. An empty
     // csvPath reads the archive into its table only, without a file and its log line.
     bool readArchive(ArchiveKind kind, const QString &csvPath, QString *error);
+    // The main data read ahead of the archive, so that the history knows the analyser: the
+    // archive's download begins with it, and the next readArchive of that archive goes on with
+    // it (should that fail on its file, the download ends as failed). The front end waits for
+    // the session's mainDataRead, and the pause the analyser needs, before readArchive.
+    void readMainDataFirst(ArchiveKind kind);
 
 signals:
     // A CSV line could not be appended during the read; the read stopped at that record.
@@ -37,10 +46,14 @@ signals:
 
 private:
     bool appendLine(ArchiveKind kind, const QStringList &cells);
+    void beginDownload(ArchiveKind kind);
+    void endDownload(std::optional<Download::Outcome> outcome = std::nullopt);
 
     Session &m_session;
     ArchiveState &m_archive;
     ConsoleLog &m_log;
     ProgressBar &m_progress;
     WaitModel &m_wait;
+    std::optional<ArchiveKind> m_download;   // the archive whose download this command began
+    std::optional<ArchiveKind> m_mainDataOf; // read ahead of this archive, not yet read
 };

@@ -11,6 +11,7 @@ const QString CsvFile::AppendFailedText =
 namespace {
 
 constexpr char lineEnd[] = "\r\n";
+constexpr char windows1251Name[] = "windows-1251";
 
 } // namespace
 
@@ -39,25 +40,23 @@ QString CsvFile::recordLine(ArchiveKind kind, const QStringList &cells) {
     return line;
 }
 
-QStringEncoder &CsvFile::encoder() {
-    // The files are only ever written on the user-interface thread; one converter serves all.
-    static QStringEncoder windows1251("windows-1251");
-    return windows1251;
+QByteArray CsvFile::encode(const QString &text) {
+    QStringEncoder converter(windows1251Name);
+    return encode(converter, text);
 }
 
-QByteArray CsvFile::encode(const QString &text) {
-    QStringEncoder &converter = encoder();
+QByteArray CsvFile::encode(QStringEncoder &converter, const QString &text) {
     converter.resetState();
     QByteArray bytes = converter.encode(text);
-    // The converter keeps a high surrogate at the end of the text back for a low one that never
-    // comes and writes nothing for it; it gets the substitute byte like any missing character.
-    if (!text.isEmpty() && text.back().isHighSurrogate())
-        bytes += '\x1A';
     // The converter writes the code page's substitute byte 0x1A (a control character that some
     // readers take for the end of the file) for a character it lacks; "?" is what Windows
     // itself writes there.
     if (converter.hasError())
         bytes.replace('\x1A', '?');
+    // The converter keeps a high surrogate at the end of the text back for a low one that never
+    // comes and writes nothing for it (nor reports it); it is a missing character like any other.
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        bytes += '?';
     return bytes;
 }
 
@@ -71,13 +70,15 @@ bool CsvFile::appendRecord(const QStringList &cells, QString *error) const {
 
 bool CsvFile::write(const QStringList &lines, bool truncate, QString *error) const {
     QString reason;
-    if (!encoder().isValid()) {
+    // A converter of its own for each write: files of several sessions may be written at once.
+    QStringEncoder converter(windows1251Name);
+    if (!converter.isValid()) {
         // Without the code page no line could be written as the readers expect it.
         reason = QStringLiteral("кодовая страница Windows-1251 недоступна");
     } else {
         QByteArray bytes;
         for (const QString &line : lines)
-            bytes += encode(line) + lineEnd;
+            bytes += encode(converter, line) + lineEnd;
         QFile file(m_path);
         // A record goes only into the file that create() made: one that has gone since is a
         // failure, not a new file without its date line and header.

@@ -43,7 +43,7 @@ public:
     static QByteArray encode(const QString &text);
 
 private:
-    static QStringEncoder &encoder();
+    static QByteArray encode(QStringEncoder &converter, const QString &text);
     bool write(const QStringList &lines, bool truncate, QString *error) const;
 
     QString m_path;

@@ -34,28 +34,27 @@ bool namesAnalyser(const QByteArray &answer) {
 DownloadCapture::DownloadCapture(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session) {
-    connect(&session.engine, &ExchangeEngine::requestWritten, this,
-            &DownloadCapture::requestWritten);
-    connect(&session.engine, &ExchangeEngine::chunkArrived, this, &DownloadCapture::chunkArrived);
-    connect(&session, &Session::mainDataAnswered, this, &DownloadCapture::mainDataAnswered);
-    connect(&session, &Session::archiveBlockDecoded, this, &DownloadCapture::archiveBlockDecoded);
+    connect(&session.engine(), &ExchangeEngine::requestWritten, this,
+            &DownloadCapture::keepRequest);
+    connect(&session.engine(), &ExchangeEngine::chunkArrived, this, &DownloadCapture::keepChunk);
+    connect(&session, &Session::mainDataAnswered, this, &DownloadCapture::keepMainData);
+    connect(&session, &Session::archiveBlockDecoded, this, &DownloadCapture::keepArchiveBlock);
     connect(&session, &Session::analyserStoppedAnswering, this,
             [this] { report(Download::Outcome::AnalyserSilent); });
     connect(&session, &Session::linkLost, this, [this] { report(Download::Outcome::LinkLost); });
+    // Read-all's archives end within its download, and tell its outcome here.
     connect(&session, &Session::archiveEnded, this, [this](ArchiveKind, ArchiveEnd how) {
-        if (how == ArchiveEnd::Aborted)
-            report(Download::Outcome::Stopped);
-        else if (how == ArchiveEnd::Failed)
-            report(Download::Outcome::Failed);
+        if (const std::optional<Download::Outcome> outcome = downloadOutcome(how))
+            report(*outcome);
     });
     connect(&session, &Session::connectionEnded, this, &DownloadCapture::endConnection);
+    connect(&session, &Session::downloadBegan, this, &DownloadCapture::begin);
+    connect(&session, &Session::downloadEnded, this, &DownloadCapture::end);
 }
 
 DownloadCapture::~DownloadCapture() = default;
 
 void DownloadCapture::begin(Download::Command command) {
-    if (m_open)
-        end();
     Download download;
     const QDateTime now = m_session.clock().now();
     download.hostTimeUtc = now.toUTC();
@@ -103,9 +102,14 @@ void DownloadCapture::endConnection() {
         emit downloadReady(download);
 }
 
+void DownloadCapture::finish() {
+    end();
+    endConnection();
+}
+
 // Each request opens its answer; the chunks that follow belong to it until the next request,
 // as they do in the engine's receive buffer (the same rule as a recording of the exchange).
-void DownloadCapture::requestWritten(const QByteArray &frame) {
+void DownloadCapture::keepRequest(const QByteArray &frame) {
     m_answering = false;
     const std::optional<AnalyserCommand> command = commandOfFrame(frame);
     if (!m_open || !command)
@@ -115,13 +119,13 @@ void DownloadCapture::requestWritten(const QByteArray &frame) {
 }
 
 // An empty chunk adds nothing to the answer and a recording has no word for it: left out.
-void DownloadCapture::chunkArrived(const QByteArray &chunk, int status) {
+void DownloadCapture::keepChunk(const QByteArray &chunk, int status) {
     if (!m_answering || (status == 0 && chunk.isEmpty()))
         return;
     m_open->answers.last().notifications.append({status == 0 ? chunk : QByteArray(), status});
 }
 
-void DownloadCapture::mainDataAnswered(const QByteArray &answer) {
+void DownloadCapture::keepMainData(const QByteArray &answer) {
     if (answer.isEmpty())
         report(Download::Outcome::AnalyserSilent);
     if (!namesAnalyser(answer))
@@ -134,8 +138,8 @@ void DownloadCapture::mainDataAnswered(const QByteArray &answer) {
     }
 }
 
-void DownloadCapture::archiveBlockDecoded(ArchiveKind kind, const QByteArray &answer,
-                                          int recordsInTable) {
+void DownloadCapture::keepArchiveBlock(ArchiveKind kind, const QByteArray &answer,
+                                       int recordsInTable) {
     if (!m_open)
         return;
     const ArchiveRecords block = splitArchiveBlock(kind, answer);

@@ -21,9 +21,9 @@ public:
                      WaitModel &wait, QObject *parent = nullptr);
 
 private:
-    void idleTick();
-    void archiveBlockHandedOver();
-    void archiveEnded(int readState, ArchiveEnd how);
+    void closeWaitIfStopped();
+    void capProgress();
+    void finishProgress(int readState, ArchiveEnd how);
 
     ArchiveState &m_archive;
     ProgressBar &m_progress;

@@ -1,5 +1,6 @@
 #include "commands/history_export.h"
 
+#include "commands/archive_file_names.h"
 #include "commands/history_report_tables.h"
 #include "commands/history_reports.h"
 #include "decode/alarm_decoder.h"
@@ -9,6 +10,7 @@
 #include "decode/osn_decoder.h"
 #include "history/alarm_summary.h"
 #include "history/calibration_due.h"
+#include "history/history_dates.h"
 
 #include <vector>
 
@@ -30,8 +32,8 @@ const MainDataRecord *mainDataOfRange(const QList<MainDataRecord> &history,
 } // namespace
 
 QString historyExportHeading(const QString &device, std::optional<QDate> from,
-                             std::optional<QDate> to, const QLocale &locale) {
-    const auto date = [&locale](const QDate &d) { return shortDateText(d, locale); };
+                             std::optional<QDate> to) {
+    const auto date = [](const QDate &d) { return dateText(d, DateForm::People); };
     QString range;
     if (from && to && *from == *to)
         range = QStringLiteral("за ") + date(*from);
@@ -44,6 +46,32 @@ QString historyExportHeading(const QString &device, std::optional<QDate> from,
     else
         range = QStringLiteral("за всё время");
     return QStringLiteral("История газоанализатора %1: %2").arg(device, range);
+}
+
+QString historyExportFileName(const QString &device, std::optional<QDate> from,
+                              std::optional<QDate> to) {
+    const auto date = [](const QDate &d) { return d.toString(QStringLiteral("dd_MM_yyyy")); };
+    QString range;
+    if (from && to && *from == *to)
+        range = date(*from);
+    else if (from && to)
+        range = date(*from) + u'-' + date(*to);
+    else if (from)
+        range = QStringLiteral("с_") + date(*from);
+    else if (to)
+        range = QStringLiteral("по_") + date(*to);
+    else
+        range = QStringLiteral("всё_время");
+    return fileNameSafe(QStringLiteral("History_") + device + u'_' + range);
+}
+
+QString mainDataSourceText(const MainDataRecord *shown) {
+    if (!shown)
+        return QStringLiteral("Основных данных этого газоанализатора в истории нет: в таблицах "
+                              "прибора и каналов только названия строк.");
+    return QStringLiteral("Таблицы прибора и каналов — по основным данным загрузки № %1 от %2.")
+        .arg(shown->downloadId)
+        .arg(clockText(shown->hostClock(), DateForm::People));
 }
 
 QString unreadableRecordsLeftOutText(qint64 count) {
@@ -66,14 +94,16 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
     snapshot.device = device->label;
     snapshot.user = request.user;
     snapshot.madeAt = request.madeAt;
-    snapshot.locale = request.locale;
-    snapshot.heading =
-        historyExportHeading(device->label, request.from, request.to, request.locale);
+    // The report's own dates read alike whatever the system locale; the tables' cells follow
+    // request.locale as a read shows them.
+    snapshot.locale = QLocale(QLocale::Russian, QLocale::Russia);
+    snapshot.heading = historyExportHeading(device->label, request.from, request.to);
 
     // An analyser never identified (stored under its Bluetooth address) has no main data: its
     // tables keep their labels only.
     DataTables tables;
     const MainDataRecord *shown = mainDataOfRange(*mainData, request.to);
+    snapshot.headingNotes = {mainDataSourceText(shown)};
     if (shown)
         RazborOsnData(shown->answer, tables.OsnPribor, tables.OsnData, request.locale);
     snapshot.OsnPribor = GridTexts(tables.OsnPribor);
@@ -115,25 +145,27 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
     const QString leftOut = exposureLeftOutText(exposures->shifts, exposures->undatedRecords);
     if (!leftOut.isEmpty())
         exposureNotes.append(leftOut);
-    snapshot.extraTables.push_back({QStringLiteral("Воздействие газа по сменам"),
-                                    GridTexts(*exposureGrid(exposures->shifts, request.locale)),
-                                    exposureNotes});
-    snapshot.extraTables.push_back(
-        {QStringLiteral("Тревоги по газам"), GridTexts(*alarmGrid(alarms.rows())), {}});
+    snapshot.extraTables.emplace_back(QStringLiteral("Воздействие газа по сменам"),
+                                      GridTexts(*exposureGrid(exposures->shifts, request.locale)),
+                                      exposureNotes, exposureColumnKinds(),
+                                      exceededExposureRows(exposures->shifts));
+    snapshot.extraTables.emplace_back(QStringLiteral("Тревоги по газам"),
+                                      GridTexts(*alarmGrid(alarms.rows())), QStringList(),
+                                      alarmColumnKinds());
     const std::optional<QList<AlarmPeak>> peaks =
         alarmPeaksReport(store, device->reference(), request.from, request.to, error);
     if (!peaks)
         return std::nullopt;
-    snapshot.extraTables.push_back({AlarmPeaksTitle,
-                                    GridTexts(*alarmPeakGrid(*peaks, request.locale)),
-                                    {AlarmPeakMethodText}});
+    snapshot.extraTables.emplace_back(AlarmPeaksTitle,
+                                      GridTexts(*alarmPeakGrid(*peaks, request.locale)),
+                                      QStringList{AlarmPeakMethodText}, alarmPeakColumnKinds());
     // The main data shown and those before it, which date its counts of 0.
     const QList<CalibrationDate> calibrations =
         shown ? calibrationDates({mainData->constData(), shown + 1}) : QList<CalibrationDate>();
-    snapshot.extraTables.push_back(
-        {QStringLiteral("Сроки калибровки"),
-         GridTexts(*calibrationDueGrid(calibrations, request.madeAt.date())),
-         {}});
+    snapshot.extraTables.emplace_back(
+        QStringLiteral("Сроки калибровки"),
+        GridTexts(*calibrationDueGrid(calibrations, request.madeAt.date())), QStringList(),
+        calibrationDueColumnKinds());
     const std::optional<QList<OverdueUsePeriod>> overdue =
         overdueUseReport(store, device->reference(), request.from, request.to, error);
     if (!overdue)
@@ -141,7 +173,7 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
     QStringList overdueNotes{OverdueUseMethodText};
     if (overdue->isEmpty())
         overdueNotes.prepend(OverdueUseNoneText);
-    snapshot.extraTables.push_back(
-        {OverdueUseTitle, GridTexts(*overdueUseGrid(*overdue)), overdueNotes});
+    snapshot.extraTables.emplace_back(OverdueUseTitle, GridTexts(*overdueUseGrid(*overdue)),
+                                      overdueNotes, overdueUseColumnKinds());
     return result;
 }

@@ -32,9 +32,20 @@ struct HistoryExport {
 
 // The heading of the export, e.g. "История газоанализатора 0.18.52.86: с 01.03.2024 по
 // 31.03.2024"; "за 01.03.2024" for a single day, "с …" or "по …" with one bound, "за всё время"
-// without either. Dates in the locale's short format.
+// without either. Dates in the people's form of the history (history_dates.h), whatever the
+// locale.
 QString historyExportHeading(const QString &device, std::optional<QDate> from,
-                             std::optional<QDate> to, const QLocale &locale);
+                             std::optional<QDate> to);
+// The report's note of the main data the device and channel tables show: "Таблицы прибора и
+// каналов — по основным данным загрузки № 7 от 01.03.2026 12:00:00.", or that there are none.
+QString mainDataSourceText(const MainDataRecord *shown);
+
+// The file name the export proposes, without extension: the analyser and the range,
+// "History_10203040_01_03_2026-31_03_2026", "History_10203040_01_03_2026" for a day,
+// "…_с_01_03_2026", "…_по_31_03_2026" with one bound, "…_всё_время" without either; made
+// safe for a file name.
+QString historyExportFileName(const QString &device, std::optional<QDate> from,
+                              std::optional<QDate> to);
 
 // What to tell the operator when records were left out; %1 their count.
 QString unreadableRecordsLeftOutText(qint64 count);
@@ -48,7 +59,10 @@ QString unreadableRecordsLeftOutText(qint64 count);
 //   (exposureReport; the method and what was left out as notes), the alarms by gas, each alarm
 //   with its peak and time at or above its threshold (alarmPeaksReport), the channels'
 //   calibration dates of that same main data, and the analyser's use with a calibration overdue
-//   on the range's days (overdueUseReport), each with its method as a note.
+//   on the range's days (overdueUseReport), each with its method as a note; their columns'
+//   kinds for the workbook and the shifts that exceeded a limit highlighted;
+// - the report's dates in Russian whatever request.locale, under the heading where the device
+//   and channel tables come from (mainDataSourceText).
 // nullopt with the reason in words when the store fails or holds no such analyser. An analyser
 // without main data (never identified) gets the device and channel tables with labels only.
 std::optional<HistoryExport>

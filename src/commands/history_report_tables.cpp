@@ -1,5 +1,7 @@
 #include "commands/history_report_tables.h"
 
+#include "decode/date_texts.h"
+
 #include <QStringList>
 
 #include <vector>
@@ -15,29 +17,18 @@ std::unique_ptr<StringGrid> gridOf(const QString &name, const QStringList &heade
     return grid;
 }
 
-// A date of this computer's clock, as the history's other texts show it.
-QString hostDateText(const QDate &date) {
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-// A moment of the analyser's clock as the event table shows its date and time.
-QString analyserDateText(const QDate &date) {
-    return date.toString(QStringLiteral("dd . MM . yy"));
-}
-QString analyserMomentText(const std::optional<QDateTime> &moment) {
-    if (!moment)
-        return QStringLiteral("без даты");
-    return analyserDateText(moment->date()) + u' ' +
-           moment->time().toString(QStringLiteral("hh : mm : ss"));
+// A moment of the analyser's clock; an invalid date says so.
+QString analyserMomentText(const std::optional<QDateTime> &moment, DateForm form) {
+    return moment ? clockText(*moment, form) : QStringLiteral("без даты");
 }
 // A day of the analyser's clock with its time, when it has one.
-QString analyserMomentText(const QDate &date, const std::optional<QTime> &time) {
-    return time ? analyserMomentText(QDateTime(date, *time, Qt::UTC)) : analyserDateText(date);
+QString analyserMomentText(const QDate &date, const std::optional<QTime> &time, DateForm form) {
+    return time ? clockText(QDateTime(date, *time, Qt::UTC), form) : dateText(date, form);
 }
 
 // A calibration date, "не позднее …" for the latest date the sensor can have fallen due.
-QString dueDateText(const QDate &date, bool notLater) {
-    const QString text = hostDateText(date);
+QString dueDateText(const QDate &date, bool notLater, DateForm form) {
+    const QString text = dateText(date, form);
     return notLater ? QStringLiteral("не позднее ") + text : text;
 }
 
@@ -81,8 +72,8 @@ QString exposureVerdict(const ExposureShift &shift) {
 
 } // namespace
 
-QString calibrationDueDateText(const CalibrationDate &date) {
-    return dueDateText(date.dueDate, date.dueNotLater);
+QString calibrationDueDateText(const CalibrationDate &date, DateForm form) {
+    return dueDateText(date.dueDate, date.dueNotLater, form);
 }
 
 QString calibrationStateText(const CalibrationDate &date, const QDate &today) {
@@ -96,32 +87,35 @@ QString calibrationStateText(const CalibrationDate &date, const QDate &today) {
 }
 
 std::unique_ptr<StringGrid> calibrationDueGrid(const QList<CalibrationDate> &dates,
-                                               const QDate &today) {
+                                               const QDate &today, DateForm form) {
     std::vector<QStringList> rows;
     rows.reserve(std::size_t(dates.size()));
     for (const CalibrationDate &date : dates) {
         rows.push_back({date.device, date.type, QString::number(date.channel), date.gas,
-                        date.sensorIdentifier,
-                        hostDateText(date.readAt.date()) + u' ' +
-                            date.readAt.time().toString(QStringLiteral("HH:mm")),
-                        QString::number(date.daysToCalibration), calibrationDueDateText(date),
+                        date.sensorIdentifier, clockText(date.readAt, form),
+                        QString::number(date.daysToCalibration), calibrationDueDateText(date, form),
                         calibrationStateText(date, today)});
     }
     return gridOf(QStringLiteral("HistoryDue"),
                   {QStringLiteral("Газоанализатор"), QStringLiteral("Тип прибора"),
                    QStringLiteral("Канал"), QStringLiteral("Определяемый компонент"),
                    QStringLiteral("Идентификатор сенсора"), QStringLiteral("Считано"),
-                   QStringLiteral("Дней до калибровки"), QStringLiteral("Дата калибровки"),
-                   QStringLiteral("Срок")},
+                   QStringLiteral("Дней до калибровки на дату загрузки"),
+                   QStringLiteral("Дата калибровки"), QStringLiteral("Срок")},
                   rows);
 }
 
-std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureShift> &shifts,
-                                         const QLocale &locale) {
+std::vector<CellKind> calibrationDueColumnKinds() {
+    using enum CellKind;
+    return {Text, Text, Number, Text, Text, DateTime, Number, Date, Text};
+}
+
+std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureShift> &shifts, const QLocale &locale,
+                                         DateForm form) {
     std::vector<QStringList> rows;
     rows.reserve(std::size_t(shifts.size()));
     for (const ExposureShift &shift : shifts) {
-        rows.push_back({analyserMomentText(shift.start), analyserMomentText(shift.end),
+        rows.push_back({analyserMomentText(shift.start, form), analyserMomentText(shift.end, form),
                         QString::number(shift.channel), shift.gas, shift.unit,
                         averageText(shift.twa, locale), limitText(shift.twaLimit, locale),
                         averageText(shift.stel, locale), limitText(shift.stelLimit, locale),
@@ -137,6 +131,20 @@ std::unique_ptr<StringGrid> exposureGrid(const QList<ExposureShift> &shifts,
          QStringLiteral("Предел STEL"), QStringLiteral("Минут с показаниями"),
          QStringLiteral("Отказов"), QStringLiteral("Без значения"), QStringLiteral("Итог")},
         rows);
+}
+
+std::vector<CellKind> exposureColumnKinds() {
+    using enum CellKind;
+    return {DateTime, DateTime, Number, Text,   Text,   Number, Number,
+            Number,   Number,   Number, Number, Number, Text};
+}
+
+std::vector<int> exceededExposureRows(const QList<ExposureShift> &shifts) {
+    std::vector<int> rows;
+    for (qsizetype i = 0; i < shifts.size(); ++i)
+        if (shifts[i].twaExceeded() || shifts[i].stelExceeded())
+            rows.push_back(StringGrid::FirstDataRow + int(i));
+    return rows;
 }
 
 QString exposureLeftOutText(const QList<ExposureShift> &shifts, int undatedRecords) {
@@ -158,15 +166,15 @@ QString exposureLeftOutText(const QList<ExposureShift> &shifts, int undatedRecor
     return QStringLiteral("Не учтены: ") + parts.join(QStringLiteral(", ")) + u'.';
 }
 
-std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows) {
+std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows, DateForm form) {
     std::vector<QStringList> cells;
     cells.reserve(std::size_t(rows.size()));
     for (const AlarmSummaryRow &row : rows) {
         QStringList line{row.device, row.gas};
         for (const int count : row.counts)
             line.append(QString::number(count));
-        line << QString::number(row.total()) << analyserMomentText(row.first)
-             << analyserMomentText(row.last);
+        line << QString::number(row.total()) << analyserMomentText(row.first, form)
+             << analyserMomentText(row.last, form);
         cells.push_back(line);
     }
     static_assert(AlarmKindCount == 7, "one heading per alarm kind, in its order");
@@ -179,6 +187,12 @@ std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows) {
                   cells);
 }
 
+std::vector<CellKind> alarmColumnKinds() {
+    using enum CellKind;
+    return {Text,   Text,   Number, Number, Number,   Number,
+            Number, Number, Number, Number, DateTime, DateTime};
+}
+
 const QString AlarmPeaksTitle = QStringLiteral("Пики и длительность тревог");
 
 QString durationText(qint64 seconds) {
@@ -188,12 +202,13 @@ QString durationText(qint64 seconds) {
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-std::unique_ptr<StringGrid> alarmPeakGrid(const QList<AlarmPeak> &peaks, const QLocale &locale) {
+std::unique_ptr<StringGrid> alarmPeakGrid(const QList<AlarmPeak> &peaks, const QLocale &locale,
+                                          DateForm form) {
     const QString noMeasurements = QStringLiteral("нет измерений");
     std::vector<QStringList> rows;
     rows.reserve(std::size_t(peaks.size()));
     for (const AlarmPeak &peak : peaks) {
-        QStringList row{peak.device, analyserMomentText(peak.at), peak.eventText, peak.gas};
+        QStringList row{peak.device, analyserMomentText(peak.at, form), peak.eventText, peak.gas};
         switch (peak.readings) {
         case AlarmPeak::Readings::NotApplicable:
             row << QStringLiteral("-") << QStringLiteral("-") << QString() << QStringLiteral("-");
@@ -226,20 +241,26 @@ std::unique_ptr<StringGrid> alarmPeakGrid(const QList<AlarmPeak> &peaks, const Q
                   rows);
 }
 
+std::vector<CellKind> alarmPeakColumnKinds() {
+    using enum CellKind;
+    return {Text, DateTime, Text, Text, Number, Number, Text, Text};
+}
+
 const QString OverdueUseTitle = QStringLiteral("Работа после срока калибровки");
 
 const QString OverdueUseNoneText = QStringLiteral(
     "Газоанализаторы не использовались с просроченной калибровкой: в дни после сроков калибровки "
     "включённых каналов записей нет.");
 
-std::unique_ptr<StringGrid> overdueUseGrid(const QList<OverdueUsePeriod> &periods) {
+std::unique_ptr<StringGrid> overdueUseGrid(const QList<OverdueUsePeriod> &periods, DateForm form) {
     std::vector<QStringList> rows;
     rows.reserve(std::size_t(periods.size()));
     for (const OverdueUsePeriod &period : periods) {
         rows.push_back({period.device, period.type, QString::number(period.channel), period.gas,
-                        period.sensorIdentifier, dueDateText(period.dueDate, period.dueNotLater),
-                        analyserMomentText(period.firstDay, period.firstTime),
-                        analyserMomentText(period.lastDay, period.lastTime),
+                        period.sensorIdentifier,
+                        dueDateText(period.dueDate, period.dueNotLater, form),
+                        analyserMomentText(period.firstDay, period.firstTime, form),
+                        analyserMomentText(period.lastDay, period.lastTime, form),
                         QString::number(period.days), QString::number(period.records),
                         QString::number(period.alarms)});
     }
@@ -250,4 +271,9 @@ std::unique_ptr<StringGrid> overdueUseGrid(const QList<OverdueUsePeriod> &period
                    QStringLiteral("Первая запись"), QStringLiteral("Последняя запись"),
                    QStringLiteral("Дней"), QStringLiteral("Записей"), QStringLiteral("Тревог")},
                   rows);
+}
+
+std::vector<CellKind> overdueUseColumnKinds() {
+    using enum CellKind;
+    return {Text, Text, Number, Text, Text, Date, DateTime, DateTime, Number, Number, Number};
 }

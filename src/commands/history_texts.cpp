@@ -56,6 +56,14 @@ QString storedDownloadText(const HistoryStore::StoreReport &report) {
     return text;
 }
 
+QString storedNoticeText(const HistoryStore::StoreReport &report) {
+    const int added = report.newEvents + report.newMeasurements;
+    return QStringLiteral("Сохранено в историю: %1 %2")
+        .arg(added)
+        .arg(pluralForm(added, QStringLiteral("новая запись"), QStringLiteral("новые записи"),
+                        QStringLiteral("новых записей")));
+}
+
 QString storeFailedText(const QString &reason) {
     return QStringLiteral("История: загрузка не сохранена: ") + reason;
 }

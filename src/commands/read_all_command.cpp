@@ -26,20 +26,19 @@ const QString ReadAllCommand::ReportFilter = QStringLiteral("PDF Files (*.pdf)")
 ReadAllCommand::ReadAllCommand(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_archive(session.archive)
-    , m_log(session.log)
-    , m_progress(session.progress)
-    , m_wait(session.wait)
+    , m_archive(session.archive())
+    , m_log(session.log())
+    , m_progress(session.progress())
+    , m_wait(session.wait())
     , m_pause(session.clock().createTimer()) {
     m_pause->setSingleShot(true);
     connect(m_pause.get(), &Timer::timeout, this, &ReadAllCommand::afterPause);
-    connect(&session, &Session::mainDataRead, this, &ReadAllCommand::mainDataRead);
+    connect(&session, &Session::mainDataRead, this, &ReadAllCommand::continueAfterMainData);
     connect(&session, &Session::analyserStoppedAnswering, this,
             &ReadAllCommand::archiveStoppedAnswering);
-    connect(&session, &Session::archiveBlockTruncated, this,
-            &ReadAllCommand::archiveBlockTruncated);
-    connect(&session, &Session::archiveEnded, this, &ReadAllCommand::archiveEnded);
-    connect(&session, &Session::linkLost, this, &ReadAllCommand::linkLost);
+    connect(&session, &Session::archiveBlockTruncated, this, &ReadAllCommand::noteRecordsLost);
+    connect(&session, &Session::archiveEnded, this, &ReadAllCommand::continueAfterArchive);
+    connect(&session, &Session::linkLost, this, &ReadAllCommand::endWithoutLink);
 
     // The export's progress goes to the same window, bar and console as the read's.
     connect(&m_job, &ExportJob::titleChanged, &m_wait, &WaitModel::setTitle);
@@ -72,6 +71,8 @@ bool ReadAllCommand::start(const Request &request) {
     m_linkLost = false;
     m_gaps.clear();
     m_archive.ReadAllActive = true;
+    // One download from the main data to the export: its steps are none of their own.
+    m_session.beginDownload(Download::Command::ReadAll);
 
     if (!request.fileName.isEmpty())
         m_log.append(QStringLiteral("Начат экспорт данных в файл: ") +
@@ -90,11 +91,11 @@ bool ReadAllCommand::start(const Request &request) {
     m_wait.setCaption(QStringLiteral("Шаг: 1 из 3 (Основные данные)"));
     m_wait.setCount(QString());
     m_progress.setPosition(5);
-    m_session.engine.setNextState(StateMainData);
+    m_session.engine().setNextState(StateMainData);
     return true;
 }
 
-void ReadAllCommand::mainDataRead() {
+void ReadAllCommand::continueAfterMainData() {
     if (m_step != Step::MainData)
         return;
     // The read goes on: the archives may still answer.
@@ -174,14 +175,14 @@ void ReadAllCommand::archiveStoppedAnswering(int recordsRead) {
 }
 
 // Records lost on the radio are missing from the file for good: told once per archive.
-void ReadAllCommand::archiveBlockTruncated() {
+void ReadAllCommand::noteRecordsLost() {
     if ((m_step != Step::Events && m_step != Step::Measurements) || m_recordsLost)
         return;
     m_recordsLost = true;
     m_gaps.append(ArchiveRecordsLostText.arg(archiveName()));
 }
 
-void ReadAllCommand::archiveEnded(ArchiveKind kind, ArchiveEnd how) {
+void ReadAllCommand::continueAfterArchive(ArchiveKind kind, ArchiveEnd how) {
     if (m_step == Step::Events && kind == ArchiveKind::Events) {
         m_log.append(QStringLiteral("События считаны в StringGrid."));
         m_progress.setPosition(66);
@@ -198,7 +199,7 @@ void ReadAllCommand::archiveEnded(ArchiveKind kind, ArchiveEnd how) {
 // The engine has stopped with the link: waiting on would be for ever. The reading ends as after
 // a stop, the tables of the steps not reached are emptied (they must not carry an earlier
 // read into the file), and what was read is exported.
-void ReadAllCommand::linkLost() {
+void ReadAllCommand::endWithoutLink() {
     if (!isRunning() || m_step == Step::Exporting)
         return;
     m_linkLost = true;
@@ -209,9 +210,9 @@ void ReadAllCommand::linkLost() {
     const bool eventsReached = m_step == Step::Events || m_step == Step::BeforeMeasurements ||
                                m_step == Step::Measurements;
     if (!eventsReached)
-        m_session.tables.AlarmTable.cutToHeader();
+        m_session.tables().AlarmTable.cutToHeader();
     if (m_step != Step::Measurements)
-        m_session.tables.ArhivData.cutToHeader();
+        m_session.tables().ArhivData.cutToHeader();
     m_log.append(QStringLiteral("Связь с газоанализатором потеряна во время чтения всех данных: в "
                                 "файл попадут только данные, считанные до потери связи"));
     startExport();
@@ -225,7 +226,7 @@ void ReadAllCommand::startExport() {
     }
     m_wait.setButtonActive(false);
     ReportSnapshot snapshot =
-        takeReportSnapshot(m_session.tables, m_request.deviceText, m_request.user,
+        takeReportSnapshot(m_session.tables(), m_request.deviceText, m_request.user,
                            m_session.clock().now(), m_session.locale());
     emit exportStarted();
     if (m_request.kind == Export::Workbook)
@@ -246,6 +247,8 @@ void ReadAllCommand::exportFinished(bool succeeded, const QString &message) {
     m_log.append(QStringLiteral("Операция Button5Click завершена."));
     m_archive.ReadAllActive = false;
     m_step = Step::Idle;
+    m_session.endDownload(Download::Command::ReadAll,
+                          succeeded ? std::nullopt : std::optional(Download::Outcome::Failed));
     emit finished(succeeded, complete);
 }
 

@@ -23,8 +23,9 @@ class WaitModel;
 // tables (no CSV files), then handed to the Excel workbook or the PDF report (or to no file,
 // for a read kept in the history only). Each step waits for the session's report that the
 // exchange has ended, and the pauses the analyser needs between the reads are timers on the
-// session's clock. The front end asks for the file and the
-// operator details first and shows the message boxes this sequence asks for.
+// session's clock. The whole sequence is one download (see Session::beginDownload), failed when
+// the file could not be written. The front end asks for the file and the operator details
+// first and shows the message boxes this sequence asks for.
 class ReadAllCommand : public QObject {
     Q_OBJECT
 public:
@@ -108,16 +109,16 @@ private:
 
     void pause(int ms);
     void afterPause();
-    void mainDataRead();
+    void continueAfterMainData();
     void archiveStoppedAnswering(int recordsRead);
-    void archiveBlockTruncated();
-    void archiveEnded(ArchiveKind kind, ArchiveEnd how);
+    void noteRecordsLost();
+    void continueAfterArchive(ArchiveKind kind, ArchiveEnd how);
     QString archiveName() const;
     void startEvents();
     void startMeasurements(bool stopped);
     void startExport();
     void exportFinished(bool succeeded, const QString &message);
-    void linkLost();
+    void endWithoutLink();
     QString shortfallMessage() const;
 
     Session &m_session;

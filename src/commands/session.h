@@ -7,6 +7,7 @@
 #include "decode/archive_block.h"
 #include "decode/archive_kind.h"
 #include "decode/data_tables.h"
+#include "history/download.h"
 #include "link/ble/le_transport.h"
 #include "link/ble/link.h"
 #include "link/clock.h"
@@ -17,13 +18,15 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
-// Everything that lives for the whole run, shared by the desktop program and the command-line
-// front end so that both run the same logic: the log, the four tables, the archive flags, the
-// progress bar and progress-window models, the exchange engine with the hand-over of its answers
-// to the decoders, and the way to the analyser (a Bluetooth LE link, or a transport such as a
-// replay). The commands (the main-data read here; ArchiveReadCommand, ReadAllCommand) ask it for
-// exchanges and follow its reports; no dialogs, no windows.
+// One analyser's exchange, the same in the desktop program and the command-line front end so
+// that both run the same logic; several can run side by side in one process. It owns the log, the
+// four tables, the archive flags, the progress bar and progress-window models, the exchange engine
+// with the hand-over of its answers to the decoders, and the way to the analyser (a Bluetooth LE
+// link, or a transport such as a replay). The commands (the main-data read here;
+// ArchiveReadCommand, ReadAllCommand) ask it for exchanges, follow its reports and announce through
+// it where each one's download begins and ends; no dialogs, no windows.
 class Session : public QObject, private AnswerHandler {
     Q_OBJECT
 public:
@@ -34,12 +37,18 @@ public:
     Clock &clock() { return m_clock; }
     const QLocale &locale() const { return m_locale; }
 
-    ConsoleLog log;
-    DataTables tables;
-    ArchiveState archive;
-    ProgressBar progress;
-    WaitModel wait;
-    ExchangeEngine engine;
+    ConsoleLog &log() { return m_log; }
+    const ConsoleLog &log() const { return m_log; }
+    DataTables &tables() { return m_tables; }
+    const DataTables &tables() const { return m_tables; }
+    ArchiveState &archive() { return m_archive; }
+    const ArchiveState &archive() const { return m_archive; }
+    ProgressBar &progress() { return m_progress; }
+    const ProgressBar &progress() const { return m_progress; }
+    WaitModel &wait() { return m_wait; }
+    const WaitModel &wait() const { return m_wait; }
+    ExchangeEngine &engine() { return m_engine; }
+    const ExchangeEngine &engine() const { return m_engine; }
 
     // The analyser is searched for and connected to through these Bluetooth LE devices; once
     // the link is ready, the requests go through it. Makes the link (once) and returns it.
@@ -49,13 +58,27 @@ public:
     // The link made by attachDevices, or nullptr.
     Link *link() const { return m_link.get(); }
     // The exchange runs: the link is ready, or a transport is attached.
-    bool isLinked() const { return engine.isTicking(); }
+    bool isLinked() const { return m_engine.isTicking(); }
     // Stops the exchange where it is (the front end is done with the analyser).
-    void stopExchange() { engine.stopExchange(); }
+    void stopExchange() { m_engine.stopExchange(); }
 
-    // The main-data command: logs "Отправлен запрос", asks the engine for state 30, puts the bar
-    // at 0 and animates it every 1600 ms.
+    // The main-data command: a download of its own, which ends with the answer or with the
+    // connection; the read itself is requestMainData's.
     void readMainData();
+    // The main-data read without a download of its own (a step of another command's download,
+    // or the connection's main data ahead of a recorded download): logs "Отправлен запрос",
+    // asks the engine for state 30, puts the bar at 0 and animates it every 1600 ms.
+    void requestMainData();
+
+    // A command's download: every exchange from its beginning to its end is that command's,
+    // and the history keeps them as one download. The command announces both: a download begun
+    // while another is under way ends that one first, and a command's end is told only while
+    // its own download is under way (a later command's has not replaced it). outcome is what
+    // the command knows of its end beyond the session's reports (an export or a file that
+    // failed, how its archive read ended).
+    void beginDownload(Download::Command command);
+    void endDownload(Download::Command command,
+                     std::optional<Download::Outcome> outcome = std::nullopt);
 
     // Empties the archive's table down to its header row and zeroes the record counter.
     void emptyArchive(ArchiveKind kind);
@@ -90,9 +113,14 @@ signals:
     // The analyser went away while the exchange ran; the tables keep what was read.
     void linkLost();
     // The connection to the analyser is over: the link went down (the operator disconnected,
-    // the link was lost, a connect failed) or the transport was lost. The next exchange may be
-    // with another analyser.
+    // the link was lost, a connect failed) or the transport was lost. A lost link or transport
+    // is told first (linkLost), so that what ends with the connection knows how it ended. The
+    // next exchange may be with another analyser.
     void connectionEnded();
+    // A command's download begins: the exchanges from now on are its own.
+    void downloadBegan(Download::Command command);
+    // The download under way is over; outcome as given to endDownload.
+    void downloadEnded(std::optional<Download::Outcome> outcome);
 
 private:
     void mainDataAnswer(QByteArrayView answer) override;
@@ -100,14 +128,31 @@ private:
     void onArchiveEnded(int readState, ArchiveEnd how);
     void onLinkReady(const QBluetoothUuid &service, const QBluetoothUuid &writeCharacteristic);
     void onLinkDown();
+    void onLinkLost();
+    void onLinkDisconnected();
+    void endLinkConnection();
+    void endMainDataDownload();
     void onTransportLost();
     void emptyTables();
 
     Clock &m_clock;
     QLocale m_locale;
+    ConsoleLog m_log;
+    DataTables m_tables;
+    ArchiveState m_archive;
+    ProgressBar m_progress;
+    WaitModel m_wait;
+    ExchangeEngine m_engine;
     ExchangeFeedback m_feedback;
     std::unique_ptr<Link> m_link;
     std::unique_ptr<LeTransport> m_leTransport;
     StoreRecord m_storeRecord; // of the archive read under way
     qsizetype m_lastAnswerSize = 0;
+    bool m_linkConnected = false;                // the link was ready and its end is not told yet
+    std::optional<Download::Command> m_download; // the command whose download is under way
+    bool m_readingMainData = false;              // readMainData's download is not ended yet
 };
+
+// What an archive read's end tells of its download: the operator's stop, or a record that
+// could not be stored; nothing when the read ended as complete.
+std::optional<Download::Outcome> downloadOutcome(ArchiveEnd how);

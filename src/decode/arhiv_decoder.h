@@ -1,12 +1,16 @@
 #pragma once
 
+#include "decode/analyser_protocol.h"
 #include "decode/archive_block.h"
 
 #include <QByteArrayView>
+#include <QDate>
 #include <QLocale>
 #include <QStringList>
 #include <QStringView>
+#include <QTime>
 
+#include <array>
 #include <optional>
 
 // The value cell of a channel whose sensor reported a failure.
@@ -35,14 +39,43 @@ BlockDecodeResult RazborArhivData(QByteArrayView answer, StringGrid &ArhivData,
 struct ChannelReading {
     enum class Kind { Value, NoValue, SensorFailure };
     Kind kind = Kind::NoValue;
-    unsigned word = 0; // the value word as sent
-    double factor = 1; // the scale factor of the group's decimal-point code
-    double value() const { return word * factor; }
+    unsigned word = 0;         // the value word as sent
+    quint8 resolutionCode = 0; // the group's decimal-point code
+    // The reading in the record's unit: the nearest double to word / 10^decimals, the number
+    // the value cell's text reads as.
+    double value() const;
 };
 // The reading of the channel group at group[0], group[ChannelGroupSize - 1]: no value ("-") when
 // either byte of the value word is 0xFF, a failed sensor ("Отказ") when the word is 0xEEEE,
-// otherwise the word times the scale factor. The caller guarantees the bytes are there.
+// otherwise a value. The caller guarantees the bytes are there.
 ChannelReading channelReading(QByteArrayView group);
+
+// What a measurement record says, typed: its date and time (none when the clock's bytes make
+// no date or time of the calendar) and, for each channel group it carries (the first five),
+// the gas, the unit and the reading.
+struct MeasurementValues {
+    struct Channel {
+        QString gas; // as the measurement table names them
+        QString unit;
+        ChannelReading::Kind kind = ChannelReading::Kind::NoValue;
+        // The reading in the record's unit when kind is Value: the nearest double to the
+        // decimal the analyser means (word / 10^decimals), the number the table's text reads.
+        double value = 0;
+    };
+    std::optional<QDate> date;
+    std::optional<QTime> time;
+    std::array<std::optional<Channel>, MaxChannels> channels; // none: not in the record
+};
+
+// The values of one measurement record's bytes; nullopt unless the record is exactly 5n + 9
+// bytes for its own sensor count n. measurementRecordCells writes its table cells from them.
+std::optional<MeasurementValues> measurementRecordValues(QByteArrayView record);
+// The values of an ArhivData row's cells, read back in the locale the decoder wrote them in: a
+// date or time cell that is no date or time gives none; a channel is in the record when its
+// "gas, unit" or value cell is not empty; "Отказ" is a failed sensor, and a value that is no
+// number (as "-") no value. For a row the decoder wrote, the same as measurementRecordValues of
+// its record.
+MeasurementValues measurementCellValues(const QStringList &cells, const QLocale &locale);
 
 // The ArhivData cells of one measurement record, as RazborArhivData puts them in its row;
 // nullopt unless the record is exactly 5n + 9 bytes for its own sensor count n.

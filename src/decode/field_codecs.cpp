@@ -1,5 +1,7 @@
 #include "decode/field_codecs.h"
 
+#include "decode/date_texts.h"
+
 #include <array>
 
 namespace {
@@ -41,14 +43,14 @@ constexpr const char16_t *lookUp(const std::array<const char16_t *, N> &table, i
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-QString tripleText(QByteArrayView bytes, qsizetype at, QLatin1StringView separator) {
+QString tripleText(QByteArrayView bytes, qsizetype at, QStringView separator) {
     // Written in place: a stored history prints a million of these at a time.
     QString text(3 * 2 + 2 * separator.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < 3; ++i) {
         if (i > 0)
-            for (const char c : separator)
-                *out++ = QLatin1Char(c);
+            for (const QChar c : separator)
+                *out++ = c;
         const auto byte = quint8(bytes[at + i]);
         *out++ = QLatin1Char(kHexDigits[byte >> 4]);
         *out++ = QLatin1Char(kHexDigits[byte & 0x0F]);
@@ -152,20 +154,30 @@ QString IntaToStra(int x) {
 }
 
 QString scaledValueText(unsigned word, double factor, const QLocale &locale) {
-    // 'g' with 15 digits rounds away the binary noise of the product (3 x 0.1 =
+    return readingValueText(double(word) * factor, locale);
+}
+
+QString readingValueText(double value, const QLocale &locale) {
+    // 'g' with 15 digits rounds away the binary noise of a product (3 x 0.1 =
     // 0.30000000000000004) and drops trailing zeros; values up to 65535 never take an exponent, and
     // the smallest non-zero one (0.001) is well above where 'g' would switch to one.
-    QString text = QString::number(double(word) * factor, 'g', 15);
+    QString text = QString::number(value, 'g', 15);
     text.replace(u'.', locale.decimalPoint());
     return text;
 }
 
+double scaledValue(unsigned word, int resolutionCode) {
+    // A division of two whole numbers that doubles hold exactly is rounded once, to the nearest.
+    static constexpr std::array<double, 4> kPowersOfTen = {1, 10, 100, 1000};
+    return double(word) / kPowersOfTen[std::size_t(TochnostToDecimals(resolutionCode))];
+}
+
 QString dateText(QByteArrayView bytes, qsizetype at) {
-    return tripleText(bytes, at, QLatin1StringView(" . "));
+    return tripleText(bytes, at, RecordDateSeparator);
 }
 
 QString timeText(QByteArrayView bytes, qsizetype at) {
-    return tripleText(bytes, at, QLatin1StringView(" : "));
+    return tripleText(bytes, at, RecordTimeSeparator);
 }
 
 QString identifierText(QByteArrayView bytes, qsizetype at) {

@@ -69,6 +69,11 @@ inline bool isNoValueAt(QByteArrayView bytes, qsizetype at) {
 // word x factor in the general format with 15 significant digits, no trailing zeros, no group
 // separator, and the locale's decimal separator: 3 x 0.1 -> "0,3", 1000 x 0.01 -> "10".
 QString scaledValueText(unsigned word, double factor, const QLocale &locale);
+// A reading as scaledValueText writes it, from its number.
+QString readingValueText(double value, const QLocale &locale);
+// The number a word means at a decimal-point code: the nearest double to word / 10^decimals
+// (3 at code 1 -> 0.3, the number "0,3" reads as; 3 x 0.1 would be 0.30000000000000004).
+double scaledValue(unsigned word, int resolutionCode);
 
 // Date and time triples are binary-coded decimal bytes, shown as two hexadecimal digits each in
 // the order stored, so 0x31 0x12 0x99 reads "31 . 12 . 99" and a stray 0x1F reads "1F".

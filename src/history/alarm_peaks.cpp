@@ -4,6 +4,7 @@
 #include "decode/arhiv_decoder.h"
 #include "decode/event_codes.h"
 #include "decode/field_codecs.h"
+#include "decode/record_intervals.h"
 #include "history/exposure.h"
 #include "history/main_data_facts.h"
 #include "history/record_identity.h"
@@ -28,9 +29,8 @@ const QString AlarmPeakMethodText = QStringLiteral(
 
 namespace {
 
-// Readings far apart by more than this many typical intervals have a gap between them.
-constexpr qint64 LongestStand = 2;
-constexpr qint64 IntervalWithoutRecords = 60; // seconds
+// The typical interval when no two records differ, doubled as doubledTypicalInterval gives it.
+constexpr qint64 DoubledIntervalWithoutRecords = 2 * 60; // seconds
 
 // One reading of a gas, at a moment of the analyser's clock in seconds since 1970.
 struct GasReading {
@@ -72,20 +72,6 @@ std::optional<qint64> thresholdOf(AlarmKind kind, const ChannelFacts &channel) {
     if (!word)
         return std::nullopt;
     return valueThousandths(*word, channel.resolutionCode);
-}
-
-// The median of the positive intervals between records next to each other in time, in seconds;
-// a minute when there are none. moments is in time order.
-qint64 typicalInterval(const std::vector<qint64> &moments) {
-    std::vector<qint64> intervals;
-    for (std::size_t i = 1; i < moments.size(); ++i)
-        if (moments[i] > moments[i - 1])
-            intervals.push_back(moments[i] - moments[i - 1]);
-    if (intervals.empty())
-        return IntervalWithoutRecords;
-    const auto middle = intervals.begin() + std::ptrdiff_t(intervals.size() / 2);
-    std::nth_element(intervals.begin(), middle, intervals.end());
-    return *middle;
 }
 
 bool reaches(const GasReading &reading, qint64 threshold) {
@@ -161,8 +147,13 @@ void AlarmPeakFinder::addMeasurement(QByteArrayView measurementRecord) {
 QList<AlarmPeak> AlarmPeakFinder::peaks() const {
     State &s = *m_state;
     std::ranges::sort(s.moments);
-    const qint64 typical = typicalInterval(s.moments);
-    const qint64 reach = LongestStand * typical;
+    const qint64 doubledTypical = doubledTypicalInterval(s.moments.size(), [&](std::size_t i) {
+                                      return s.moments[i];
+                                  }).value_or(DoubledIntervalWithoutRecords);
+    // Two readings this many seconds apart or fewer have no gap between them.
+    const qint64 reach = LongestStandIntervals * doubledTypical / 2;
+    static_assert(!isGapBetweenRecords(LongestStandIntervals * 61 / 2, 61) &&
+                  isGapBetweenRecords(LongestStandIntervals * 61 / 2 + 1, 61));
     for (auto &[gas, readings] : s.readings)
         std::ranges::stable_sort(readings, {}, &GasReading::seconds);
 
@@ -219,8 +210,10 @@ QList<AlarmPeak> AlarmPeakFinder::peaks() const {
                         const bool endsSeen = after != readings.end() && after->value &&
                                               after->seconds - last->seconds <= reach;
                         peak.atLeast = !endsSeen;
+                        // A last reading stands one typical interval (whole seconds of it).
                         peak.secondsAbove =
-                            (endsSeen ? after->seconds : last->seconds + typical) - first->seconds;
+                            (endsSeen ? after->seconds : last->seconds + doubledTypical / 2) -
+                            first->seconds;
                         for (auto it = first; it != after; ++it)
                             peak.peak = std::max(peak.peak.value_or(*it->value), *it->value);
                         peak.readings = AlarmPeak::Readings::Covered;

@@ -8,11 +8,11 @@
 #include <QList>
 #include <QString>
 
-// One download as it was read over one connection: what the history keeps of it. Filled by the
-// front ends from the session's reports (or from a recording being imported); the store decodes
-// nothing it does not need and never trusts these bytes.
+// One download as it was read over one connection: what the history keeps of it. Filled from
+// the session's reports while its command runs (or from a recording being imported); the store
+// decodes nothing it does not need and never trusts these bytes.
 struct Download {
-    // The front end's command that made the download.
+    // The command that made the download.
     enum class Command { MainData, EventArchive, MeasurementArchive, ReadAll };
     // How the command ended.
     enum class Outcome { Complete, Stopped, LinkLost, AnalyserSilent, Failed };

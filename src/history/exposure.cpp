@@ -4,6 +4,7 @@
 #include "decode/arhiv_decoder.h"
 #include "decode/event_codes.h"
 #include "decode/field_codecs.h"
+#include "decode/record_intervals.h"
 #include "history/main_data_facts.h"
 #include "history/record_identity.h"
 
@@ -56,8 +57,6 @@ constexpr qint64 HalfSecondsPerSecond = 2;
 constexpr qint64 StelWindow = 15 * 60 * HalfSecondsPerSecond;
 constexpr qint64 TwaWindow = 8 * 3600 * HalfSecondsPerSecond;
 constexpr qint64 IntervalWithoutRecords = 60 * HalfSecondsPerSecond;
-// A reading stands until the next record, but at most this many typical intervals.
-constexpr qint64 LongestStand = 2;
 // Readings no switching on and off encloses: a longer gap between two of them starts a shift.
 constexpr qint64 LongestGapInShift = 2 * 3600; // seconds
 
@@ -125,23 +124,14 @@ struct Row {
     int missing = 0;
 };
 
-// The median of the positive intervals between records next to each other in time, or a minute
-// when there are none; in half-seconds.
+// The typical interval between records next to each other in time, or a minute when no two
+// differ; in half-seconds (the doubled interval of moments in seconds).
 qint64 typicalInterval(const std::vector<DatedRecord> &records,
                        const std::vector<std::size_t> &order) {
-    std::vector<qint64> intervals;
-    intervals.reserve(order.size());
-    for (std::size_t p = 1; p < order.size(); ++p)
-        if (const qint64 interval = records[order[p]].seconds - records[order[p - 1]].seconds;
-            interval > 0)
-            intervals.push_back(interval);
-    if (intervals.empty())
-        return IntervalWithoutRecords;
-    const auto middle = intervals.begin() + std::ptrdiff_t(intervals.size() / 2);
-    std::nth_element(intervals.begin(), middle, intervals.end());
-    if (intervals.size() % 2 == 1)
-        return *middle * HalfSecondsPerSecond;
-    return *std::max_element(intervals.begin(), middle) + *middle;
+    static_assert(HalfSecondsPerSecond == 2);
+    return doubledTypicalInterval(order.size(),
+                                  [&](std::size_t p) { return records[order[p]].seconds; })
+        .value_or(IntervalWithoutRecords);
 }
 
 // The integral of a shift's readings from its start to moments asked in rising order.
@@ -276,8 +266,7 @@ public:
             case ChannelReading::Kind::Value:
                 if (const qint64 from = record.seconds * HalfSecondsPerSecond; from < until)
                     row.spans.push_back(
-                        {from, until,
-                         valueThousandths(reading.word, quint8(group[GroupResolutionAt]))});
+                        {from, until, valueThousandths(reading.word, reading.resolutionCode)});
                 break;
             }
         }
@@ -415,7 +404,7 @@ QList<ExposureShift> ExposureCalculator::shifts() const {
         const qint64 from = record.seconds * HalfSecondsPerSecond;
         qint64 until = p + 1 < order.size()
                            ? std::min(records[order[p + 1]].seconds * HalfSecondsPerSecond,
-                                      from + LongestStand * typical)
+                                      from + LongestStandIntervals * typical)
                            : from + typical;
         // Never past the switching off of its shift, nor into the switched-on period next.
         if (switchedOn)

@@ -1,6 +1,7 @@
 #include "history/history_store.h"
 
 #include "decode/analyser_protocol.h"
+#include "decode/date_texts.h"
 #include "decode/field_codecs.h"
 #include "history/device_reference.h"
 #include "history/history_backend.h"
@@ -46,7 +47,7 @@ QDateTime utcTime(const QVariant &value) {
 
 // The host's local time of a download, as people read it.
 QString localTimeText(const QDateTime &utc, int offsetSeconds) {
-    return utc.toOffsetFromUtc(offsetSeconds).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return dateTimeMinutesText(utc.toOffsetFromUtc(offsetSeconds));
 }
 
 // The columns labelOf reads, from devices d.
@@ -117,6 +118,13 @@ std::optional<QList<StoredDevice>> devicesNamed(HistoryBackend &backend, const Q
             (found = deviceRows(backend, QStringLiteral("1 = 1"), {}, error)))
             found->removeIf(
                 [&](const StoredDevice &stored) { return stored.summary.label != device; });
+        // Else the Bluetooth name or address the analyser had at any of its downloads.
+        if (found && found->isEmpty())
+            found = deviceRows(backend,
+                               QStringLiteral("d.id IN (SELECT w.device_id FROM downloads w WHERE "
+                                              "w.bluetooth_name = ? OR "
+                                              "upper(w.bluetooth_address) = upper(?))"),
+                               {device, device}, error);
         return found;
     }
     QString condition = QStringLiteral("d.identified = 1 AND d.identifier_bytes = ?");
@@ -132,13 +140,20 @@ std::optional<QList<StoredDevice>> devicesNamed(HistoryBackend &backend, const Q
 // reference that names it alone.
 QString ambiguousDeviceText(const QString &device,
                             const QList<HistoryStore::DeviceSummary> &candidates) {
+    const bool byIdentifier =
+        std::any_of(candidates.cbegin(), candidates.cend(), [&](const auto &candidate) {
+            return candidate.identifier == device || candidate.label == device;
+        });
     QStringList lines{
         (parseBytesReference(device)
              ? QStringLiteral("Байты идентификатора %1 у газоанализаторов истории разных типов; "
                               "укажите один байтами с кодом типа:")
-             : QStringLiteral("«%1» — идентификатор нескольких газоанализаторов истории (его "
+         : byIdentifier
+             ? QStringLiteral("«%1» — идентификатор нескольких газоанализаторов истории (его "
                               "текст — десятичные числа байтов подряд); укажите один байтами "
-                              "идентификатора:"))
+                              "идентификатора:")
+             : QStringLiteral("«%1» — имя или адрес Bluetooth нескольких газоанализаторов "
+                              "истории; укажите один байтами идентификатора:"))
             .arg(device)};
     for (const HistoryStore::DeviceSummary &candidate : candidates) {
         const bool bytesShared =

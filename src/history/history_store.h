@@ -81,9 +81,10 @@ public:
 
     // The device that `device` names, as every method taking one reads it: an identifier's
     // text, its bytes in hexadecimal (bytesReference's form, with or without the type code),
-    // the Bluetooth address of downloads kept without main data, or the label lists show. A text
-    // that several analysers share names none of them: the reason then lists them, each with the
-    // bytes that name it.
+    // the Bluetooth address of downloads kept without main data, or the label lists show; failing
+    // those, the Bluetooth name or address (in either letter case) of any of its downloads. A
+    // text that several analysers share names none of them: the reason then lists them, each
+    // with the bytes that name it.
     std::optional<DeviceSummary> findDevice(const QString &device, QString *error);
 
     struct DownloadSummary {

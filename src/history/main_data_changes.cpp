@@ -3,6 +3,7 @@
 #include "decode/data_tables.h"
 #include "decode/field_codecs.h"
 #include "decode/table_layouts.h"
+#include "history/history_dates.h"
 
 #include <QStringList>
 
@@ -87,7 +88,8 @@ MainDataChange presenceChange(MainDataChange::Kind kind, int channel, const Chan
 }
 
 void appendChannelChanges(QList<MainDataChange> &changes, int channel, const ChannelFacts &before,
-                          const ChannelFacts &after, const QLocale &locale) {
+                          const QDate &beforeRead, const ChannelFacts &after,
+                          const QDate &afterRead, const QLocale &locale) {
     using Kind = MainDataChange::Kind;
     const ChannelTexts was = channelTexts(before, locale);
     const ChannelTexts is = channelTexts(after, locale);
@@ -110,21 +112,29 @@ void appendChannelChanges(QList<MainDataChange> &changes, int channel, const Cha
         changes.append(
             {Kind::State, channel, {int(State)}, channelPrefix(channel) + is[int(State)]});
     // The count runs down day by day; more days than before means the deadline was set anew,
-    // as a calibration does. A new sensor brings its own count: the replacement says it.
-    if (!replaced && after.daysToCalibration > before.daysToCalibration)
-        changes.append(*rowsChange(Kind::CalibrationExtended, channel,
-                                   QStringLiteral("продлён срок калибровки"), {DaysToCalibration},
-                                   was, is));
+    // as a calibration does. A new sensor brings its own count, which renews the calibration
+    // when it falls due later than the old one.
+    const QDate wasDue = beforeRead.addDays(before.daysToCalibration);
+    const QDate isDue = afterRead.addDays(after.daysToCalibration);
+    if (replaced ? isDue > wasDue : after.daysToCalibration > before.daysToCalibration)
+        changes.append({Kind::CalibrationExtended,
+                        channel,
+                        {int(DaysToCalibration)},
+                        channelPrefix(channel) + QStringLiteral("калибровка продлена: срок %1 → %2")
+                                                     .arg(dateText(wasDue, DateForm::People),
+                                                          dateText(isDue, DateForm::People))});
 }
 
 } // namespace
 
-QList<MainDataChange> mainDataChanges(const AnalyserFacts &before, const AnalyserFacts &after,
+QList<MainDataChange> mainDataChanges(const AnalyserFacts &before, const QDate &beforeRead,
+                                      const AnalyserFacts &after, const QDate &afterRead,
                                       const QLocale &locale) {
     QList<MainDataChange> changes;
     const qsizetype common = std::min(before.channels.size(), after.channels.size());
     for (qsizetype j = 0; j < common; ++j)
-        appendChannelChanges(changes, int(j + 1), before.channels[j], after.channels[j], locale);
+        appendChannelChanges(changes, int(j + 1), before.channels[j], beforeRead, after.channels[j],
+                             afterRead, locale);
     for (qsizetype j = common; j < after.channels.size(); ++j)
         changes.append(
             presenceChange(MainDataChange::Kind::ChannelAdded, int(j + 1), after.channels[j]));

@@ -2,6 +2,7 @@
 
 #include "history/main_data_facts.h"
 
+#include <QDate>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -14,8 +15,10 @@ struct MainDataChange {
         ChannelSetUp,   // gas, range, resolution or unit changed
         ChannelAdded,
         ChannelRemoved,
-        State,               // switched on or off
-        CalibrationExtended, // more days to calibration than before, as after a calibration
+        State, // switched on or off
+        // Due later than before, as after a calibration: more days than before, or a new
+        // sensor's due date later than the old one's
+        CalibrationExtended,
     };
     Kind kind;
     int channel = 0; // from 1
@@ -25,6 +28,9 @@ struct MainDataChange {
 };
 
 // The differences, by channel, with values as the channel table shows them in this locale; days
-// to calibration counting down is not a change.
-QList<MainDataChange> mainDataChanges(const AnalyserFacts &before, const AnalyserFacts &after,
+// to calibration counting down is not a change. beforeRead and afterRead are the dates of the
+// two downloads on this computer's clock: with the counts they give the due dates, as in
+// "Канал 1: калибровка продлена: срок 15.09.2026 → 20.03.2027".
+QList<MainDataChange> mainDataChanges(const AnalyserFacts &before, const QDate &beforeRead,
+                                      const AnalyserFacts &after, const QDate &afterRead,
                                       const QLocale &locale = QLocale::system());

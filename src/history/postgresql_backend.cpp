@@ -248,9 +248,10 @@ HistoryBackend::openPostgresql(const HistoryUrl &url, HistoryAccess access, QStr
     backend->db.setConnectOptions(options.join(u';'));
     if (!backend->db.open()) {
         if (error)
-            *error = backend->failure(
-                QStringLiteral("Нет связи с базой истории %1").arg(url.displayText),
-                backend->db.lastError().text());
+            *error =
+                backend->failure(QStringLiteral("Не удалось подключиться к серверу базы истории %1")
+                                     .arg(url.displayText),
+                                 backend->db.lastError().text());
         return nullptr;
     }
     const QVariant handle = backend->db.driver()->handle();

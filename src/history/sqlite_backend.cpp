@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <QThread>
 #include <sqlite3.h>
@@ -233,9 +235,9 @@ std::unique_ptr<HistoryBackend> HistoryBackend::openSqlite(const HistoryUrl &url
         QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(LockWaitSeconds * 1000));
     if (!backend->db.open()) {
         if (error)
-            *error =
-                backend->failure(QStringLiteral("Не открыть базу истории %1").arg(url.displayText),
-                                 backend->db.lastError().text());
+            *error = backend->failure(
+                QStringLiteral("Не удалось открыть базу истории %1").arg(url.displayText),
+                backend->db.lastError().text());
         return nullptr;
     }
     const QVariant handle = backend->db.driver()->handle();
@@ -245,6 +247,19 @@ std::unique_ptr<HistoryBackend> HistoryBackend::openSqlite(const HistoryUrl &url
         if (error)
             *error = QStringLiteral("Драйвер SQLite для Qt не дал соединения SQLite");
         return nullptr;
+    }
+    // SQLite opens any file and finds out only at the first read that it is no database.
+    {
+        QSqlQuery probe = backend->query();
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            if (error)
+                *error = probe.lastError().nativeErrorCode() == QString::number(SQLITE_NOTADB)
+                             ? backend->failure(QStringLiteral("Файл %1 не является базой истории")
+                                                    .arg(url.sqlitePath),
+                                                probe.lastError().databaseText())
+                             : backend->describe(probe.lastError());
+            return nullptr;
+        }
     }
     // Reading refuses every statement that would write.
     if (access == HistoryAccess::Read) {

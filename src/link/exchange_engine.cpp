@@ -237,6 +237,7 @@ void ExchangeEngine::fallBack(const QString &reason) {
         return;
     m_readingFast = false;
     m_log.append(FastReadFallbackText.arg(reason));
+    emit fastReadFellBack(reason);
     if (m_settling) {
         m_settling = false;
         const qint64 quietLeft = QuietTimeMs - m_lastChunkAt.msecsTo(m_clock.now());

@@ -133,6 +133,9 @@ signals:
     // block boundary on the operator's stop, or Failed (the block could not be stored). The
     // engine is idle when this is told.
     void archiveEnded(int readState, ArchiveEnd how);
+    // The fast read fell back to the quiet-time rule for the rest of the read; reason is one of
+    // the texts above, as the console line gives it.
+    void fastReadFellBack(const QString &reason);
 
 private:
     void sendRequest();

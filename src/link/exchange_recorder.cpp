@@ -16,9 +16,9 @@ ExchangeRecorder::ExchangeRecorder(ExchangeEngine &engine, const QString &path,
         head += line + u'\n';
     if (!append(head, true))
         return;
-    connect(&engine, &ExchangeEngine::requestWritten, this, &ExchangeRecorder::requestWritten);
-    connect(&engine, &ExchangeEngine::chunkArrived, this, &ExchangeRecorder::chunkArrived);
-    connect(&engine, &ExchangeEngine::failureReported, this, &ExchangeRecorder::failureReported);
+    connect(&engine, &ExchangeEngine::requestWritten, this, &ExchangeRecorder::recordRequest);
+    connect(&engine, &ExchangeEngine::chunkArrived, this, &ExchangeRecorder::recordChunk);
+    connect(&engine, &ExchangeEngine::failureReported, this, &ExchangeRecorder::recordFailure);
 }
 
 ExchangeRecorder::~ExchangeRecorder() {
@@ -38,7 +38,7 @@ void ExchangeRecorder::addHeaderLines(const QStringList &lines) {
         append(lines.join(u'\n') + u'\n', false);
 }
 
-void ExchangeRecorder::requestWritten(const QByteArray &frame) {
+void ExchangeRecorder::recordRequest(const QByteArray &frame) {
     if (m_finished)
         return;
     writeAnswer();
@@ -52,14 +52,14 @@ void ExchangeRecorder::requestWritten(const QByteArray &frame) {
 // Chunks before the first request belong to no answer; chunks after an answer was handed over
 // still belong to it, as they do in the receive buffer until the next request. An empty chunk
 // adds nothing to the answer and the format has no word for it: it is left out.
-void ExchangeRecorder::chunkArrived(const QByteArray &chunk, int status) {
+void ExchangeRecorder::recordChunk(const QByteArray &chunk, int status) {
     if (!m_command || m_finished || (status == 0 && chunk.isEmpty()))
         return;
     m_answer.append({status == 0 ? chunk : QByteArray(), status});
 }
 
 // A failure before the first request belongs to no answer and is written at once.
-void ExchangeRecorder::failureReported(const QString &text) {
+void ExchangeRecorder::recordFailure(const QString &text) {
     if (m_finished)
         return;
     if (m_command)

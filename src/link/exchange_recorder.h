@@ -45,9 +45,9 @@ signals:
     void failed(const QString &message);
 
 private:
-    void requestWritten(const QByteArray &frame);
-    void chunkArrived(const QByteArray &chunk, int status);
-    void failureReported(const QString &text);
+    void recordRequest(const QByteArray &frame);
+    void recordChunk(const QByteArray &chunk, int status);
+    void recordFailure(const QString &text);
     void writeAnswer();
     bool append(const QString &text, bool create);
 

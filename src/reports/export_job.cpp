@@ -21,7 +21,7 @@ public:
     void setProgressPosition(int position) override {
         post(&ExportJob::progressPositionChanged, position);
     }
-    void consoleLine(const QString &line) override { post(&ExportJob::consoleLine, line); }
+    void appendConsoleLine(const QString &line) override { post(&ExportJob::consoleLine, line); }
 
 private:
     template <typename Value>

@@ -15,7 +15,7 @@ public:
     virtual void setCount(const QString &text) = 0;
     virtual void setButtonText(const QString &text) = 0;
     virtual void setProgressPosition(int position) = 0;
-    virtual void consoleLine(const QString &line) = 0;
+    virtual void appendConsoleLine(const QString &line) = 0;
 };
 
 // How an export ended. A failure has already been written to the console; message is the text

@@ -90,18 +90,31 @@ QStringList wrapToWidth(const QString &text, qreal room, const QFontMetricsF &me
 
 class ReportPages {
 public:
-    explicit ReportPages(QPdfWriter &writer)
+    // Counting lays the pages out without drawing anything, to learn how many there are.
+    enum class Pass { Draw, Count };
+    // With pageCount, each page says "Стр. N из <pageCount>" at its foot.
+    ReportPages(QPdfWriter &writer, Pass pass, std::optional<int> pageCount)
         : m_writer(writer)
         , m_pageWidth(writer.width())
-        , m_pageHeight(writer.height()) {}
+        , m_pageHeight(writer.height())
+        , m_drawing(pass == Pass::Draw)
+        , m_pageCount(pageCount) {}
 
-    bool begin() { return m_painter.begin(&m_writer); }
-    bool end() { return m_painter.end(); }
+    bool begin() { return !m_drawing || m_painter.begin(&m_writer); }
+    bool end() {
+        if (!m_drawing)
+            return true;
+        pageFoot();
+        return m_painter.end();
+    }
+    int pages() const { return m_page; }
 
     void heading(const ReportSnapshot &snapshot);
     // Between two tables: a new page unless three body lines still fit.
     bool roomForNextTable();
-    bool WriteGridToPDF(const GridTexts &grid, const QString &title);
+    // highlighted: the data rows drawn on a light red ground.
+    bool WriteGridToPDF(const GridTexts &grid, const QString &title,
+                        const std::vector<int> &highlighted = {});
     // Lines of text under a table, wrapped to the page's width.
     bool WriteNotesToPDF(const QStringList &notes);
 
@@ -121,15 +134,19 @@ private:
     void select(Face face);
     void usePainterFont(Face face);
     void drawLine(const QString &text);
+    void pageFoot();
     bool newPage();
     void columnWidths(const GridTexts &grid);
-    void WriteRowToPDF(const GridTexts &grid, int row, bool header);
+    void WriteRowToPDF(const GridTexts &grid, int row, bool header, bool highlighted = false);
     CellInk &inkOf(bool header);
 
     QPdfWriter &m_writer;
     QPainter m_painter;
     const qreal m_pageWidth;
     const qreal m_pageHeight;
+    const bool m_drawing;
+    const std::optional<int> m_pageCount;
+    int m_page = 1;
     std::deque<FontOnPage> m_fonts; // references stay valid as fonts are added
     Face m_face{bodySize, false};
     const FontOnPage *m_painterFont = nullptr;
@@ -165,13 +182,30 @@ void ReportPages::usePainterFont(Face face) {
 }
 
 void ReportPages::drawLine(const QString &text) {
+    if (!m_drawing)
+        return;
     usePainterFont(m_face);
     m_painter.drawText(QPointF(M, m_pageHeight - m_y), text);
 }
 
+// "Стр. 2 из 5" at the foot of the page, on the right, below the lowest row.
+void ReportPages::pageFoot() {
+    if (!m_pageCount)
+        return;
+    const Face face{rowSize, false};
+    usePainterFont(face);
+    const QString text = QStringLiteral("Стр. %1 из %2").arg(m_page).arg(*m_pageCount);
+    const qreal width = fontFor(face).metrics.horizontalAdvance(text);
+    m_painter.drawText(QPointF(m_pageWidth - M - width, m_pageHeight - M / 2), text);
+}
+
 bool ReportPages::newPage() {
-    if (!m_writer.newPage())
-        return false;
+    if (m_drawing) {
+        pageFoot();
+        if (!m_writer.newPage())
+            return false;
+    }
+    ++m_page;
     select({bodySize, false});
     m_y = m_pageHeight - M;
     return true;
@@ -194,6 +228,10 @@ void ReportPages::heading(const ReportSnapshot &snapshot) {
          {QStringLiteral("ФИО: ") + snapshot.user.UserInfoFIO,
           QStringLiteral("Должность: ") + snapshot.user.UserInfoDolzhnost,
           QStringLiteral("Подразделение: ") + snapshot.user.UserInfoPodrazdeleniye}) {
+        drawLine(line);
+        m_y -= 1.5 * m_lineHeight;
+    }
+    for (const QString &line : snapshot.headingNotes) {
         drawLine(line);
         m_y -= 1.5 * m_lineHeight;
     }
@@ -239,12 +277,20 @@ CellInk &ReportPages::inkOf(bool header) {
 // Each cell's text is drawn left-aligned inside the cell's rectangle (the insets P off both
 // sides, P below the row's y and L - P above it), with its baseline 0.85 of the font size under
 // the rectangle's top, and clipped to the rectangle.
-void ReportPages::WriteRowToPDF(const GridTexts &grid, int row, bool header) {
+void ReportPages::WriteRowToPDF(const GridTexts &grid, int row, bool header, bool highlighted) {
+    if (!m_drawing)
+        return;
     const FontOnPage &font = fontFor({rowSize, header});
     CellInk &ink = inkOf(header);
     usePainterFont(font.face);
     const qreal lineHeight = 1.5 * rowSize;
     const qreal top = m_pageHeight - (m_y + lineHeight - P);
+    if (highlighted) {
+        qreal width = 0;
+        for (const qreal column : m_widths)
+            width += column;
+        m_painter.fillRect(QRectF(M, top, width, lineHeight), QColor(255, 205, 205));
+    }
     qreal x = M;
     for (int c = 0; c < grid.columns(); ++c) {
         const qreal width = m_widths[std::size_t(c)];
@@ -264,7 +310,8 @@ void ReportPages::WriteRowToPDF(const GridTexts &grid, int row, bool header) {
     }
 }
 
-bool ReportPages::WriteGridToPDF(const GridTexts &grid, const QString &title) {
+bool ReportPages::WriteGridToPDF(const GridTexts &grid, const QString &title,
+                                 const std::vector<int> &highlighted) {
     const Face remembered = m_face;
     select({12, true});
     drawLine(title);
@@ -275,7 +322,8 @@ bool ReportPages::WriteGridToPDF(const GridTexts &grid, const QString &title) {
         drawLine(QStringLiteral("(Нет данных для отображения)"));
         m_y -= 2 * m_lineHeight;
     } else {
-        columnWidths(grid);
+        if (m_drawing)
+            columnWidths(grid);
         select({rowSize, false});
         m_y -= m_lineHeight;
         WriteRowToPDF(grid, StringGrid::HeaderRow, true);
@@ -291,7 +339,7 @@ bool ReportPages::WriteGridToPDF(const GridTexts &grid, const QString &title) {
                 select({rowSize, false});
                 m_y -= m_lineHeight;
             }
-            WriteRowToPDF(grid, r, false);
+            WriteRowToPDF(grid, r, false, std::ranges::find(highlighted, r) != highlighted.end());
         }
         m_y -= 2 * m_lineHeight;
     }
@@ -322,43 +370,70 @@ bool ReportPages::WriteNotesToPDF(const QStringList &notes) {
     return true;
 }
 
-// The whole report in memory, document information included; false with the reason.
+QPageLayout reportPageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(),
+                       QPageLayout::Point);
+}
+
+// The heading, the four tables and the history's own; false when a page could not be added.
+bool writePages(ReportPages &pages, const ReportSnapshot &snapshot) {
+    pages.heading(snapshot);
+    struct Section {
+        const GridTexts &grid;
+        QString title;
+        QStringList notes;
+        std::vector<int> highlighted;
+    };
+    std::vector<Section> sections = {
+        {snapshot.OsnPribor, QStringLiteral("Основные параметры прибора"), {}, {}},
+        {snapshot.OsnData, QStringLiteral("Данные по измерительным каналам"), {}, {}},
+        {snapshot.AlarmTable, QStringLiteral("Архив событий"), {}, {}},
+        {snapshot.ArhivData, QStringLiteral("Архив измерений"), {}, {}}};
+    for (const ReportTable &table : snapshot.extraTables)
+        sections.push_back({table.grid, table.title, table.notes, table.highlightedRows});
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if ((i > 0 && !pages.roomForNextTable()) ||
+            !pages.WriteGridToPDF(sections[i].grid, sections[i].title, sections[i].highlighted) ||
+            !pages.WriteNotesToPDF(sections[i].notes))
+            return false;
+    }
+    return true;
+}
+
+// The pages of a history export, laid out without drawing.
+int pageCountOf(const ReportSnapshot &snapshot) {
+    QBuffer scratch;
+    scratch.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&scratch);
+    writer.setResolution(72);
+    writer.setPageLayout(reportPageLayout());
+    ReportPages pages(writer, ReportPages::Pass::Count, std::nullopt);
+    writePages(pages, snapshot);
+    return pages.pages();
+}
+
+// The whole report in memory, document information included; false with the reason. A history
+// export (one with a heading) numbers its pages.
 bool buildReport(const ReportSnapshot &snapshot, QBuffer &out, QString *reason) {
     const QString title = !snapshot.heading.isEmpty()
                               ? snapshot.heading
                               : QStringLiteral("Экспорт данных: ") + snapshot.device +
                                     QStringLiteral(" от ") +
                                     shortDateText(snapshot.madeAt.date(), snapshot.locale);
+    const std::optional<int> pageCount =
+        snapshot.heading.isEmpty() ? std::nullopt : std::optional(pageCountOf(snapshot));
     {
         QPdfWriter writer(&out);
         writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                         QMarginsF(), QPageLayout::Point));
-        ReportPages pages(writer);
+        writer.setPageLayout(reportPageLayout());
+        ReportPages pages(writer, ReportPages::Pass::Draw, pageCount);
         if (!pages.begin()) {
             *reason = QStringLiteral("не удалось начать документ PDF");
             return false;
         }
-        pages.heading(snapshot);
-        struct Section {
-            const GridTexts &grid;
-            QString title;
-            QStringList notes;
-        };
-        std::vector<Section> sections = {
-            {snapshot.OsnPribor, QStringLiteral("Основные параметры прибора"), {}},
-            {snapshot.OsnData, QStringLiteral("Данные по измерительным каналам"), {}},
-            {snapshot.AlarmTable, QStringLiteral("Архив событий"), {}},
-            {snapshot.ArhivData, QStringLiteral("Архив измерений"), {}}};
-        for (const ReportTable &table : snapshot.extraTables)
-            sections.push_back({table.grid, table.title, table.notes});
-        for (std::size_t i = 0; i < sections.size(); ++i) {
-            if ((i > 0 && !pages.roomForNextTable()) ||
-                !pages.WriteGridToPDF(sections[i].grid, sections[i].title) ||
-                !pages.WriteNotesToPDF(sections[i].notes)) {
-                *reason = QStringLiteral("не удалось добавить страницу в документ PDF");
-                return false;
-            }
+        if (!writePages(pages, snapshot)) {
+            *reason = QStringLiteral("не удалось добавить страницу в документ PDF");
+            return false;
         }
         if (!pages.end()) {
             *reason = QStringLiteral("не удалось завершить документ PDF");
@@ -385,10 +460,11 @@ ExportOutcome exportReport(const ReportSnapshot &snapshot, const QString &fileNa
         written = replaceFileWith(fileName, report, &reason);
     }
     if (!written) {
-        progress.consoleLine(QStringLiteral("Ошибка при экспорте в PDF: ") + reason);
+        progress.appendConsoleLine(QStringLiteral("Ошибка при экспорте в PDF: ") + reason);
         return {false, ReportFailedText.arg(reason)};
     }
-    progress.consoleLine(QStringLiteral("Данные успешно экспортированы в PDF файл: ") + fileName);
+    progress.appendConsoleLine(QStringLiteral("Данные успешно экспортированы в PDF файл: ") +
+                               fileName);
     progress.setTitle(QStringLiteral("Экспорт в PDF завершен!"));
     progress.setButtonText(QStringLiteral("Закрытие..."));
     return {true, {}};

@@ -39,13 +39,33 @@ struct OperatorDetails {
     QString UserInfoPodrazdeleniye;
 };
 
+// What a column of a history table holds, for the workbook: a data cell of a Number column
+// whose text reads as a number ("12", "0,5" or "0.5") is written as a number, one of a Date or
+// DateTime column that reads "01.03.2026" or "01.03.2026 09:05:00" as a date; any other text
+// ("не задан", "без даты") stays text.
+enum class CellKind { Text, Number, Date, DateTime };
+
 // A table of the history's own that its export adds after the four: a sheet of its own in the
 // workbook, named after the title, and a section of its own in the report.
 struct ReportTable {
+    // No table: what a failed read of one answers.
+    ReportTable() = default;
+    ReportTable(QString title, GridTexts grid, QStringList notes = {},
+                std::vector<CellKind> kinds = {}, std::vector<int> highlightedRows = {})
+        : title(std::move(title))
+        , grid(std::move(grid))
+        , notes(std::move(notes))
+        , kinds(std::move(kinds))
+        , highlightedRows(std::move(highlightedRows)) {}
+
     QString title;
     GridTexts grid;
     // Lines under the table: how its figures were worked out, what was left out.
     QStringList notes;
+    // By column; a column without a kind holds text.
+    std::vector<CellKind> kinds;
+    // Grid rows the report marks, as a limit exceeded.
+    std::vector<int> highlightedRows;
 };
 
 // Everything the workbook and the report are made from, owned by the export so that it can run
@@ -62,6 +82,9 @@ struct ReportSnapshot {
     // The history export's own; the read-all export leaves them empty. The heading names the
     // analyser and the range: the report's first line and title, the workbook's title.
     QString heading;
+    // Lines the report prints under the operator details: where the device and channel tables
+    // come from.
+    QStringList headingNotes;
     std::vector<ReportTable> extraTables;
 };
 

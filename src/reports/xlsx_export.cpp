@@ -1,5 +1,7 @@
 #include "reports/xlsx_export.h"
 
+#include "decode/date_texts.h"
+#include "decode/string_grid.h"
 #include "decode/table_layouts.h"
 #include "reports/replacing_file.h"
 #include "reports/workbook_parts.h"
@@ -13,8 +15,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 const QString WorkbookFailedText = QStringLiteral("Произошла ошибка при экспорте в Excel: %1");
@@ -69,11 +73,110 @@ lxw_error WriteOsnDataToExcel(lxw_worksheet *sheet, const GridTexts &osnPribor,
     return error;
 }
 
-// A table of the history's own: its texts from row 1, then an empty row and its notes in
-// column A, a line each.
-lxw_error writeTable(lxw_worksheet *sheet, const ReportTable &table) {
-    lxw_error error = writeGrid(sheet, table.grid, 0);
-    lxw_row_t row = lxw_row_t(table.grid.rows()) + 1;
+// The formats of a history table's sheet, made once per workbook.
+struct TableFormats {
+    lxw_format *heading = nullptr;
+    lxw_format *date = nullptr;
+    lxw_format *dateTime = nullptr;
+};
+
+std::optional<TableFormats> tableFormats(lxw_workbook *workbook) {
+    TableFormats formats{workbook_add_format(workbook), workbook_add_format(workbook),
+                         workbook_add_format(workbook)};
+    if (!formats.heading || !formats.date || !formats.dateTime)
+        return std::nullopt;
+    format_set_bold(formats.heading);
+    format_set_num_format(formats.date, "dd.mm.yyyy");
+    format_set_num_format(formats.dateTime, "dd.mm.yyyy hh:mm:ss");
+    return formats;
+}
+
+// The number a cell's text reads as: digits with a point or a comma (the locale's decimal
+// separator; the history's tables use no group separator).
+std::optional<double> numberIn(QString text) {
+    text.replace(u',', u'.');
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || text.trimmed() != text)
+        return std::nullopt;
+    return value;
+}
+
+lxw_datetime workbookDateTime(const QDate &date, const QTime &time) {
+    return {date.year(), date.month(),  date.day(),
+            time.hour(), time.minute(), double(time.second())};
+}
+
+// One data cell of a history table: a number or a date when its column holds them and its text
+// reads as one, else its text.
+lxw_error writeTableCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t column, CellKind kind,
+                         const QString &text, const TableFormats &formats) {
+    switch (kind) {
+    case CellKind::Number:
+        if (const std::optional<double> value = numberIn(text))
+            return worksheet_write_number(sheet, row, column, *value, nullptr);
+        break;
+    case CellKind::Date:
+        if (const QDate date = QDate::fromString(text, DayFormat); date.isValid()) {
+            lxw_datetime value = workbookDateTime(date, QTime(0, 0));
+            return worksheet_write_datetime(sheet, row, column, &value, formats.date);
+        }
+        break;
+    case CellKind::DateTime:
+        if (const QDateTime moment = QDateTime::fromString(text, DateTimeFormat);
+            moment.isValid()) {
+            lxw_datetime value = workbookDateTime(moment.date(), moment.time());
+            return worksheet_write_datetime(sheet, row, column, &value, formats.dateTime);
+        }
+        break;
+    case CellKind::Text:
+        break;
+    }
+    const QByteArray bytes = cellText(text);
+    return bytes.isEmpty() ? LXW_NO_ERROR
+                           : worksheet_write_string(sheet, row, column, bytes.constData(), nullptr);
+}
+
+// Each column of a history table as wide as its widest text (notes and heading aside, which may
+// run on over the next columns), within bounds that keep a sheet readable.
+lxw_error setColumnWidths(lxw_worksheet *sheet, const GridTexts &grid) {
+    constexpr qsizetype narrowest = 6;
+    constexpr qsizetype widest = 60;
+    for (int c = 0; c < grid.columns(); ++c) {
+        qsizetype characters = narrowest;
+        for (int r = 0; r < grid.rows(); ++r)
+            characters = std::max(characters, grid.text(c, r).size() + 2);
+        const lxw_error error = worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                                                     double(std::min(characters, widest)), nullptr);
+        if (error != LXW_NO_ERROR)
+            return error;
+    }
+    return LXW_NO_ERROR;
+}
+
+// A table of the history's own: the export's heading in row 1 and the table from row 3 (from
+// row 1 without a heading), its data rows' numbers and dates as such; then an empty row and its
+// notes in column A, a line each.
+lxw_error writeTable(lxw_worksheet *sheet, const ReportTable &table, const QString &heading,
+                     const TableFormats &formats) {
+    lxw_error error = setColumnWidths(sheet, table.grid);
+    lxw_row_t row = 0;
+    if (!heading.isEmpty()) {
+        if (error == LXW_NO_ERROR)
+            error =
+                worksheet_write_string(sheet, 0, 0, cellText(heading).constData(), formats.heading);
+        row = 2;
+    }
+    for (int r = 0; r < table.grid.rows() && error == LXW_NO_ERROR; ++r, ++row) {
+        for (int c = 0; c < table.grid.columns() && error == LXW_NO_ERROR; ++c) {
+            const CellKind kind =
+                r >= StringGrid::FirstDataRow && std::size_t(c) < table.kinds.size()
+                    ? table.kinds[std::size_t(c)]
+                    : CellKind::Text;
+            error = writeTableCell(sheet, row, lxw_col_t(c), kind, table.grid.text(c, r), formats);
+        }
+    }
+    ++row;
     for (const QString &note : table.notes) {
         if (error != LXW_NO_ERROR)
             break;
@@ -93,8 +196,8 @@ bool hasText(const GridTexts &grid) {
     return false;
 }
 
-bool hasText(const ReportTable &table) {
-    return hasText(table.grid) ||
+bool hasText(const ReportTable &table, const QString &heading) {
+    return !heading.isEmpty() || hasText(table.grid) ||
            std::ranges::any_of(table.notes, [](const QString &note) { return !note.isEmpty(); });
 }
 
@@ -202,7 +305,8 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
     std::vector<qint64> rows = {DeviceTableRows + 1 + snapshot.OsnData.rows(),
                                 snapshot.AlarmTable.rows(), snapshot.ArhivData.rows()};
     for (const ReportTable &table : snapshot.extraTables)
-        rows.push_back(table.grid.rows() + 1 + table.notes.size());
+        rows.push_back((snapshot.heading.isEmpty() ? 0 : 2) + table.grid.rows() + 1 +
+                       table.notes.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i] > LXW_ROW_MAX) {
             *reason = QStringLiteral("на лист «%1» приходится строк: %2, а лист книги Excel "
@@ -233,8 +337,11 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
     progress.setProgressPosition(66);
     if (failed(writeGrid(sheets[2], snapshot.ArhivData, 0)))
         return false;
+    const std::optional<TableFormats> formats = tableFormats(workbook.get());
+    if (!formats && failed(LXW_ERROR_MEMORY_MALLOC_FAILED))
+        return false;
     for (std::size_t i = 0; i < snapshot.extraTables.size(); ++i) {
-        if (failed(writeTable(sheets[3 + i], snapshot.extraTables[i])))
+        if (failed(writeTable(sheets[3 + i], snapshot.extraTables[i], snapshot.heading, *formats)))
             return false;
     }
     for (std::size_t i = 0; i < sheets.size(); ++i) {
@@ -248,7 +355,7 @@ bool writeWorkbook(const ReportSnapshot &snapshot, const QString &target, Export
     if (!hasText(snapshot.ArhivData))
         closeTemporaryFile(sheets[2]);
     for (std::size_t i = 0; i < snapshot.extraTables.size(); ++i) {
-        if (!hasText(snapshot.extraTables[i]))
+        if (!hasText(snapshot.extraTables[i], snapshot.heading))
             closeTemporaryFile(sheets[3 + i]);
     }
     errno = 0;
@@ -282,10 +389,11 @@ ExportOutcome exportWorkbook(const ReportSnapshot &snapshot, const QString &targ
     progress.setProgressPosition(0);
     QString reason;
     if (!writeWorkbook(snapshot, target, progress, &reason)) {
-        progress.consoleLine(QStringLiteral("Ошибка при экспорте в Excel (OLE): ") + reason);
+        progress.appendConsoleLine(QStringLiteral("Ошибка при экспорте в Excel (OLE): ") + reason);
         return {false, WorkbookFailedText.arg(reason)};
     }
-    progress.consoleLine(QStringLiteral("Данные успешно экспортированы в Excel файл: ") + target);
+    progress.appendConsoleLine(QStringLiteral("Данные успешно экспортированы в Excel файл: ") +
+                               target);
     progress.setProgressPosition(100);
     progress.setTitle(QStringLiteral("Экспорт завершен!"));
     progress.setButtonText(QStringLiteral("Закрытие..."));

@@ -12,8 +12,11 @@
 // cell empty; nothing else (widths, fonts, formats) is set.
 //
 // A history export adds a sheet for each of its own tables after these, named after the table's
-// title (cut to what a sheet name may be), with the table from row 1 and its notes in column A
-// below it after an empty row; its heading becomes the workbook's title.
+// title (cut to what a sheet name may be): the export's heading in bold in row 1, the table from
+// row 3 and its notes in column A below it after an empty row. Their data cells are numbers and
+// dates where the table's column kinds say so (dates formatted "dd.mm.yyyy" and "dd.mm.yyyy
+// hh:mm:ss"), and each column is as wide as its widest text. The heading becomes the workbook's
+// title.
 //
 // Progress: the title line and the bar at the start, the bar after each sheet, the success line
 // and the closing texts; a failure leaves the window's texts alone and goes to the console. The

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
 #include "commands/session.h"
 #include "fake_prompts.h"
 #include "link/ble/link.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/user_prompts.h"
+#include "app/widgets/user_prompts.h"
 
 #include <QList>
 #include <QStringList>
@@ -36,8 +36,9 @@ public:
             return std::nullopt;
         return SaveChoice{answer, answerFilter};
     }
-    std::optional<OperatorDetails> operatorDetails(QWidget *) override {
+    std::optional<OperatorDetails> operatorDetails(QWidget *, DetailsOrder order) override {
         ++detailsAsked;
+        detailsOrders << order;
         return details;
     }
     std::optional<QString> historyDatabase(QWidget *, const QString &current,
@@ -60,6 +61,7 @@ public:
     QStringList choiceFilters;
     QStringList choiceSuffixes;
     int detailsAsked = 0;
+    QList<DetailsOrder> detailsOrders;
     std::optional<OperatorDetails> details; // nullopt: the details window is cancelled
     QStringList databasesShown;             // the choice shown by each database window
     QString defaultDatabase;

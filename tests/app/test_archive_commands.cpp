@@ -173,11 +173,11 @@ struct Bench {
     std::unique_ptr<SimulatedAnalyser> analyser;
     QWidget mainWindow;
     QPushButton *mainButton = nullptr;
-    TWait wait{session.wait, &mainWindow};
+    TWait wait{session.wait(), &mainWindow};
     FakePrompts prompts;
     QString deviceText = QStringLiteral("ZUV-1");
     ArchiveCommands commands{session, prompts, [this] { return deviceText; }, &mainWindow};
-    VirtualTimePump pump{clock, session.wait};
+    VirtualTimePump pump{clock, session.wait()};
     std::function<void()> onRound;
 };
 
@@ -247,15 +247,15 @@ void TestArchiveCommands::progressWindowLayout() {
 // centred over the main window, leaves the main window usable, and goes when the model closes.
 void TestArchiveCommands::shownWithoutModalLoop() {
     Bench bench;
-    bench.session.wait.reinitialise();
-    bench.session.wait.show();
+    bench.session.wait().reinitialise();
+    bench.session.wait().show();
     QVERIFY(bench.wait.isVisible());
     QVERIFY(!bench.wait.isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     const QPoint offCentre =
         bench.wait.frameGeometry().center() - bench.mainWindow.frameGeometry().center();
     QVERIFY(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2);
-    bench.session.wait.close();
+    bench.session.wait().close();
     QVERIFY(!bench.wait.isVisible());
 }
 
@@ -346,9 +346,9 @@ void TestArchiveCommands::fullRead() {
     QFile::remove(csv);
     bench.prompts.answer = csv;
     QStringList seenCounters;
-    connect(&bench.session.wait, &WaitModel::changed, &bench.wait, [&] {
+    connect(&bench.session.wait(), &WaitModel::changed, &bench.wait, [&] {
         const QString shown = bench.waitText("Edit1");
-        if (bench.session.archive.RecordsRead > 0 &&
+        if (bench.session.archive().RecordsRead > 0 &&
             (seenCounters.isEmpty() || seenCounters.last() != shown))
             seenCounters << shown;
     });
@@ -366,7 +366,7 @@ void TestArchiveCommands::fullRead() {
             bench.clickMainButton();
             mainBlocked = mainClicks.size() == 1;
         }
-        if (!pressed && bench.session.archive.ArchiveDone) {
+        if (!pressed && bench.session.archive().ArchiveDone) {
             pressed = true;
             bench.pressWaitButton();
         }
@@ -377,8 +377,8 @@ void TestArchiveCommands::fullRead() {
     QVERIFY(modalSeen);
     QVERIFY(mainBlocked);
     QVERIFY(!bench.wait.isVisible());
-    QCOMPARE(bench.session.log.lines().first(), QStringLiteral("Создан файл - ") + csv);
-    QCOMPARE(writeCount(bench.session.log), requests);
+    QCOMPARE(bench.session.log().lines().first(), QStringLiteral("Создан файл - ") + csv);
+    QCOMPARE(writeCount(bench.session.log()), requests);
     QCOMPARE(seenCounters, counters);
 
     // Finished texts, then the press.
@@ -390,7 +390,7 @@ void TestArchiveCommands::fullRead() {
 
     // The file: line 1 the clock's date and time, line 2 the header, then each row's cells.
     const StringGrid &table =
-        events ? bench.session.tables.AlarmTable : bench.session.tables.ArhivData;
+        events ? bench.session.tables().AlarmTable : bench.session.tables().ArhivData;
     QCOMPARE(table.rows(), records + 1);
     const QString separator = events ? QStringLiteral(" ; ") : QStringLiteral("; ");
     const QDateTime created = VirtualClock::defaultBase();
@@ -416,11 +416,11 @@ void TestArchiveCommands::windowCannotBeClosedByTheOperator() {
     bool tried = false;
     bool stillUp = false;
     bench.onRound = [&] {
-        if (!tried && bench.session.archive.RecordsRead == 20) {
+        if (!tried && bench.session.archive().RecordsRead == 20) {
             tried = true;
             QTest::keyClick(&bench.wait, Qt::Key_Escape);
             bench.wait.close();
-            stillUp = bench.wait.isVisible() && bench.session.wait.isVisible();
+            stillUp = bench.wait.isVisible() && bench.session.wait().isVisible();
             bench.pressWaitButton();
         }
     };
@@ -452,13 +452,13 @@ void TestArchiveCommands::stopRequest() {
     bool pressed = false;
     qint64 endedAt = -1;
     qint64 closedAt = -1;
-    connect(&bench.session.engine, &ExchangeEngine::archiveEnded, &bench.wait,
+    connect(&bench.session.engine(), &ExchangeEngine::archiveEnded, &bench.wait,
             [&] { endedAt = bench.clock.elapsedMs(); });
-    connect(&bench.session.wait, &WaitModel::closed, &bench.wait,
+    connect(&bench.session.wait(), &WaitModel::closed, &bench.wait,
             [&] { closedAt = bench.clock.elapsedMs(); });
     bench.onRound = [&] {
-        if (!pressed && bench.session.archive.RecordsRead == pressAfter &&
-            bench.session.engine.isCollecting()) {
+        if (!pressed && bench.session.archive().RecordsRead == pressAfter &&
+            bench.session.engine().isCollecting()) {
             pressed = true;
             bench.pressWaitButton();
         }
@@ -466,9 +466,9 @@ void TestArchiveCommands::stopRequest() {
     bench.run(ArchiveKind::Events);
 
     QVERIFY(!bench.pump.gaveUp);
-    QCOMPARE(bench.session.tables.AlarmTable.rows(), rows + 1);
-    QCOMPARE(bench.session.archive.ArchiveAborted, aborted);
-    QCOMPARE(bench.session.archive.ArchiveDone, !aborted);
+    QCOMPARE(bench.session.tables().AlarmTable.rows(), rows + 1);
+    QCOMPARE(bench.session.archive().ArchiveAborted, aborted);
+    QCOMPARE(bench.session.archive().ArchiveDone, !aborted);
     QCOMPARE(bench.waitText("Edit1"), QString::number(rows));
     QCOMPARE(bench.waitText("Button1"), button);
     // Closed by the first idle tick after the read ended.
@@ -476,9 +476,9 @@ void TestArchiveCommands::stopRequest() {
     QVERIFY(closedAt > endedAt);
     QVERIFY(closedAt - endedAt <= ExchangeEngine::TickMs);
     // Nothing more is asked for.
-    const int writes = writeCount(bench.session.log);
+    const int writes = writeCount(bench.session.log());
     bench.idle(10000);
-    QCOMPARE(writeCount(bench.session.log), writes);
+    QCOMPARE(writeCount(bench.session.log()), writes);
 }
 
 // The engine is still busy with a main-data exchange when the command runs and the operator
@@ -490,7 +490,7 @@ void TestArchiveCommands::pressBeforeTheEngineTookTheRead() {
     bench.prompts.answer = csv;
     bench.session.readMainData();
     bench.idle(2 * ExchangeEngine::TickMs);
-    QVERIFY(bench.session.engine.isCollecting());
+    QVERIFY(bench.session.engine().isCollecting());
     bool pressed = false;
     bench.onRound = [&] {
         if (!pressed) {
@@ -502,14 +502,14 @@ void TestArchiveCommands::pressBeforeTheEngineTookTheRead() {
 
     QVERIFY(!bench.pump.gaveUp);
     // Closed by the tick that took the read over, before its request went out.
-    QCOMPARE(bench.session.engine.ReadState, int(ExchangeEngine::StateEventArchive));
-    QCOMPARE(bench.session.engine.RequestSent, 0);
+    QCOMPARE(bench.session.engine().ReadState, int(ExchangeEngine::StateEventArchive));
+    QCOMPARE(bench.session.engine().RequestSent, 0);
     QCOMPARE(bench.analyser->requestCount(AnalyserCommand::EventArchive), 0);
-    QCOMPARE(bench.session.tables.AlarmTable.rows(), 1);
+    QCOMPARE(bench.session.tables().AlarmTable.rows(), 1);
 
     bench.idle(10000);
-    QVERIFY(bench.session.archive.ArchiveAborted);
-    QCOMPARE(bench.session.tables.AlarmTable.rows(), 21);
+    QVERIFY(bench.session.archive().ArchiveAborted);
+    QCOMPARE(bench.session.tables().AlarmTable.rows(), 21);
     QCOMPARE(readFile(csv).count("\r\n"), 2 + 20);
     QCOMPARE(bench.analyser->requestCount(AnalyserCommand::EventArchive), 1);
 }
@@ -524,11 +524,11 @@ void TestArchiveCommands::secondReadStartsFromEmptyTable() {
     const QString csv = bench.path(QStringLiteral("m.csv"));
     bench.prompts.answer = csv;
     bench.onRound = [&] {
-        if (bench.session.wait.buttonText() == QStringLiteral("ЗАКРЫТЬ"))
+        if (bench.session.wait().buttonText() == QStringLiteral("ЗАКРЫТЬ"))
             bench.pressWaitButton();
     };
     bench.run(ArchiveKind::Measurements);
-    const StringGrid &table = bench.session.tables.ArhivData;
+    const StringGrid &table = bench.session.tables().ArhivData;
     QCOMPARE(table.rows(), 16);
     QVERIFY(!table.cell(MeasurementColumn::value(MaxChannels - 1), 1).isEmpty());
 
@@ -547,25 +547,28 @@ void TestArchiveCommands::secondReadStartsFromEmptyTable() {
     QCOMPARE(readFile(csv).count("\r\n"), 2 + 3);
 }
 
-// Cancelling the save dialog: no file, no log line, the table keeps its rows, no request.
+// Cancelling the save dialog: no file, no log line, the table keeps its rows, no request, no
+// download begun.
 void TestArchiveCommands::cancelChangesNothing() {
     Bench bench;
-    bench.session.tables.AlarmTable.appendRow(
+    bench.session.tables().AlarmTable.appendRow(
         eventCells("1", "old", "CO", "01 . 01 . 24", "00 : 00 : 00"));
-    const QStringList logBefore = bench.session.log.lines();
+    const QStringList logBefore = bench.session.log().lines();
     bench.prompts.answer.clear();
-    QSignalSpy shown(&bench.session.wait, &WaitModel::shown);
+    QSignalSpy shown(&bench.session.wait(), &WaitModel::shown);
+    QSignalSpy downloads(&bench.session, &Session::downloadBegan);
 
     bench.run(ArchiveKind::Events);
     bench.idle(10000);
 
     QCOMPARE(bench.prompts.proposed.size(), 1);
-    QCOMPARE(bench.session.log.lines(), logBefore);
-    QCOMPARE(bench.session.tables.AlarmTable.rows(), 2);
-    QCOMPARE(bench.session.tables.AlarmTable.cell(EventColumn::Type, 1), QStringLiteral("old"));
-    QCOMPARE(bench.session.engine.NextState, 0);
+    QCOMPARE(bench.session.log().lines(), logBefore);
+    QCOMPARE(bench.session.tables().AlarmTable.rows(), 2);
+    QCOMPARE(bench.session.tables().AlarmTable.cell(EventColumn::Type, 1), QStringLiteral("old"));
+    QCOMPARE(bench.session.engine().NextState, 0);
     QCOMPARE(bench.analyser->requestCount(AnalyserCommand::EventArchive), 0);
     QCOMPARE(shown.size(), 0);
+    QCOMPARE(downloads.size(), 0);
     QCOMPARE(QDir(bench.dir.path()).entryList(QDir::Files), QStringList());
 }
 
@@ -588,9 +591,9 @@ void TestArchiveCommands::fileCannotBeCreated() {
     plain.close();
     const QString csv = where.startsWith(u'/') ? where : bench.path(where);
     bench.prompts.answer = csv;
-    bench.session.tables.AlarmTable.appendRow(
+    bench.session.tables().AlarmTable.appendRow(
         eventCells("1", "old", "CO", "01 . 01 . 24", "00 : 00 : 00"));
-    QSignalSpy shown(&bench.session.wait, &WaitModel::shown);
+    QSignalSpy shown(&bench.session.wait(), &WaitModel::shown);
 
     bench.run(ArchiveKind::Events);
     bench.idle(10000);
@@ -599,12 +602,12 @@ void TestArchiveCommands::fileCannotBeCreated() {
     QVERIFY2(bench.prompts.warnings.first().contains(csv),
              qPrintable(bench.prompts.warnings.first()));
     QCOMPARE(bench.prompts.warningParents.first(), &bench.mainWindow);
-    QCOMPARE(bench.session.log.lines(), QStringList{QStringLiteral("Создан файл - ") + csv});
-    QCOMPARE(bench.session.tables.AlarmTable.rows(), 2);
-    QCOMPARE(bench.session.engine.NextState, 0);
+    QCOMPARE(bench.session.log().lines(), QStringList{QStringLiteral("Создан файл - ") + csv});
+    QCOMPARE(bench.session.tables().AlarmTable.rows(), 2);
+    QCOMPARE(bench.session.engine().NextState, 0);
     QCOMPARE(bench.analyser->requestCount(AnalyserCommand::EventArchive), 0);
     QCOMPARE(shown.size(), 0);
-    QVERIFY(!bench.session.archive.WaitModal);
+    QVERIFY(!bench.session.archive().WaitModal);
 }
 
 void TestArchiveCommands::fileFailsDuringRead_data() {
@@ -626,7 +629,7 @@ void TestArchiveCommands::fileFailsDuringRead() {
     std::optional<QString> buttonAtMessage;
     bool pressed = false;
     bench.onRound = [&] {
-        if (!removed && bench.session.archive.RecordsRead == 20) {
+        if (!removed && bench.session.archive().RecordsRead == 20) {
             removed = true;
             if (folderToo)
                 QDir(bench.path(QStringLiteral("sub"))).removeRecursively();
@@ -655,13 +658,13 @@ void TestArchiveCommands::fileFailsDuringRead() {
     QCOMPARE(bench.prompts.warningParents.first(), &bench.wait);
     QCOMPARE(*buttonAtMessage, QStringLiteral("ЗАКРЫТЬ"));
     // The second block's first record could not be written; its row stays in the table.
-    QCOMPARE(bench.session.tables.AlarmTable.rows(), 1 + 20 + 1);
-    QCOMPARE(bench.session.archive.RecordsRead, 20);
+    QCOMPARE(bench.session.tables().AlarmTable.rows(), 1 + 20 + 1);
+    QCOMPARE(bench.session.archive().RecordsRead, 20);
     QCOMPARE(bench.waitText("Edit1"), QStringLiteral("20"));
     QCOMPARE(bench.waitText("Label1"), QStringLiteral("Идет считывание событий..."));
-    QCOMPARE(writeCount(bench.session.log), 2);
-    QVERIFY(!bench.session.archive.ArchiveDone);
-    QVERIFY(!bench.session.archive.ArchiveAborted);
+    QCOMPARE(writeCount(bench.session.log()), 2);
+    QVERIFY(!bench.session.archive().ArchiveDone);
+    QVERIFY(!bench.session.archive().ArchiveAborted);
     QVERIFY(!QFile::exists(csv));
 }
 
@@ -677,10 +680,10 @@ void TestArchiveCommands::linkLostDuringRead() {
     bool upAfterFirstPress = false;
     QString captionAfterLoss;
     bench.onRound = [&] {
-        if (presses == 0 && bench.analyser->isLinkLost() && bench.session.engine.isTicking()) {
+        if (presses == 0 && bench.analyser->isLinkLost() && bench.session.engine().isTicking()) {
             ++presses;
             bench.pressWaitButton();
-        } else if (presses == 1 && !bench.session.engine.isTicking()) {
+        } else if (presses == 1 && !bench.session.engine().isTicking()) {
             bench.clock.advance(60000);
             upAfterFirstPress = bench.wait.isVisible();
             captionAfterLoss = bench.waitText("Button1");
@@ -694,7 +697,7 @@ void TestArchiveCommands::linkLostDuringRead() {
     QCOMPARE(presses, 2);
     QVERIFY(upAfterFirstPress);
     QCOMPARE(captionAfterLoss, QStringLiteral("ЗАКРЫТЬ"));
-    QCOMPARE(bench.session.tables.AlarmTable.rows(), 21);
+    QCOMPARE(bench.session.tables().AlarmTable.rows(), 21);
     QCOMPARE(bench.waitText("Edit1"), QStringLiteral("20"));
 }
 
@@ -710,13 +713,13 @@ void TestArchiveCommands::longArchiveKeepsWindowResponsive() {
     bench.pump.stepMs = 100; // still well under one block's exchange
     bench.pump.maxRounds = 200000;
     QStringList counters;
-    connect(&bench.session.wait, &WaitModel::changed, &bench.wait, [&] {
+    connect(&bench.session.wait(), &WaitModel::changed, &bench.wait, [&] {
         const QString shown = bench.waitText("Edit1");
         if (counters.isEmpty() || counters.last() != shown)
             counters << shown;
     });
     bench.onRound = [&] {
-        if (bench.session.wait.buttonText() == QStringLiteral("ЗАКРЫТЬ"))
+        if (bench.session.wait().buttonText() == QStringLiteral("ЗАКРЫТЬ"))
             bench.pressWaitButton();
     };
     QElapsedTimer elapsed;
@@ -725,7 +728,7 @@ void TestArchiveCommands::longArchiveKeepsWindowResponsive() {
     const qint64 totalMs = elapsed.elapsed();
 
     QVERIFY(!bench.pump.gaveUp);
-    QCOMPARE(bench.session.tables.AlarmTable.rows(), 65536);
+    QCOMPARE(bench.session.tables().AlarmTable.rows(), 65536);
     QStringList expected{QStringLiteral("0")};
     for (int total = 20; total < 65535; total += 20)
         expected << QString::number(total);
@@ -744,7 +747,7 @@ void TestArchiveCommands::fromTheMainWindow() {
     AppFixture app;
     TForm1 form{app.session, app.link, app.styles, app.prompts};
     form.show();
-    TWait wait{app.session.wait, &form};
+    TWait wait{app.session.wait(), &form};
 
     form.Bluet1Click();
     app.clock.advance(Link::ScanTimeMs + 10);
@@ -756,12 +759,12 @@ void TestArchiveCommands::fromTheMainWindow() {
 
     QTemporaryDir dir;
     app.prompts.answer = dir.filePath(QStringLiteral("events.csv"));
-    VirtualTimePump pump(app.clock, app.session.wait);
+    VirtualTimePump pump(app.clock, app.session.wait());
     QPoint offCentre(-1, -1);
     pump.onRound = [&] {
         if (wait.isVisible() && offCentre == QPoint(-1, -1))
             offCentre = wait.frameGeometry().center() - form.frameGeometry().center();
-        if (app.session.wait.buttonText() == QStringLiteral("ЗАКРЫТЬ"))
+        if (app.session.wait().buttonText() == QStringLiteral("ЗАКРЫТЬ"))
             QTest::mouseClick(wait.findChild<QPushButton *>("Button1"), Qt::LeftButton);
     };
     pump.start();
@@ -809,8 +812,8 @@ void TestArchiveCommands::saveDialogReplacesWithoutAsking() {
     DialogPrompts prompts;
     const QString chosen =
         prompts.saveFileName(nullptr, QStringLiteral("AlarmAr\u0441hive_-_15_03_2024_10_00_00"),
-                             ArchiveCommands::dialogNameFilter(ArchiveCommands::SaveDialog1Filter),
-                             ArchiveCommands::SaveDialog1DefaultExt);
+                             ArchiveCommands::dialogNameFilter(ArchiveCommands::CsvFileFilter),
+                             ArchiveCommands::CsvDefaultSuffix);
 
     QVERIFY(asksNoQuestion);
     // The dialog shows its entries with runs of spaces collapsed.

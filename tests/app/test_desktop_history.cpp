@@ -87,9 +87,9 @@ struct Desk : AppFixture {
             form.Button2Click();
         else
             form.Button4Click();
-        for (int tick = 0; tick < 100000 && !session.archive.ArchiveDone; ++tick)
+        for (int tick = 0; tick < 100000 && !session.archive().ArchiveDone; ++tick)
             clock.advance(ExchangeEngine::TickMs);
-        QVERIFY(session.archive.ArchiveDone);
+        QVERIFY(session.archive().ArchiveDone);
     }
     void disconnectAnalyser() {
         form.Button1Click();
@@ -127,6 +127,7 @@ private slots:
     void storesEachCommandOnceItsAnalyserIsKnown_data();
     void storesEachCommandOnceItsAnalyserIsKnown();
     void switchedOffStoresNothing();
+    void storeNoticeGoesAfterAFewSeconds();
     void pendingStoresFinishWhenTheProgramEnds();
     void failedStoreKeepsTheDownloadAndTheRead_data();
     void failedStoreKeepsTheDownloadAndTheRead();
@@ -180,12 +181,12 @@ void TestDesktopHistory::storesEachCommandOnceItsAnalyserIsKnown() {
             // Waiting for the analyser's main data: nothing stored yet.
             QTest::qWait(50);
             QCOMPARE(desk.history->pendingStores(), 0);
-            QVERIFY(historyLines(desk.session.log).isEmpty());
+            QVERIFY(historyLines(desk.session.log()).isEmpty());
         }
     }
     QVERIFY(desk.settled());
 
-    const QStringList lines = historyLines(desk.session.log);
+    const QStringList lines = historyLines(desk.session.log());
     QCOMPARE(lines.size(), downloads);
     for (const QString &line : lines)
         QVERIFY2(line.startsWith(storedPrefix), qPrintable(line));
@@ -197,19 +198,31 @@ void TestDesktopHistory::storesEachCommandOnceItsAnalyserIsKnown() {
     QCOMPARE(devices.size(), 1);
     QCOMPARE(devices.first().identified, identified);
     QCOMPARE(devices.first().identifier,
-             identified ? desk.session.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier))
+             identified ? desk.session.tables().OsnPribor.cell(deviceCell(DeviceRow::Identifier))
                         : address);
     QCOMPARE(devices.first().downloads, downloads);
     QCOMPARE(devices.first().events, 23);
     QCOMPARE(lines.first().contains(address), !identified);
+
+    // The last store in a few words in the status bar, its console line as the tooltip.
+    QVERIFY(desk.form.statusBar()->isVisibleTo(&desk.form));
+    const QString notice = desk.form.statusBar()->currentMessage();
+    QVERIFY2(notice.startsWith(QStringLiteral("Сохранено в историю: ")), qPrintable(notice));
+    QCOMPARE(desk.form.statusBar()->toolTip(), lines.last());
 }
 
 void TestDesktopHistory::switchedOffStoresNothing() {
     Desk desk;
+    desk.form.show();
+    QVERIFY(!desk.form.statusBar()->isVisible());
     desk.form.NHistoryOn->trigger();
     QVERIFY(!desk.form.NHistoryOn->isChecked());
     QVERIFY(!desk.history->isEnabled());
     QVERIFY(!SettingsFile::readHistoryEnabled());
+    // Said in the status bar for as long as it is off.
+    QVERIFY(desk.form.statusBar()->isVisible());
+    QVERIFY(desk.form.HistoryOffMark->isVisible());
+    QCOMPARE(desk.form.HistoryOffMark->text(), TForm1::HistoryOffText);
 
     desk.connectAnalyser();
     desk.readMainData();
@@ -217,7 +230,7 @@ void TestDesktopHistory::switchedOffStoresNothing() {
     desk.disconnectAnalyser();
     QTest::qWait(50);
     QCOMPARE(desk.history->pendingStores(), 0);
-    QVERIFY(historyLines(desk.session.log).isEmpty());
+    QVERIFY(historyLines(desk.session.log()).isEmpty());
     QVERIFY(!QFile::exists(desk.databaseFile()));
 
     // Kept for the next start.
@@ -226,6 +239,25 @@ void TestDesktopHistory::switchedOffStoresNothing() {
     again.setHistory(&history);
     QVERIFY(!again.NHistoryOn->isChecked());
     QVERIFY(!history.isEnabled());
+    QVERIFY(again.HistoryOffMark->isVisibleTo(&again));
+
+    desk.form.NHistoryOn->trigger();
+    QVERIFY(!desk.form.HistoryOffMark->isVisible());
+    QVERIFY(!desk.form.statusBar()->isVisible());
+}
+
+// A store's notice goes by itself after a few seconds; the console keeps its line.
+void TestDesktopHistory::storeNoticeGoesAfterAFewSeconds() {
+    Desk desk;
+    desk.form.show();
+    desk.connectAnalyser();
+    desk.readMainData();
+    QVERIFY(desk.settled());
+    QTRY_VERIFY(desk.form.statusBar()->isVisible());
+    QCOMPARE(desk.form.statusBar()->currentMessage(),
+             QStringLiteral("Сохранено в историю: 0 новых записей"));
+    QTRY_VERIFY_WITH_TIMEOUT(!desk.form.statusBar()->isVisible(), TForm1::BriefNoticeMs + 3000);
+    QCOMPARE(historyLines(desk.session.log()).size(), 1);
 }
 
 // The program ends right after a read: the stores under way are finished first.
@@ -277,7 +309,7 @@ void TestDesktopHistory::failedStoreKeepsTheDownloadAndTheRead() {
     desk.readMainData();
     QVERIFY(desk.settled());
 
-    QCOMPARE(desk.session.tables.AlarmTable.rows(), 32);
+    QCOMPARE(desk.session.tables().AlarmTable.rows(), 32);
     const QStringList csvLines =
         QString::fromLatin1(fileBytes(desk.dataPath(QStringLiteral("events.csv"))))
             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -285,7 +317,7 @@ void TestDesktopHistory::failedStoreKeepsTheDownloadAndTheRead() {
     if (!fileContents.isEmpty())
         QCOMPARE(fileBytes(desk.dataPath(QStringLiteral("notes.sqlite"))), fileContents);
 
-    const QStringList lines = historyLines(desk.session.log);
+    const QStringList lines = historyLines(desk.session.log());
     QCOMPARE(lines.size(), 2);
     const QStringList recordings =
         QDir(desk.unsavedFolder()).entryList({QStringLiteral("*.replay")}, QDir::Files);
@@ -338,10 +370,10 @@ void TestDesktopHistory::failedStoreKeepsTheDownloadAndTheRead() {
     clock.advance(3000);
     ArchiveReadCommand events(replayed);
     QVERIFY(events.readArchive(ArchiveKind::Events, QString(), &error));
-    for (int tick = 0; tick < 100000 && !replayed.archive.ArchiveDone; ++tick)
+    for (int tick = 0; tick < 100000 && !replayed.archive().ArchiveDone; ++tick)
         clock.advance(ExchangeEngine::TickMs);
-    QCOMPARE(tableRows(replayed.tables.AlarmTable), tableRows(desk.session.tables.AlarmTable));
-    QCOMPARE(tableRows(replayed.tables.OsnPribor), tableRows(desk.session.tables.OsnPribor));
+    QCOMPARE(tableRows(replayed.tables().AlarmTable), tableRows(desk.session.tables().AlarmTable));
+    QCOMPARE(tableRows(replayed.tables().OsnPribor), tableRows(desk.session.tables().OsnPribor));
 }
 
 // The recordings of downloads that could not be stored give the history they would have given,
@@ -378,7 +410,7 @@ void TestDesktopHistory::unsavedDownloadsAreStoredLater() {
     QVERIFY(devices.first().identified);
     QCOMPARE(devices.first().downloads, 3);
     QCOMPARE(devices.first().identifier,
-             desk.session.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)));
+             desk.session.tables().OsnPribor.cell(deviceCell(DeviceRow::Identifier)));
     QCOMPARE(devices.first().events, 31);
     QCOMPARE(devices.first().measurements, 12);
 }

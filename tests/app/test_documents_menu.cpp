@@ -1,3 +1,4 @@
+#include "app/widgets/mnemonics.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
 #include "docs/embedded_documents.h"
@@ -49,7 +50,7 @@ private slots:
 void TestDocumentsMenu::submenuHoldsTheDocumentsAndTheGuide() {
     Window w;
     const QList<QAction *> entries = w.form.N5->actions();
-    QCOMPARE(w.form.N5->title(), QStringLiteral("Документы"));
+    QCOMPARE(withoutMnemonic(w.form.N5->title()), QStringLiteral("Документы"));
     QCOMPARE(entries.size(), 6);
     QCOMPARE(entries[0], w.form.N6);
     QCOMPARE(entries[1], w.form.N7);
@@ -57,11 +58,12 @@ void TestDocumentsMenu::submenuHoldsTheDocumentsAndTheGuide() {
     QCOMPARE(entries[3], w.form.N42);
     QVERIFY(entries[4]->isSeparator());
     QCOMPARE(entries[5], w.form.N43);
-    QCOMPARE(w.form.N6->text(), QStringLiteral("Каталог компании"));
-    QCOMPARE(w.form.N7->text(), QStringLiteral("Руководство ЖЛ1"));
-    QCOMPARE(w.form.N41->text(), QStringLiteral("Руководство ЖЛ4"));
-    QCOMPARE(w.form.N42->text(), QStringLiteral("Руководство ЖЛ5"));
-    QCOMPARE(w.form.N43->text(), QStringLiteral("Руководство пользователя программы"));
+    QCOMPARE(withoutMnemonic(w.form.N6->text()), QStringLiteral("Каталог компании"));
+    QCOMPARE(withoutMnemonic(w.form.N7->text()), QStringLiteral("Руководство ЖЛ1"));
+    QCOMPARE(withoutMnemonic(w.form.N41->text()), QStringLiteral("Руководство ЖЛ4"));
+    QCOMPARE(withoutMnemonic(w.form.N42->text()), QStringLiteral("Руководство ЖЛ5"));
+    QCOMPARE(withoutMnemonic(w.form.N43->text()),
+             QStringLiteral("Руководство пользователя программы"));
     for (QAction *entry : entries)
         QVERIFY(entry->isEnabled() && entry->isVisible());
 }
@@ -88,7 +90,7 @@ void TestDocumentsMenu::eachEntryOpensItsOwnDocument() {
     QFETCH(QString, entry);
     QFETCH(QString, document);
     Window w;
-    const QStringList consoleBefore = w.session.log.lines();
+    const QStringList consoleBefore = w.session.log().lines();
     const std::optional<QByteArray> embedded = findEmbeddedDocument(document);
     if (document == u"GUIDE")
         QVERIFY(embedded);
@@ -104,7 +106,7 @@ void TestDocumentsMenu::eachEntryOpensItsOwnDocument() {
         QCOMPARE(w.prompts.messages, QStringList{missingDocument});
     }
     QVERIFY(w.prompts.warnings.isEmpty());
-    QCOMPARE(w.session.log.lines(), consoleBefore);
+    QCOMPARE(w.session.log().lines(), consoleBefore);
 }
 
 void TestDocumentsMenu::entriesOpenDifferentDocuments() {

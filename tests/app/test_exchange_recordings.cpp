@@ -56,7 +56,7 @@ void readEverything(Session &session, VirtualClock &clock, const QString &folder
                                                           ? QStringLiteral("e.csv")
                                                           : QStringLiteral("m.csv")),
                                 nullptr);
-        while (!session.archive.ArchiveDone)
+        while (!session.archive().ArchiveDone)
             clock.advance(ExchangeEngine::TickMs);
     }
 }
@@ -65,7 +65,7 @@ void readEverything(Session &session, VirtualClock &clock, const QString &folder
 struct Connected : AppFixture {
     explicit Connected(const QString &folder, const SimulatedAnalyserConfig &config = {})
         : AppFixture(config)
-        , recordings(session, link, folder) {
+        , recordings(session.engine(), session.log(), clock, link, folder) {
         link.search();
         clock.advance(Link::ScanTimeMs + 10);
         link.connectTo(link.deviceText());
@@ -136,8 +136,8 @@ void TestExchangeRecordings::replayOfARecordingReadsTheSame() {
         file = app.recordings.currentFile();
         QVERIFY(file.endsWith(QStringLiteral(".replay")));
         readEverything(app.session, app.clock, recorded);
-        rows = allRows(app.session.tables);
-        traffic = trafficLines(app.session.log);
+        rows = allRows(app.session.tables());
+        traffic = trafficLines(app.session.log());
         app.link.disconnectFromDevice(); // the recording ends with the link
         QVERIFY(app.recordings.currentFile().isEmpty());
     }
@@ -152,8 +152,8 @@ void TestExchangeRecordings::replayOfARecordingReadsTheSame() {
     session.attachTransport(replay);
     readEverything(session, clock, replayed);
 
-    QCOMPARE(allRows(session.tables), rows);
-    QCOMPARE(trafficLines(session.log), traffic);
+    QCOMPARE(allRows(session.tables()), rows);
+    QCOMPARE(trafficLines(session.log()), traffic);
     for (const QString &name : {QStringLiteral("e.csv"), QStringLiteral("m.csv")})
         QCOMPARE(csvLinesAfterDate(QDir(replayed).filePath(name)),
                  csvLinesAfterDate(QDir(recorded).filePath(name)));
@@ -211,12 +211,12 @@ void TestExchangeRecordings::unwritableFolderLeavesOneLine() {
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     Connected app(dir.filePath(QStringLiteral("file/exchanges")));
     QVERIFY(app.link.LinkReady);
-    QCOMPARE(app.session.log.lines().filter(QStringLiteral("Запись обмена")).size(), 1);
+    QCOMPARE(app.session.log().lines().filter(QStringLiteral("Запись обмена")).size(), 1);
     app.session.readMainData();
     app.clock.advance(3000);
-    QCOMPARE(app.session.tables.OsnPribor.cell(deviceCell(DeviceRow::SensorCount)),
+    QCOMPARE(app.session.tables().OsnPribor.cell(deviceCell(DeviceRow::SensorCount)),
              QString::number(app.analyser.config().channels));
-    QCOMPARE(app.session.log.lines().filter(QStringLiteral("Запись обмена")).size(), 1);
+    QCOMPARE(app.session.log().lines().filter(QStringLiteral("Запись обмена")).size(), 1);
 }
 
 void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded_data() {
@@ -242,7 +242,8 @@ void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded() {
                                                       : QStringLiteral("exchanges"));
 
     AppFixture app;
-    ExchangeRecordings recordings(app.session, app.link, folder);
+    ExchangeRecordings recordings(app.session.engine(), app.session.log(), app.session.clock(),
+                                  app.link, folder);
     TForm1 form(app.session, app.link, app.styles, app.prompts);
     connect(&recordings, &ExchangeRecordings::noticeChanged, &form, &TForm1::showNotice);
     form.show();
@@ -263,9 +264,9 @@ void TestExchangeRecordings::operatorSeesWhenSessionIsNotRecorded() {
     app.session.readMainData(); // the first answer is written when the next request goes out
     app.clock.advance(3000);
 
-    QCOMPARE(app.session.tables.OsnPribor.cell(deviceCell(DeviceRow::SensorCount)),
+    QCOMPARE(app.session.tables().OsnPribor.cell(deviceCell(DeviceRow::SensorCount)),
              QString::number(app.analyser.config().channels));
-    const QStringList lines = app.session.log.lines().filter(QStringLiteral("Запись обмена"));
+    const QStringList lines = app.session.log().lines().filter(QStringLiteral("Запись обмена"));
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].startsWith(consoleLine), qPrintable(lines[0]));
     QVERIFY(form.statusBar()->isVisible());

@@ -8,7 +8,9 @@
 #include "app/history/history_measurements_panel.h"
 #include "app/history/history_records.h"
 #include "app/history/history_records_model.h"
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
+#include "chart_pointer.h"
+#include "charts/chart_texts.h"
 #include "charts/measurement_series.h"
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
@@ -19,12 +21,15 @@
 #include "history_databases.h"
 #include "history_samples.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -174,6 +179,7 @@ private slots:
     void faultFilter_data();
     void faultFilter();
     void measurementRange();
+    void chartsBreakAtNightsAndShowReadings();
     void thresholdsInForce_data();
     void thresholdsInForce();
     void failedLoadSaysWhy();
@@ -398,6 +404,49 @@ void TestHistoryRecords::faultFilter() {
     QCOMPARE(panel.filter().faultsOnly, !faults);
     panel.setFaultsOnly(faults);
     QCOMPARE(panel.model()->rowCount(), shown.size());
+}
+
+// The analyser off overnight: the line breaks there, as the exposure leaves that time
+// uncovered; hovering over a reading shows its time and value in a tooltip.
+void TestHistoryRecords::chartsBreakAtNightsAndShowReadings() {
+    QList<QByteArray> records;
+    for (const QDateTime &start :
+         {QDateTime(QDate(2025, 3, 14), QTime(17, 0)), QDateTime(QDate(2025, 3, 15), QTime(8, 0))})
+        for (int minute = 0; minute < 30; ++minute) {
+            QByteArray record = measurementRecord(records.size() + 1, 1);
+            record[measurementGroupAt(0) + GroupValueAt] = 0;
+            record[measurementGroupAt(0) + GroupValueAt + 1] = char(100 + minute); // a reading
+            record.chop(DateSize + TimeSize);
+            appendClock(record, start.addSecs(60 * minute));
+            records << record;
+        }
+    storeDownloads({downloadOf({}, records)});
+
+    StyleManager styles;
+    HistoryMeasurementsPanel panel(styles, russian);
+    panel.resize(1000, 800);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.setRecords(load(ArchiveKind::Measurements), *m_store->mainDataHistory(m_device, nullptr));
+    const MeasurementSeries &series = *panel.series();
+    QCOMPARE(series.gaps, std::vector<size_t>{30});
+    ChannelChart *chart = panel.charts().constFirst();
+    QCOMPARE(chart->drawnLines().size(), 2);
+
+    const ChannelSeries &channel = series.channels.front();
+    moveMouse(chart, viewPoint(chart, {double(series.times[40]), channel.values[40]}));
+    QCOMPARE(chart->hoverText(), readingText(series, channel, 40, russian));
+    QVERIFY(chart->hoverText().startsWith(QStringLiteral("15.03.2025 08:10:00\n")));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), chart->hoverText());
+    // The mouse rests: the tooltip stays (the chart's scene has no tooltips of its own to put in
+    // its place).
+    const QPoint at = viewPoint(chart, {double(series.times[40]), channel.values[40]});
+    QHelpEvent rest(QEvent::ToolTip, at, chart->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(chart->viewport(), &rest);
+    QTest::qWait(500);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), chart->hoverText());
 }
 
 void TestHistoryRecords::measurementRange() {

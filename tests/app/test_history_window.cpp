@@ -11,6 +11,8 @@
 #include "app/history/history_window.h"
 #include "app/history/main_data_pane.h"
 #include "app/widgets/grid_view.h"
+#include "app/widgets/mnemonics.h"
+#include "app/widgets/typed_date_edit.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
 #include "decode/table_layouts.h"
@@ -18,18 +20,28 @@
 #include "history_databases.h"
 #include "history_samples.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -72,6 +84,20 @@ void waitIdle(HistoryWindow &window) {
     QTRY_VERIFY_WITH_TIMEOUT(window.isIdle(), 20000);
 }
 
+// The date of the record with this serial number (history_samples' clock).
+QDate recordDate(qint64 serial) {
+    return QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).addSecs(serial * 7 * 60).date();
+}
+
+// The analysers' labels in the order the window's list shows them.
+QStringList shownOrder(const HistoryWindow &w) {
+    QStringList labels;
+    const QAbstractItemModel *order = w.Devices->model();
+    for (int row = 0; row < order->rowCount(); ++row)
+        labels << order->index(row, DeviceListModel::Identifier).data().toString();
+    return labels;
+}
+
 } // namespace
 
 // The history window on stores filled by the store itself (SQLite).
@@ -84,8 +110,9 @@ class TestHistoryWindow : public QObject {
     QTemporaryDir m_dir;
 
     std::unique_ptr<HistoryWindow> window(const QString &url) {
-        auto w = std::make_unique<HistoryWindow>(m_app.session, m_app.styles, m_app.prompts,
-                                                 [url] { return url; });
+        auto w =
+            std::make_unique<HistoryWindow>(m_app.session.log(), m_app.session.locale(),
+                                            m_app.styles, m_app.prompts, [url] { return url; });
         w->show();
         return w;
     }
@@ -229,9 +256,9 @@ private slots:
         waitIdle(*w);
         QVERIFY(w->chooseDevice(OldId));
         waitIdle(*w);
-        QCOMPARE(w->Pages->tabText(w->Pages->indexOf(w->AlarmPeaks)),
+        QCOMPARE(withoutMnemonic(w->Pages->tabText(w->Pages->indexOf(w->AlarmPeaks))),
                  QStringLiteral("Пики и длительность тревог"));
-        QCOMPARE(w->Pages->tabText(w->Pages->indexOf(w->OverdueUse)),
+        QCOMPARE(withoutMnemonic(w->Pages->tabText(w->Pages->indexOf(w->OverdueUse))),
                  QStringLiteral("Работа после срока калибровки"));
         // Events 0-19 of 1 January 2024: codes 2-5 (thresholds, STEL, TWA) are alarms.
         const QAbstractItemModel *peaks = w->AlarmPeaks->Table->model();
@@ -272,9 +299,19 @@ private slots:
         QStringList texts;
         for (int i = 0; i < pane.Changes->count(); ++i)
             texts << pane.Changes->item(i)->text();
-        QCOMPARE(texts.size(), 2);
+        // The threshold, the sensor, and the calibration the new sensor renewed, with the due
+        // dates of both downloads (each 90 days after its date).
+        QCOMPARE(texts.size(), 3);
         QVERIFY2(texts.join(u'\n').contains(QStringLiteral("Канал 2")),
                  qPrintable(texts.join(u'\n')));
+        const auto due = [](int daysAgo) {
+            return QDate::currentDate().addDays(90 - daysAgo).toString(u"dd.MM.yyyy");
+        };
+        QVERIFY2(
+            texts.contains(
+                QStringLiteral("Канал 2: калибровка продлена: срок %1 → %2").arg(due(10), due(2))),
+            qPrintable(texts.join(u'\n')));
+        QVERIFY(pane.isMarked(channelColumn(1), int(ChannelRow::DaysToCalibration)));
 
         pane.Downloads->setCurrentIndex(0);
         QCOMPARE(channels.cell(channelCell(1, ChannelRow::UpperThreshold)), QStringLiteral("6"));
@@ -316,8 +353,12 @@ private slots:
         m_app.prompts.answerFilter = filter;
         m_app.prompts.detailsAsked = 0;
         w->Export->click();
-        QVERIFY(m_app.prompts.proposed.last().startsWith(QStringLiteral("History_10203040_")));
+        // The analyser and the range, not the day of the export.
+        QCOMPARE(m_app.prompts.proposed.last(), QStringLiteral("History_10203040_с_02_01_2024"));
         QCOMPARE(m_app.prompts.detailsAsked, detailsAsked);
+        QCOMPARE(m_app.prompts.detailsOrders,
+                 QList<DetailsOrder>(detailsAsked, DetailsOrder::FromName));
+        m_app.prompts.detailsOrders.clear();
         QVERIFY(!w->Export->isEnabled());
         waitIdle(*w);
         const QString file = folder.filePath(written);
@@ -375,7 +416,8 @@ private slots:
         {
             const auto w = window(missingUrl);
             waitIdle(*w);
-            QCOMPARE(w->DevicesStatus->text(), HistoryWindow::NoDevicesText);
+            // Not an empty history: a file that is not there, named.
+            QCOMPARE(w->DevicesStatus->text(), HistoryReader::MissingFileText.arg(missing));
             QCOMPARE(w->deviceList()->rowCount(), 0);
             QVERIFY(!w->Export->isEnabled());
             QVERIFY(!QFile::exists(missing));
@@ -420,7 +462,7 @@ private slots:
     void switchToAnUnreadableHistory() {
         QFETCH(QString, url);
         QString database = m_url;
-        HistoryWindow w(m_app.session, m_app.styles, m_app.prompts,
+        HistoryWindow w(m_app.session.log(), m_app.session.locale(), m_app.styles, m_app.prompts,
                         [&database] { return database; });
         w.show();
         waitIdle(w);
@@ -473,6 +515,413 @@ private slots:
                  shown);
     }
 
+    // A date typed whole is that date, however the box was left by the digits before; years
+    // outside those an analyser's records can have are not taken.
+    void typedDates_data() {
+        QTest::addColumn<QDate>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("expected"); // invalid: any date in the range
+        const QDate february(2024, 2, 13);
+        QTest::newRow("whole date over the day") << february << "07.09.2026" << QDate(2026, 9, 7);
+        QTest::newRow("day that starts like the old one")
+            << february << "01.02.2024" << QDate(2024, 2, 1);
+        QTest::newRow("short parts") << february << "7.9.2025" << QDate(2025, 9, 7);
+        QTest::newRow("short day, whole month") << february << "3.11.2024" << QDate(2024, 11, 3);
+        QTest::newRow("last day of a year") << february << "31.12.2024" << QDate(2024, 12, 31);
+        QTest::newRow("leap day") << QDate(2025, 5, 5) << "29.02.2024" << QDate(2024, 2, 29);
+        QTest::newRow("year too late") << february << "01.01.9202" << QDate();
+        QTest::newRow("year too early") << february << "01.01.1999" << QDate();
+    }
+
+    void typedDates() {
+        QFETCH(QDate, before);
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        TypedDateEdit edit;
+        edit.setDate(before);
+        edit.show();
+        QApplication::setActiveWindow(&edit);
+        edit.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        QSignalSpy changed(&edit, &QDateEdit::dateChanged);
+        edit.setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(&edit, typed);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        if (expected.isValid()) {
+            QCOMPARE(edit.date(), expected);
+            // No part typed on the way is told as a date of its own.
+            QVERIFY(!changed.isEmpty());
+            for (const QList<QVariant> &told : std::as_const(changed))
+                QCOMPARE(told.first().toDate(), expected);
+        }
+        QVERIFY2(edit.date() >= TypedDateEdit::earliest() && edit.date() <= TypedDateEdit::latest(),
+                 qPrintable(edit.date().toString(Qt::ISODate)));
+        QCOMPARE(edit.minimumDate(), QDate(2000, 1, 1));
+        QCOMPARE(edit.maximumDate(), QDate(QDate::currentDate().year() + 1, 12, 31));
+    }
+
+    // Ticking an end of the range starts it from the analyser's first or last record.
+    void rangeStartsFromTheRecords_data() {
+        QTest::addColumn<bool>("fromEnd");
+        QTest::newRow("с: the first record") << true;
+        QTest::newRow("по: the last record") << false;
+    }
+
+    void rangeStartsFromTheRecords() {
+        QFETCH(bool, fromEnd);
+        const auto w = window(m_url);
+        waitIdle(*w);
+        QVERIFY(w->chooseDevice(RecentId));
+        waitIdle(*w);
+        QCheckBox *on = fromEnd ? w->FromOn : w->ToOn;
+        on->click();
+        const std::optional<QDate> chosen = fromEnd ? w->from() : w->to();
+        // Events 0..99 and 30000..30099, measurements 0..9 and 500..509.
+        QCOMPARE(chosen, std::optional(fromEnd ? recordDate(0) : recordDate(30099)));
+        // Another analyser: an end ticked keeps what the operator has.
+        QVERIFY(w->chooseDevice(OldId));
+        waitIdle(*w);
+        QCOMPARE(fromEnd ? w->from() : w->to(), chosen);
+        const std::optional<QDate> other = fromEnd ? w->to() : w->from();
+        QVERIFY(!other);
+        QCOMPARE((fromEnd ? w->ToDate : w->FromDate)->date(),
+                 fromEnd ? recordDate(19) : recordDate(0));
+    }
+
+    // The window names its database as people may see it and tells a file not there yet from
+    // an empty history.
+    void namesItsDatabase_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("devicesStatus"); // empty: not compared
+        const QString missing = m_dir.filePath(QStringLiteral("none.sqlite"));
+        QTest::newRow("file") << m_url << m_url.mid(int(qstrlen("sqlite:")))
+                              << HistoryWindow::DevicesText.arg(2);
+        QTest::newRow("file not there") << QStringLiteral("sqlite:") + missing << missing
+                                        << HistoryReader::MissingFileText.arg(missing);
+        QTest::newRow("server with a password")
+            << QStringLiteral("postgresql://zuv:s3cret@127.0.0.1:1/journal")
+            << QStringLiteral("127.0.0.1:1/journal") << QString();
+    }
+
+    void namesItsDatabase() {
+        QFETCH(QString, url);
+        QFETCH(QString, shown);
+        QFETCH(QString, devicesStatus);
+        const auto w = window(url);
+        waitIdle(*w);
+        const QString label = w->DatabaseLabel->text();
+        QVERIFY2(label.startsWith(HistoryWindow::DatabaseText.arg(QString())), qPrintable(label));
+        QVERIFY2(label.contains(shown), qPrintable(label));
+        QVERIFY2(!label.contains(QStringLiteral("s3cret")), qPrintable(label));
+        QVERIFY(w->DatabaseLabel->isVisible());
+        if (!devicesStatus.isEmpty())
+            QCOMPARE(w->DevicesStatus->text(), devicesStatus);
+        QVERIFY2(!w->DevicesStatus->text().contains(QStringLiteral("s3cret")),
+                 qPrintable(w->DevicesStatus->text()));
+    }
+
+    // Every list sorts by any column, by the column's value (a count as a number, the due date
+    // as a date); choosing a row then chooses the analyser shown there.
+    void listSortsByEveryColumn_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("ascending");
+        const QStringList byId{RecentId, OldId};
+        const QStringList oldFirst{OldId, RecentId};
+        QTest::newRow("identifier") << int(DeviceListModel::Identifier) << byId;
+        QTest::newRow("last download") << int(DeviceListModel::LastDownload) << oldFirst;
+        QTest::newRow("downloads") << int(DeviceListModel::Downloads) << oldFirst;
+        QTest::newRow("events") << int(DeviceListModel::Events) << oldFirst;
+        QTest::newRow("measurements") << int(DeviceListModel::Measurements) << oldFirst;
+        QTest::newRow("calibration due") << int(DeviceListModel::NearestCalibration) << oldFirst;
+    }
+
+    void listSortsByEveryColumn() {
+        QFETCH(int, column);
+        QFETCH(QStringList, ascending);
+        const auto w = window(m_url);
+        waitIdle(*w);
+        QTest::mouseClick(
+            w->Devices->horizontalHeader()->viewport(), Qt::LeftButton, {},
+            QPoint(w->Devices->horizontalHeader()->sectionViewportPosition(column) + 5, 5));
+        QCOMPARE(w->Devices->horizontalHeader()->sortIndicatorSection(), column);
+        const QStringList first = shownOrder(*w);
+        QStringList descending = ascending;
+        std::reverse(descending.begin(), descending.end());
+        QVERIFY2(first == ascending || first == descending, qPrintable(first.join(u' ')));
+        w->Devices->sortByColumn(column, Qt::AscendingOrder);
+        QCOMPARE(shownOrder(*w), ascending);
+        w->Devices->sortByColumn(column, Qt::DescendingOrder);
+        QCOMPARE(shownOrder(*w), descending);
+        w->Devices->setCurrentIndex(w->Devices->model()->index(0, 0));
+        waitIdle(*w);
+        QVERIFY2(w->DeviceTitle->text().contains(descending.first()),
+                 qPrintable(w->DeviceTitle->text()));
+        if (column == DeviceListModel::NearestCalibration)
+            QCOMPARE(w->deviceList()->index(0, column).data(DeviceListModel::SortRole).metaType(),
+                     QMetaType::fromType<QDate>());
+    }
+
+    // The downloads sort too; the gap row, which tells what happened between two downloads
+    // next to each other in time, is there only in their own order.
+    void downloadsSortWithTheirGapInTimeOrder_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("newestRow");
+        QTest::newRow("time, oldest first")
+            << int(DownloadListModel::Time) << int(Qt::AscendingOrder) << 3 << 2;
+        QTest::newRow("time, newest first")
+            << int(DownloadListModel::Time) << int(Qt::DescendingOrder) << 2 << 0;
+        QTest::newRow("command") << int(DownloadListModel::Command) << int(Qt::AscendingOrder) << 2
+                                 << -1;
+        QTest::newRow("new events")
+            << int(DownloadListModel::NewEvents) << int(Qt::DescendingOrder) << 2 << -1;
+        QTest::newRow("not sorted") << -1 << int(Qt::AscendingOrder) << 3 << 2;
+    }
+
+    void downloadsSortWithTheirGapInTimeOrder() {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(int, rows);
+        QFETCH(int, newestRow);
+        const auto w = window(m_url);
+        waitIdle(*w);
+        QVERIFY(w->chooseDevice(RecentId));
+        waitIdle(*w);
+        w->DownloadsView->sortByColumn(column, Qt::SortOrder(order));
+        const QAbstractItemModel *shown = w->DownloadsView->model();
+        QCOMPARE(shown->rowCount(), rows);
+        for (int row = 0; row < rows; ++row) {
+            const bool gap = shown->index(row, 0).data().toString().startsWith(
+                QStringLiteral("Между выгрузками"));
+            QCOMPARE(w->DownloadsView->columnSpan(row, 0),
+                     gap ? int(DownloadListModel::ColumnCount) : 1);
+        }
+        if (newestRow >= 0) {
+            w->DownloadsView->setCurrentIndex(shown->index(newestRow, 0));
+            QCOMPARE(w->Timeline->current(), 1);
+            w->DownloadsView->setCurrentIndex(shown->index(newestRow == 0 ? rows - 1 : 0, 0));
+            QCOMPARE(w->Timeline->current(), 0);
+        }
+    }
+
+    // The events sort by any column: the number as a number, the date and time by the record's
+    // clock, the texts as texts; the order holds when the range changes.
+    void eventsSortByEveryColumn_data() {
+        QTest::addColumn<int>("column");
+        QTest::newRow("number") << int(EventColumn::Number);
+        QTest::newRow("type") << int(EventColumn::Type);
+        QTest::newRow("gas") << int(EventColumn::Gas);
+        QTest::newRow("date") << int(EventColumn::Date);
+        QTest::newRow("time") << int(EventColumn::Time);
+    }
+
+    void eventsSortByEveryColumn() {
+        QFETCH(int, column);
+        const auto w = window(m_url);
+        waitIdle(*w);
+        QVERIFY(w->chooseDevice(RecentId));
+        waitIdle(*w);
+        QTableView *table = w->Events->Table;
+        const HistoryRecordsModel &model = *w->Events->model();
+        const auto keyOf = [&](int row) -> QVariant {
+            const int record = model.recordIndex(row);
+            if (column == EventColumn::Date || column == EventColumn::Time)
+                return model.records()->clock(record)->toSecsSinceEpoch();
+            const QString text = model.index(row, column).data().toString();
+            return column == EventColumn::Number ? QVariant(text.toInt()) : QVariant(text);
+        };
+        const auto inOrder = [&](bool ascending) {
+            for (int row = 1; row < model.rowCount(); ++row) {
+                const QVariant a = keyOf(row - 1);
+                const QVariant b = keyOf(row);
+                const int order = a.typeId() == QMetaType::QString
+                                      ? QString::localeAwareCompare(a.toString(), b.toString())
+                                      : (a.toLongLong() < b.toLongLong()   ? -1
+                                         : a.toLongLong() > b.toLongLong() ? 1
+                                                                           : 0);
+                if (ascending ? order > 0 : order < 0)
+                    return false;
+            }
+            return true;
+        };
+        table->sortByColumn(column, Qt::DescendingOrder);
+        QCOMPARE(model.rowCount(), 200);
+        QVERIFY(inOrder(false));
+        table->sortByColumn(column, Qt::AscendingOrder);
+        QVERIFY(inOrder(true));
+        w->FromOn->setChecked(true);
+        w->FromDate->setDate(recordDate(30000));
+        QCOMPARE(model.rowCount(), 100);
+        QVERIFY(inOrder(true));
+        if (column == EventColumn::Number)
+            QCOMPARE(model.index(0, column).data().toString(), QStringLiteral("30000"));
+    }
+
+    // A report's table sorts each column as its kind reads: numbers as numbers, dates and
+    // moments as such ("не позднее" dates and a day without its time among them), texts as
+    // texts; a third click (no sort column) brings back the report's own order.
+    void reportsSortByTheirColumnKinds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("cells"); // in the report's order
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("numbers") << int(CellKind::Number) << QStringList{"10", "9", "2,5"}
+                                 << QStringList{"2,5", "9", "10"};
+        QTest::newRow("dates") << int(CellKind::Date)
+                               << QStringList{"не позднее 15.09.2025", "01.10.2025", "20.01.2024"}
+                               << QStringList{"20.01.2024", "не позднее 15.09.2025", "01.10.2025"};
+        QTest::newRow("moments") << int(CellKind::DateTime)
+                                 << QStringList{"02.01.2025 08:00:00", "10.12.2024 09:00:00",
+                                                "02.01.2025"}
+                                 << QStringList{"10.12.2024 09:00:00", "02.01.2025",
+                                                "02.01.2025 08:00:00"};
+        QTest::newRow("texts") << int(CellKind::Text) << QStringList{"б", "А", "в"}
+                               << QStringList{"А", "б", "в"};
+    }
+
+    void reportsSortByTheirColumnKinds() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, ascending);
+        std::vector<QStringList> rows{{QStringLiteral("Столбец")}};
+        for (const QString &cell : cells)
+            rows.push_back({cell});
+        HistoryReportPanel panel;
+        panel.setReport(
+            ReportTable(QStringLiteral("Отчёт"), GridTexts(1, rows), {}, {CellKind(kind)}));
+        QVERIFY(!panel.Table->tabKeyNavigation());
+        const auto shown = [&] {
+            QStringList texts;
+            for (int row = 0; row < panel.Table->model()->rowCount(); ++row)
+                texts << panel.Table->model()->index(row, 0).data().toString();
+            return texts;
+        };
+        QCOMPARE(shown(), cells);
+        panel.Table->sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(shown(), ascending);
+        panel.Table->sortByColumn(0, Qt::DescendingOrder);
+        std::reverse(ascending.begin(), ascending.end());
+        QCOMPARE(shown(), ascending);
+        panel.Table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        QCOMPARE(shown(), cells);
+    }
+
+    // Tab leaves a list for the next control, and the list's choice stays; every button, box
+    // and page has a mnemonic of its own.
+    void keyboardWalksTheWindow() {
+        const auto w = window(m_url);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        waitIdle(*w);
+        QVERIFY(w->chooseDevice(OldId));
+        waitIdle(*w);
+        for (QAbstractItemView *view : w->findChildren<QAbstractItemView *>())
+            QVERIFY2(!view->tabKeyNavigation(), qPrintable(view->objectName()));
+        w->Devices->setFocus();
+        const QString chosen = w->device();
+        QTest::keyClick(w->Devices, Qt::Key_Tab);
+        QVERIFY(!w->Devices->hasFocus());
+        QCOMPARE(w->device(), chosen);
+
+        QHash<QChar, QString> taken;
+        QStringList captions;
+        for (const QAbstractButton *button : w->findChildren<QAbstractButton *>())
+            if (!button->text().isEmpty())
+                captions << button->text();
+        for (int page = 0; page < w->Pages->count(); ++page)
+            captions << w->Pages->tabText(page);
+        for (const QLabel *label : w->findChildren<QLabel *>())
+            if (label->buddy())
+                captions << label->text();
+        for (const QString &caption : captions) {
+            const QChar key = mnemonicOf(caption);
+            QVERIFY2(!key.isNull(), qPrintable(caption + QStringLiteral(": no mnemonic")));
+            QVERIFY2(!taken.contains(key),
+                     qPrintable(caption + QStringLiteral(" and ") + taken.value(key)));
+            taken.insert(key, caption);
+        }
+    }
+
+    // The window opens inside the screen's room for windows, its lists in a splitter.
+    void opensInsideTheScreen() {
+        const auto w = window(m_url);
+        waitIdle(*w);
+        const QRect room = w->screen()->availableGeometry();
+        if (room.width() >= HistoryWindow::DefaultSize.width() &&
+            room.height() >= HistoryWindow::DefaultSize.height())
+            QCOMPARE(w->size(), HistoryWindow::DefaultSize);
+        else
+            QVERIFY2(room.contains(w->frameGeometry()) ||
+                         w->size() ==
+                             w->minimumSizeHint().expandedTo(w->size().boundedTo(room.size())),
+                     qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                    .arg(w->width())
+                                    .arg(w->height())
+                                    .arg(room.width())
+                                    .arg(room.height())));
+        QCOMPARE(w->Splitter->indexOf(w->Devices->parentWidget()), 0);
+
+        // At the default size the channel table shows every channel and row without scrolling.
+        w->resize(HistoryWindow::DefaultSize);
+        QVERIFY(w->chooseDevice(RecentId));
+        waitIdle(*w);
+        w->Pages->setCurrentWidget(w->MainData);
+        QApplication::processEvents();
+        const GridView *channels = w->MainData->OsnData;
+        QVERIFY(channels->isVisible());
+        QVERIFY(!channels->horizontalScrollBar()->isVisible());
+        QVERIFY(!channels->verticalScrollBar()->isVisible());
+    }
+
+    // A store of the desktop's own shows in the open window without «Обновить»: the list with
+    // the new analyser, the one chosen still chosen and the list where it was scrolled to.
+    void refreshesWhenTheDesktopStores() {
+        QTemporaryDir dataDir;
+        qputenv("XDG_DATA_HOME", dataDir.path().toLocal8Bit());
+        const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+        const QString url = m_histories.newUrl(QStringLiteral("sqlite"));
+        {
+            QString error;
+            const auto store = HistoryStore::open(*HistoryUrl::parse(url, nullptr), &error);
+            for (quint32 n = 0; n < 30; ++n)
+                QVERIFY2(store && store->store(download(0x0A0B0C0A + n, 0, 4), &error),
+                         qPrintable(error));
+        }
+        AppFixture app;
+        TForm1 form(app.session, app.link, app.styles, app.prompts);
+        DesktopHistory history(app.session);
+        form.setHistory(&history);
+        history.setDatabase(url);
+        form.NHistoryWindowClick();
+        auto *w = form.findChild<HistoryWindow *>();
+        QVERIFY(w);
+        waitIdle(*w);
+        QCOMPARE(w->deviceList()->rowCount(), 30);
+        w->resize(HistoryWindow::DefaultSize);
+        QVERIFY(w->chooseDevice(QStringLiteral("10111227")));
+        waitIdle(*w);
+        const QString chosen = w->device();
+        QScrollBar *scroll = w->Devices->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 2);
+        scroll->setValue(2);
+
+        form.Bluet1Click();
+        app.clock.advance(Link::ScanTimeMs + 10);
+        form.Button1Click();
+        app.clock.advance(2000);
+        QSignalSpy committed(&history, &DesktopHistory::storeCommitted);
+        form.Button3Click();
+        app.clock.advance(3000);
+        QVERIFY(committed.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(w->deviceList()->rowCount(), 31, 20000);
+        waitIdle(*w);
+        QCOMPARE(w->device(), chosen);
+        QCOMPARE(scroll->value(), 2);
+        QCOMPARE(w->downloadList()->rowCount(), 1);
+        w->close();
+    }
+
     // The menu "История" opens the window first, on the database the downloads go to.
     void menuOpensTheWindow() {
         QTemporaryDir dataDir;
@@ -482,7 +931,7 @@ private slots:
         DesktopHistory history(m_app.session);
         form.setHistory(&history);
         QCOMPARE(form.NHistory->actions().first(), form.NHistoryWindow);
-        QCOMPARE(form.NHistoryWindow->text(), QStringLiteral("Открыть историю…"));
+        QCOMPARE(withoutMnemonic(form.NHistoryWindow->text()), QStringLiteral("Открыть историю…"));
         QVERIFY(form.NHistoryWindow->isEnabled());
         history.setDatabase(m_url);
         form.NHistoryWindowClick();
@@ -519,6 +968,70 @@ private slots:
             QCOMPARE(w->downloadList()->rowCount(), 1);
         }
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), files);
+    }
+
+    // The timeline's time labels for downloads close together and far apart: round times as
+    // the charts choose them, never one twice, each under the axis.
+    void timelineLabelsNeverRepeat_data() {
+        QTest::addColumn<QList<QDateTime>>("clocks"); // the computer's clock at each download
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("firstLabel");
+        const auto at = [](int year, int month, int day, int hour, int minute, int second = 0) {
+            return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+        };
+        QList<QDateTime> minutes;
+        for (int k = 0; k < 5; ++k)
+            minutes << at(2026, 12, 13, 13, 26 + k, 5);
+        QTest::newRow("a minute apart") << minutes << 1100 << QStringLiteral("13.12.2026 13:27");
+        QTest::newRow("a minute apart, narrow")
+            << minutes << 400 << QStringLiteral("13.12.2026 13:28");
+        QList<QDateTime> seconds;
+        for (int k = 0; k < 5; ++k)
+            seconds << at(2026, 12, 13, 13, 26, 10 * k);
+        QTest::newRow("seconds apart") << seconds << 1100 << QStringLiteral("13.12.2026 13:26:00");
+        QTest::newRow("across midnight")
+            << QList<QDateTime>{at(2026, 12, 13, 23, 58), at(2026, 12, 14, 0, 2)} << 1100
+            << QStringLiteral("13.12 23:58");
+        QTest::newRow("days apart")
+            << QList<QDateTime>{at(2026, 12, 1, 9, 0), at(2026, 12, 5, 10, 0),
+                                at(2026, 12, 13, 13, 26)}
+            << 1100 << QStringLiteral("03.12");
+        QTest::newRow("months apart")
+            << QList<QDateTime>{at(2026, 1, 15, 9, 0), at(2026, 4, 2, 10, 0),
+                                at(2026, 12, 13, 13, 26)}
+            << 1100 << QStringLiteral("03.2026");
+        QTest::newRow("one download") << QList<QDateTime>{at(2026, 12, 13, 13, 26, 40)} << 1100
+                                      << QStringLiteral("13.12.2026 13:26");
+        QTest::newRow("two at one moment")
+            << QList<QDateTime>{at(2026, 12, 13, 13, 26), at(2026, 12, 13, 13, 26)} << 1100
+            << QStringLiteral("13.12.2026 13:26");
+    }
+
+    void timelineLabelsNeverRepeat() {
+        QFETCH(QList<QDateTime>, clocks);
+        QFETCH(int, width);
+        QFETCH(QString, firstLabel);
+        QList<HistoryStore::DownloadSummary> downloads;
+        for (const QDateTime &clock : clocks) {
+            HistoryStore::DownloadSummary d;
+            // Stored in UTC with the computer's offset, three hours east.
+            d.hostTimeUtc = clock.addSecs(-3 * 3600);
+            d.utcOffsetSeconds = 3 * 3600;
+            downloads << d;
+        }
+        DownloadTimeline timeline(m_app.styles);
+        timeline.resize(width, timeline.sizeHint().height());
+        timeline.setDownloads(downloads);
+        const std::vector<TimeTick> labels = timeline.axisLabels();
+        QVERIFY(!labels.empty());
+        QCOMPARE(labels.front().label, firstLabel);
+        QSet<QString> seen;
+        for (const TimeTick &tick : labels) {
+            QVERIFY2(!seen.contains(tick.label), qPrintable(tick.label));
+            seen.insert(tick.label);
+            QVERIFY(tick.at >= double(clocks.front().toMSecsSinceEpoch()));
+            QVERIFY(tick.at <= double(clocks.back().toMSecsSinceEpoch()));
+        }
     }
 };
 

@@ -1,4 +1,6 @@
 #include "app/widgets/grid_view.h"
+#include "app/widgets/mnemonics.h"
+#include "app/widgets/style_manager.h"
 #include "app/windows/tconsole.h"
 #include "app/windows/tform1.h"
 #include "app/windows/tversion.h"
@@ -8,12 +10,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -70,7 +74,117 @@ private slots:
     void fixedColumnStaysWhenScrolledSideways();
     void consoleKeepsEveryLine();
     void aboutWindowIsModalOverTheMainWindow();
+    void everyMenuAndButtonHasItsOwnMnemonic_data();
+    void everyMenuAndButtonHasItsOwnMnemonic();
+    void menuBarReachedFromTheKeyboard_data();
+    void menuBarReachedFromTheKeyboard();
+    void fastReadEntryExplainsItself();
+    void fastReadCheckMarkShows_data();
+    void fastReadCheckMarkShows();
 };
+
+namespace {
+
+// The captions Alt chooses among at once: the menu bar's entries and the buttons of the window
+// with each page of the tabs (a page's buttons count only while it is shown), or one menu's
+// entries.
+QList<QStringList> mnemonicGroups(TForm1 &form, const QString &group) {
+    if (group != u"window") {
+        QStringList entries;
+        for (const QAction *action : form.findChild<QMenu *>(group)->actions())
+            if (!action->isSeparator())
+                entries << action->text();
+        return {entries};
+    }
+    QStringList common;
+    for (const QAction *action : form.menuBar()->actions())
+        common << action->text();
+    common << form.Button1->text();
+    QList<QStringList> groups;
+    for (QWidget *page : {form.TabSheet1, form.TabSheet2, form.TabSheet3}) {
+        QStringList captions = common;
+        for (const QPushButton *button : page->findChildren<QPushButton *>())
+            captions << button->text();
+        groups << captions;
+    }
+    return groups;
+}
+
+} // namespace
+
+void TestMainWindow::everyMenuAndButtonHasItsOwnMnemonic_data() {
+    QTest::addColumn<QString>("group");
+    QTest::newRow("menu bar and buttons") << QStringLiteral("window");
+    QTest::newRow("Настройки") << QStringLiteral("NSettings");
+    QTest::newRow("История") << QStringLiteral("NHistory");
+    QTest::newRow("Документы") << QStringLiteral("N5");
+}
+
+void TestMainWindow::everyMenuAndButtonHasItsOwnMnemonic() {
+    QFETCH(QString, group);
+    Window w;
+    for (int connected = 0; connected < 2; ++connected) {
+        for (const QStringList &captions : mnemonicGroups(w.form, group)) {
+            QHash<QChar, QString> taken;
+            for (const QString &caption : captions) {
+                const QChar key = mnemonicOf(caption);
+                QVERIFY2(!key.isNull(), qPrintable(caption + QStringLiteral(": no mnemonic")));
+                QVERIFY2(!taken.contains(key),
+                         qPrintable(caption + QStringLiteral(" and ") + taken.value(key) +
+                                    QStringLiteral(": ") + key));
+                taken.insert(key, caption);
+            }
+        }
+        w.connectAnalyser(); // the connect button's caption changes
+    }
+    QCOMPARE(w.form.NHistoryWindow->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+}
+
+void TestMainWindow::menuBarReachedFromTheKeyboard_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Alt") << int(Qt::Key_Alt);
+    QTest::newRow("F10") << int(Qt::Key_F10);
+}
+
+// The key gives the menu bar the keyboard; the arrows then walk its entries and Esc gives the
+// keyboard back.
+void TestMainWindow::menuBarReachedFromTheKeyboard() {
+    QFETCH(int, key);
+    Window w;
+    QApplication::setActiveWindow(&w.form);
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    w.form.Button1->setFocus();
+    QMenuBar *bar = w.form.menuBar();
+    QVERIFY(!bar->activeAction());
+    if (key == Qt::Key_Alt) {
+        QTest::keyPress(&w.form, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(&w.form, Qt::Key_Alt);
+    } else {
+        QTest::keyClick(&w.form, Qt::Key(key));
+    }
+    QTRY_VERIFY(bar->hasFocus());
+    QCOMPARE(bar->activeAction(), bar->actions().first());
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(bar->activeAction(), w.form.N3->isEnabled() ? w.form.N3 : bar->actions().at(1));
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTRY_VERIFY(!bar->hasFocus());
+}
+
+// The entry says what it does and that it is the operator's choice; a fall back to the normal
+// read is told in the status bar.
+void TestMainWindow::fastReadEntryExplainsItself() {
+    Window w;
+    QCOMPARE(w.form.NFastRead->toolTip(), TForm1::FastReadTip);
+    QCOMPARE(w.form.NFastRead->statusTip(), TForm1::FastReadTip);
+    QVERIFY(w.form.NSettings->toolTipsVisible());
+    QVERIFY(!w.form.NFastRead->isChecked());
+    QVERIFY(!w.form.statusBar()->isVisible());
+    emit w.session.engine().fastReadFellBack(ExchangeEngine::ErrorStatusText);
+    QVERIFY(w.form.statusBar()->isVisible());
+    QCOMPARE(w.form.statusBar()->currentMessage(), TForm1::FastReadFallbackNotice);
+    QCOMPARE(w.form.statusBar()->toolTip(),
+             ExchangeEngine::FastReadFallbackText.arg(ExchangeEngine::ErrorStatusText));
+}
 
 void TestMainWindow::startsWithCommandsDisabledOnTheFirstPage() {
     Window w;
@@ -127,7 +241,7 @@ void TestMainWindow::controlsFollowTheWindowsSides() {
 void TestMainWindow::searchListsTheSimulatedAnalyser() {
     Window w;
     clickMenu(w.form, w.form.Bluet1);
-    QVERIFY(w.session.progress.isAnimating());
+    QVERIFY(w.session.progress().isAnimating());
     w.clock.advance(100);
     QCOMPARE(w.form.PbFindDevices->value(), 25);
 
@@ -210,13 +324,13 @@ void TestMainWindow::connectReadAndDisconnect() {
     QVERIFY(!f.Button1->isEnabled());
     QCOMPARE(f.PbFindDevices->value(), 0);
     w.clock.advance(2000);
-    QCOMPARE(f.Button1->text(), QStringLiteral("Разорвать связь"));
+    QCOMPARE(withoutMnemonic(f.Button1->text()), QStringLiteral("Разорвать связь"));
     QVERIFY(f.Button1->isEnabled());
     QVERIFY(w.commandsEnabled());
     QVERIFY(!f.Bluet1->isEnabled());
 
     QTest::mouseClick(f.Button3, Qt::LeftButton);
-    QCOMPARE(w.session.log.lines().filter(QStringLiteral("Отправлен запрос")).size(), 1);
+    QCOMPARE(w.session.log().lines().filter(QStringLiteral("Отправлен запрос")).size(), 1);
     QCOMPARE(f.PbFindDevices->value(), 0);
     w.clock.advance(3000);
     QCOMPARE(f.PbFindDevices->value(), 100);
@@ -237,7 +351,7 @@ void TestMainWindow::connectReadAndDisconnect() {
     f.PageControl1->setCurrentWidget(f.TabSheet3);
 
     QTest::mouseClick(f.Button1, Qt::LeftButton);
-    QCOMPARE(f.Button1->text(), QStringLiteral("Установить связь"));
+    QCOMPARE(withoutMnemonic(f.Button1->text()), QStringLiteral("Установить связь"));
     QVERIFY(!f.Button1->isEnabled());
     QVERIFY(w.commandsDisabled());
     QVERIFY(f.Bluet1->isEnabled());
@@ -251,14 +365,14 @@ void TestMainWindow::connectReadAndDisconnect() {
 
     // The next search animates at the interval the reading command left.
     clickMenu(f, f.Bluet1);
-    QCOMPARE(w.session.progress.animationInterval(), 1600);
+    QCOMPARE(w.session.progress().animationInterval(), 1600);
 }
 
 void TestMainWindow::fixedColumnStaysWhenScrolledSideways() {
     Window w;
     TForm1 &f = w.form;
     f.PageControl1->setCurrentWidget(f.TabSheet3);
-    w.session.tables.ArhivData.appendRow({QStringLiteral("1")});
+    w.session.tables().ArhivData.appendRow({QStringLiteral("1")});
     QScrollBar *sideways = f.ArhivData->horizontalScrollBar();
     QVERIFY(sideways->maximum() > 0);
     sideways->setValue(sideways->maximum());
@@ -286,21 +400,21 @@ void TestMainWindow::fixedColumnStaysWhenScrolledSideways() {
 
 void TestMainWindow::consoleKeepsEveryLine() {
     Window w;
-    w.session.log.append(QStringLiteral("до создания"));
-    TConsole console(w.session.log);
+    w.session.log().append(QStringLiteral("до создания"));
+    TConsole console(w.session.log());
     w.form.setConsoleWindow(&console);
-    w.session.log.append(QStringLiteral("пока скрыта"));
+    w.session.log().append(QStringLiteral("пока скрыта"));
     w.connectAnalyser(); // the link writes its own lines
 
     w.form.N2Click();
     QVERIFY(console.isVisible());
-    QCOMPARE(console.Memo1->toPlainText().split(u'\n'), w.session.log.lines());
+    QCOMPARE(console.Memo1->toPlainText().split(u'\n'), w.session.log().lines());
     QVERIFY(console.Memo1->isReadOnly());
 
     console.close();
-    w.session.log.append(QStringLiteral("после закрытия"));
+    w.session.log().append(QStringLiteral("после закрытия"));
     w.form.N2Click();
-    QCOMPARE(console.Memo1->toPlainText().split(u'\n'), w.session.log.lines());
+    QCOMPARE(console.Memo1->toPlainText().split(u'\n'), w.session.log().lines());
     QCOMPARE(console.Memo1->toPlainText().split(u'\n').first(), QStringLiteral("до создания"));
 }
 
@@ -319,6 +433,43 @@ void TestMainWindow::aboutWindowIsModalOverTheMainWindow() {
     QVERIFY(wasModal);
     QVERIFY(!about.isVisible());
     QVERIFY((centre - w.form.frameGeometry().center()).manhattanLength() <= 4);
+}
+
+void TestMainWindow::fastReadCheckMarkShows_data() {
+    QTest::addColumn<QString>("style");
+    QTest::newRow("light") << StyleManager::lightName();
+    QTest::newRow("dark") << StyleManager::darkName();
+}
+
+// The check mark of the entry stands out from the menu's background in either theme: the
+// pixels that change when it is checked differ clearly in lightness from what was there.
+void TestMainWindow::fastReadCheckMarkShows() {
+    QFETCH(QString, style);
+    Window w;
+    w.styles.setStyle(style);
+    QMenu *menu = w.form.NSettings;
+    menu->popup(w.form.mapToGlobal(QPoint(0, 0)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    w.form.NFastRead->setChecked(false);
+    const QImage unchecked = menu->grab().toImage();
+    w.form.NFastRead->setChecked(true);
+    const QImage checked = menu->grab().toImage();
+    menu->hide();
+    QCOMPARE(checked.size(), unchecked.size());
+    int changed = 0;
+    int strongest = 0;
+    for (int y = 0; y < checked.height(); ++y) {
+        for (int x = 0; x < checked.width(); ++x) {
+            const int before = qGray(unchecked.pixel(x, y));
+            const int after = qGray(checked.pixel(x, y));
+            if (before != after) {
+                ++changed;
+                strongest = std::max(strongest, std::abs(after - before));
+            }
+        }
+    }
+    QVERIFY2(changed >= 10, qPrintable(QString::number(changed)));
+    QVERIFY2(strongest >= 128, qPrintable(QString::number(strongest)));
 }
 
 QTEST_MAIN(TestMainWindow)

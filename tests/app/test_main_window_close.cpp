@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -111,10 +112,10 @@ struct Window : AppFixture {
         return config;
     }
 
-    int refusals() const { return int(session.log.lines().count(TForm1::CloseRefusedText)); }
+    int refusals() const { return int(session.log().lines().count(TForm1::CloseRefusedText)); }
 
     TForm1 form{session, link, styles, prompts};
-    TWait wait{session.wait, &form};
+    TWait wait{session.wait(), &form};
     const ReadAllLauncher &launcher = form.readAll();
     QSignalSpy closed{&form, &TForm1::closed};
     bool exposed = false;
@@ -164,16 +165,16 @@ void TestMainWindowClose::refusedWhileReadAllRuns() {
     const std::function<bool()> reached[] = {
         [] { return true; },
         [&] {
-            return session.log.lines().contains(
+            return session.log().lines().contains(
                 QStringLiteral("Основные данные считаны в StringGrids."));
         },
         [&] {
-            return session.wait.caption() == QStringLiteral("Шаг: 2 из 3 (События)") &&
-                   session.archive.RecordsRead > 0;
+            return session.wait().caption() == QStringLiteral("Шаг: 2 из 3 (События)") &&
+                   session.archive().RecordsRead > 0;
         },
         [&] {
-            return session.wait.caption() == QStringLiteral("Шаг: 3 из 3 (Архив измерений)") &&
-                   session.archive.RecordsRead > 0;
+            return session.wait().caption() == QStringLiteral("Шаг: 3 из 3 (Архив измерений)") &&
+                   session.archive().RecordsRead > 0;
         },
         [] { return false; },
     };
@@ -207,12 +208,15 @@ void TestMainWindowClose::refusedWhileReadAllRuns() {
     QVERIFY(arrived);
     QVERIFY(stayed);
     QCOMPARE(w.refusals(), 1);
+    // Said where the operator looks, the console being hidden.
+    QVERIFY(w.form.statusBar()->isVisible());
+    QCOMPARE(w.form.statusBar()->currentMessage(), TForm1::CloseRefusedText);
 
     while (exporting.isEmpty() && w.clock.elapsedMs() < 60000)
         w.clock.advance(ExchangeEngine::TickMs);
     QVERIFY(!finished.isEmpty() || finished.wait(30000));
-    QCOMPARE(w.session.tables.AlarmTable.rows(), 1 + 47);
-    QCOMPARE(w.session.tables.ArhivData.rows(), 1 + 25);
+    QCOMPARE(w.session.tables().AlarmTable.rows(), 1 + 47);
+    QCOMPARE(w.session.tables().ArhivData.rows(), 1 + 25);
     QVERIFY(QFile(w.prompts.answer + QStringLiteral(".xlsx")).size() > 0);
     QVERIFY(w.prompts.warnings.isEmpty());
 
@@ -243,7 +247,7 @@ void TestMainWindowClose::refusedWhileArchiveWindowIsOpen() {
     QTimer pump;
     pump.setInterval(0);
     QObject::connect(&pump, &QTimer::timeout, &w.form, [&] {
-        const ArchiveState &archive = w.session.archive;
+        const ArchiveState &archive = w.session.archive();
         const bool moment = readingOver ? archive.ArchiveDone : archive.RecordsRead > 0;
         if (!sent && moment) {
             sent = true;
@@ -252,7 +256,7 @@ void TestMainWindowClose::refusedWhileArchiveWindowIsOpen() {
         } else if (archive.ArchiveDone && sent && !archive.StopRequested) {
             QTest::mouseClick(w.wait.findChild<QPushButton *>("Button1"), Qt::LeftButton);
         } else if (w.clock.elapsedMs() > 60000) {
-            w.session.wait.close();
+            w.session.wait().close();
         }
         w.clock.advance(ExchangeEngine::TickMs);
     });
@@ -263,7 +267,7 @@ void TestMainWindowClose::refusedWhileArchiveWindowIsOpen() {
     QVERIFY(sent);
     QVERIFY(arrived);
     QVERIFY(stayed);
-    QCOMPARE(w.session.tables.AlarmTable.rows(), 1 + 47);
+    QCOMPARE(w.session.tables().AlarmTable.rows(), 1 + 47);
     QVERIFY(QFile::exists(csv));
 
     QVERIFY(manager.requestClose(&w.form));

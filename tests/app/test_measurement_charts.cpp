@@ -4,6 +4,7 @@
 #include "app/widgets/grid_view.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
+#include "chart_pointer.h"
 #include "commands/archive_read_command.h"
 
 #include "charts/chart_texts.h"
@@ -68,7 +69,7 @@ struct Connected : AppFixture {
         QVERIFY(
             ArchiveReadCommand(session).readArchive(ArchiveKind::Measurements, QString(), &error));
         clock.advance(60000);
-        session.wait.close();
+        session.wait().close();
     }
 
     TForm1 form{session, link, styles, prompts};
@@ -97,21 +98,6 @@ void fillOneChannel(DataTables &tables, int count) {
 
 double msecs(const QDateTime &moment) {
     return double(moment.toMSecsSinceEpoch());
-}
-
-// Where a point of the chart's readings (time, value) lies in the view.
-QPoint viewPoint(const ChannelChart *chart, const QPointF &reading) {
-    const QPointF inChart = chart->chart()->mapToPosition(
-        reading, chart->drawnLines().isEmpty()
-                     ? static_cast<QAbstractSeries *>(chart->loneReadings())
-                     : chart->drawnLines().constFirst());
-    return chart->mapFromScene(chart->chart()->mapToScene(inChart));
-}
-
-void moveMouse(ChannelChart *chart, const QPoint &at) {
-    QMouseEvent move(QEvent::MouseMove, at, chart->viewport()->mapToGlobal(at), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(chart->viewport(), &move);
 }
 
 // Turns the wheel over a widget; true when the widget took the turn for itself. (Qt hands a turn
@@ -185,7 +171,7 @@ void TestMeasurementCharts::followsTheTablesThroughReadsAndDisconnection() {
     config.measurements = 60; // records of 0 to 5 channels, failures on channel 2
     config.measurementChannels = SimulatedAnalyserConfig::MixedChannels;
     Connected w(config);
-    Window window(w.session, w.styles, w.prompts, Device);
+    Window window(w.session.tables(), w.clock, w.session.locale(), w.styles, w.prompts, Device);
     window.show();
     QVERIFY(window.EmptyText->isVisible());
 
@@ -217,8 +203,8 @@ void TestMeasurementCharts::followsTheTablesThroughReadsAndDisconnection() {
         // Two-digit years are read as of 1900 by Qt.
         const QDateTime when =
             QDateTime::fromString(
-                w.session.tables.ArhivData.cell(MeasurementColumn::Date, record.number) + u' ' +
-                    w.session.tables.ArhivData.cell(MeasurementColumn::Time, record.number),
+                w.session.tables().ArhivData.cell(MeasurementColumn::Date, record.number) + u' ' +
+                    w.session.tables().ArhivData.cell(MeasurementColumn::Time, record.number),
                 QStringLiteral("dd . MM . yy hh : mm : ss"))
                 .addYears(100);
         QVERIFY(when.isValid());
@@ -273,10 +259,11 @@ void TestMeasurementCharts::followsTheTablesThroughReadsAndDisconnection() {
 
 void TestMeasurementCharts::zoomsAndMovesWithKeysAndMouse() {
     AppFixture app;
-    fillOneChannel(app.session.tables, 1000);
-    app.session.tables.ArhivData.appendRow(
+    fillOneChannel(app.session.tables(), 1000);
+    app.session.tables().ArhivData.appendRow(
         measurementCells("1001", "1F . 01 . 24", "00 : 00 : 00", {"CO, ppm", "5"}));
-    Window window(app.session, app.styles, app.prompts, Device);
+    Window window(app.session.tables(), app.clock, app.session.locale(), app.styles, app.prompts,
+                  Device);
     window.resize(1000, 600);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -348,8 +335,9 @@ void TestMeasurementCharts::zoomsAndMovesWithKeysAndMouse() {
 
 void TestMeasurementCharts::wheelScrollsThePageAndCtrlWheelZooms() {
     AppFixture app;
-    fillChannels(app.session.tables, 200, 5);
-    Window window(app.session, app.styles, app.prompts, Device);
+    fillChannels(app.session.tables(), 200, 5);
+    Window window(app.session.tables(), app.clock, app.session.locale(), app.styles, app.prompts,
+                  Device);
     window.resize(900, 500); // room for two of the five charts
     window.show();
     auto *page = window.findChild<QScrollArea *>();
@@ -377,8 +365,9 @@ void TestMeasurementCharts::wheelScrollsThePageAndCtrlWheelZooms() {
 
 void TestMeasurementCharts::timeMarksAtRoundTimes() {
     AppFixture app;
-    fillOneChannel(app.session.tables, 1000); // 16 hours and a half
-    Window window(app.session, app.styles, app.prompts, Device);
+    fillOneChannel(app.session.tables(), 1000); // 16 hours and a half
+    Window window(app.session.tables(), app.clock, app.session.locale(), app.styles, app.prompts,
+                  Device);
     window.resize(1000, 600);
     window.show();
     ChannelChart *chart = window.charts().constFirst();
@@ -409,8 +398,9 @@ void TestMeasurementCharts::timeMarksAtRoundTimes() {
 
 void TestMeasurementCharts::aZeroAtTheFirstRecordIsOffTheCorner() {
     AppFixture app;
-    fillOneChannel(app.session.tables, 100); // the first reading is 0
-    Window window(app.session, app.styles, app.prompts, Device);
+    fillOneChannel(app.session.tables(), 100); // the first reading is 0
+    Window window(app.session.tables(), app.clock, app.session.locale(), app.styles, app.prompts,
+                  Device);
     window.resize(900, 400);
     window.show();
     ChannelChart *chart = window.charts().constFirst();
@@ -431,13 +421,14 @@ void TestMeasurementCharts::aZeroAtTheFirstRecordIsOffTheCorner() {
 
 void TestMeasurementCharts::hoveringShowsTheNearestReading() {
     AppFixture app;
-    fillOneChannel(app.session.tables, 40);
+    fillOneChannel(app.session.tables(), 40);
     // 22:40 a failure, then an hour without records.
-    app.session.tables.ArhivData.appendRow(
+    app.session.tables().ArhivData.appendRow(
         measurementCells("41", "30 . 12 . 23", "22 : 40 : 00", {"CO, ppm", "Отказ"}));
-    app.session.tables.ArhivData.appendRow(
+    app.session.tables().ArhivData.appendRow(
         measurementCells("42", "30 . 12 . 23", "23 : 40 : 00", {"CO, ppm", "7"}));
-    Window window(app.session, app.styles, app.prompts, Device);
+    Window window(app.session.tables(), app.clock, app.session.locale(), app.styles, app.prompts,
+                  Device);
     window.resize(900, 400);
     window.show();
     ChannelChart *chart = window.charts().constFirst();
@@ -467,9 +458,9 @@ void TestMeasurementCharts::hoveringShowsTheNearestReading() {
 
 void TestMeasurementCharts::loneReadingsAreMarked() {
     AppFixture app;
-    fillOneChannel(app.session.tables, 3);
+    fillOneChannel(app.session.tables(), 3);
     // A reading with gaps on both sides, then two more close together.
-    app.session.tables.ArhivData.appendRows({
+    app.session.tables().ArhivData.appendRows({
         measurementCells("4", "30 . 12 . 23", "22 : 03 : 00", {"CO, ppm", "-"}),
         measurementCells("5", "30 . 12 . 23", "22 : 30 : 00", {"CO, ppm", "-"}),
         measurementCells("6", "30 . 12 . 23", "23 : 00 : 00", {"CO, ppm", "40"}),
@@ -477,7 +468,8 @@ void TestMeasurementCharts::loneReadingsAreMarked() {
         measurementCells("8", "30 . 12 . 23", "23 : 59 : 00", {"CO, ppm", "2"}),
         measurementCells("9", "31 . 12 . 23", "00 : 00 : 00", {"CO, ppm", "3"}),
     });
-    Window window(app.session, app.styles, app.prompts, Device);
+    Window window(app.session.tables(), app.clock, app.session.locale(), app.styles, app.prompts,
+                  Device);
     window.resize(900, 400);
     window.show();
     ChannelChart *chart = window.charts().constFirst();
@@ -509,10 +501,11 @@ void TestMeasurementCharts::savesThePicture() {
     QFETCH(int, filter);
     QFETCH(bool, png);
     AppFixture app;
-    fillOneChannel(app.session.tables, 300);
-    app.session.tables.ArhivData.appendRow(measurementCells("301", "31 . 12 . 23", "03 : 00 : 00",
-                                                            {"CO, ppm", "7", "H2S, ppm", "1,5"}));
-    Window window(app.session, app.styles, app.prompts, Device);
+    fillOneChannel(app.session.tables(), 300);
+    app.session.tables().ArhivData.appendRow(measurementCells("301", "31 . 12 . 23", "03 : 00 : 00",
+                                                              {"CO, ppm", "7", "H2S, ppm", "1,5"}));
+    Window window(app.session.tables(), app.clock, app.session.locale(), app.styles, app.prompts,
+                  Device);
     window.resize(900, 700);
     window.show();
     QCOMPARE(window.charts().size(), 2);
@@ -562,8 +555,9 @@ void TestMeasurementCharts::savesThePicture() {
 
 void TestMeasurementCharts::proposesANameLikeTheArchiveFiles() {
     AppFixture app;
-    fillOneChannel(app.session.tables, 10);
-    Window window(app.session, app.styles, app.prompts, Device);
+    fillOneChannel(app.session.tables(), 10);
+    Window window(app.session.tables(), app.clock, app.session.locale(), app.styles, app.prompts,
+                  Device);
     window.show();
     app.clock.advance(3723456);
     window.saveCharts(); // cancelled
@@ -580,8 +574,9 @@ void TestMeasurementCharts::proposesANameLikeTheArchiveFiles() {
 
 void TestMeasurementCharts::asksBeforeReplacingAFile() {
     AppFixture app;
-    fillOneChannel(app.session.tables, 10);
-    Window window(app.session, app.styles, app.prompts, Device);
+    fillOneChannel(app.session.tables(), 10);
+    Window window(app.session.tables(), app.clock, app.session.locale(), app.styles, app.prompts,
+                  Device);
     window.show();
     const QString path = app.settingsDir.filePath(QStringLiteral("charts.png"));
     app.prompts.answer = path;
@@ -612,11 +607,12 @@ void TestMeasurementCharts::asksBeforeReplacingAFile() {
 
 void TestMeasurementCharts::thePictureIsLightAndSaysWhatItShows() {
     AppFixture app;
-    fillOneChannel(app.session.tables, 100);
-    app.session.tables.OsnPribor.setCell(deviceCell(DeviceRow::Identifier),
-                                         QStringLiteral("20240105"));
+    fillOneChannel(app.session.tables(), 100);
+    app.session.tables().OsnPribor.setCell(deviceCell(DeviceRow::Identifier),
+                                           QStringLiteral("20240105"));
     app.styles.setStyle(StyleManager::darkName());
-    Window window(app.session, app.styles, app.prompts, Device);
+    Window window(app.session.tables(), app.clock, app.session.locale(), app.styles, app.prompts,
+                  Device);
     window.resize(900, 500);
     window.show();
     window.zoom(2, window.view().from());
@@ -652,8 +648,9 @@ void TestMeasurementCharts::thePictureIsLightAndSaysWhatItShows() {
 
 void TestMeasurementCharts::reportsAPictureThatCannotBeWritten() {
     AppFixture app;
-    fillOneChannel(app.session.tables, 10);
-    Window window(app.session, app.styles, app.prompts, Device);
+    fillOneChannel(app.session.tables(), 10);
+    Window window(app.session.tables(), app.clock, app.session.locale(), app.styles, app.prompts,
+                  Device);
     window.show();
     app.prompts.answer = app.settingsDir.filePath(QStringLiteral("missing/charts.png"));
     window.saveCharts();
@@ -670,8 +667,9 @@ void TestMeasurementCharts::reportsAPictureThatCannotBeWritten() {
 
 void TestMeasurementCharts::followsTheStyle() {
     AppFixture app;
-    fillOneChannel(app.session.tables, 10);
-    Window window(app.session, app.styles, app.prompts, Device);
+    fillOneChannel(app.session.tables(), 10);
+    Window window(app.session.tables(), app.clock, app.session.locale(), app.styles, app.prompts,
+                  Device);
     window.show();
     const ChannelChart *chart = window.charts().constFirst();
     QColor lines[2];

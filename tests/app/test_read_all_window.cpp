@@ -39,7 +39,7 @@ struct Window : AppFixture {
     }
 
     TForm1 form{session, link, styles, prompts};
-    TWait wait{session.wait, &form};
+    TWait wait{session.wait(), &form};
     const ReadAllLauncher &launcher = form.readAll();
 };
 
@@ -62,14 +62,15 @@ void TestReadAllWindow::notConnectedOnlySaysSo() {
     QCOMPARE(w.prompts.messages,
              QStringList{QStringLiteral("Установите связь с устройством Bluetooth.")});
     QVERIFY(w.prompts.proposed.isEmpty());
-    QVERIFY(w.session.log.lines().isEmpty());
-    QVERIFY(!w.session.archive.ReadAllActive);
+    QVERIFY(w.session.log().lines().isEmpty());
+    QVERIFY(!w.session.archive().ReadAllActive);
 }
 
 void TestReadAllWindow::cancelledDialogDoesNothing() {
     Window w;
     w.connectAnalyser();
-    const qsizetype lines = w.session.log.lines().size();
+    const qsizetype lines = w.session.log().lines().size();
+    QSignalSpy downloads(&w.session, &Session::downloadBegan);
     QTest::mouseClick(w.form.Button5, Qt::LeftButton);
 
     QCOMPARE(w.prompts.proposed.size(), 1);
@@ -80,9 +81,10 @@ void TestReadAllWindow::cancelledDialogDoesNothing() {
     QCOMPARE(w.prompts.choiceSuffixes,
              (QStringList{QStringLiteral("xlsx"), QStringLiteral("pdf")}));
     QCOMPARE(w.prompts.detailsAsked, 0);
-    QCOMPARE(w.session.log.lines().size(), lines);
+    QCOMPARE(w.session.log().lines().size(), lines);
     QVERIFY(!w.launcher.command().isRunning());
     QVERIFY(!w.wait.isVisible());
+    QCOMPARE(downloads.size(), 0);
 }
 
 // The main window is disabled while the command runs and the progress window, a window of its
@@ -126,7 +128,7 @@ void TestReadAllWindow::buttonDisabledWhileTheExportWrites() {
     QVERIFY(enabledWhileReading);
     QVERIFY(!enabledWhileExporting);
     QCOMPARE(textAfterClick, QString());
-    QVERIFY(!w.session.archive.StopRequested);
+    QVERIFY(!w.session.archive().StopRequested);
     QVERIFY(QFile::exists(w.prompts.answer + QStringLiteral(".xlsx")));
     QVERIFY(button->isEnabled());
 }

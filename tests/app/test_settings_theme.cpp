@@ -117,23 +117,23 @@ void TestSettingsTheme::fastReadEntryIsKeptInTheSettingsFile() {
         QVERIFY(form.menuBar()->actions().contains(form.NSettings->menuAction()));
         QVERIFY(form.NSettings->actions().contains(form.NFastRead));
         QVERIFY(!form.NFastRead->isChecked());
-        QVERIFY(!app.session.engine.isFastReadOn());
+        QVERIFY(!app.session.engine().isFastReadOn());
 
         form.NFastRead->trigger();
         QVERIFY(form.NFastRead->isChecked());
-        QVERIFY(app.session.engine.isFastReadOn());
+        QVERIFY(app.session.engine().isFastReadOn());
         QCOMPARE(QSettings(SettingsFile::filePath(), QSettings::IniFormat)
                      .value(QStringLiteral("Settings/FastRead"))
                      .toString(),
                  QStringLiteral("true"));
     }
-    app.session.engine.setFastRead(false);
+    app.session.engine().setFastRead(false);
     {
         TForm1 next(app.session, app.link, app.styles, app.prompts);
         QVERIFY(next.NFastRead->isChecked());
-        QVERIFY(app.session.engine.isFastReadOn());
+        QVERIFY(app.session.engine().isFastReadOn());
         next.NFastRead->trigger();
-        QVERIFY(!app.session.engine.isFastReadOn());
+        QVERIFY(!app.session.engine().isFastReadOn());
     }
     TForm1 third(app.session, app.link, app.styles, app.prompts);
     QVERIFY(!third.NFastRead->isChecked());
@@ -160,7 +160,7 @@ void TestSettingsTheme::fastReadIsReadFromTheSettingsFile() {
     writeRaw(SettingsFile::filePath(), fileText);
     TForm1 form(app.session, app.link, app.styles, app.prompts);
     QCOMPARE(form.NFastRead->isChecked(), fast);
-    QCOMPARE(app.session.engine.isFastReadOn(), fast);
+    QCOMPARE(app.session.engine().isFastReadOn(), fast);
     QCOMPARE(SettingsFile::readFastReadSettleMs(),
              fileText.contains("SettleMs=45") ? 45 : ExchangeEngine::DefaultSettleMs);
 }
@@ -274,7 +274,7 @@ void TestSettingsTheme::eventCellsAreDrawnInTheirColours() {
     AppFixture app;
     TForm1 form(app.session, app.link, app.styles, app.prompts);
     app.styles.setStyle(dark ? StyleManager::darkName() : StyleManager::lightName());
-    app.session.tables.AlarmTable.appendRow(
+    app.session.tables().AlarmTable.appendRow(
         eventCells(QStringLiteral("1"), AlarmToString(code), QStringLiteral("CO"),
                    QStringLiteral("01 . 02 . 25"), QStringLiteral("10 : 20 : 30")));
     form.PageControl1->setCurrentWidget(form.TabSheet2);

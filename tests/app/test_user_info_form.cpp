@@ -26,6 +26,7 @@ private slots:
     void controls_data();
     void controls();
     void keyboardOrderFromTheDepartmentUp();
+    void keyboardOrderFromTheNameDown();
     void enterAndEscDoNothing_data();
     void enterAndEscDoNothing();
     void endings_data();
@@ -106,6 +107,20 @@ void TestUserInfoForm::keyboardOrderFromTheDepartmentUp() {
     QCOMPARE(QApplication::focusWidget(), form.EditPodrazdeleniye);
     const QList<QWidget *> order = {form.EditDolzhnost, form.EditFIO, form.Button1, form.Button2,
                                     form.EditPodrazdeleniye};
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+// The history's export asks from the name down, the cursor in the name's box.
+void TestUserInfoForm::keyboardOrderFromTheNameDown() {
+    TTUserInfoForm form(nullptr, DetailsOrder::FromName);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.EditFIO);
+    const QList<QWidget *> order = {form.EditDolzhnost, form.EditPodrazdeleniye, form.Button1,
+                                    form.Button2, form.EditFIO};
     for (QWidget *next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);

@@ -52,6 +52,45 @@ QString describe(const QWidget *widget, const QString &text, const QString &prob
         .arg(widget->window()->objectName(), widget->objectName(), text, problem);
 }
 
+// The place a label draws its text in: its box, narrowed to the text on the side its alignment
+// leaves free.
+QRect drawnText(const QLabel *label) {
+    QRect drawn = label->geometry();
+    const int width =
+        std::min(drawn.width(), textWidth(label, label->text()) + 2 * label->margin());
+    if (label->alignment() & Qt::AlignRight)
+        drawn.setLeft(drawn.right() - width + 1);
+    else if (label->alignment() & Qt::AlignHCenter)
+        drawn = QRect(drawn.center().x() - width / 2, drawn.y(), width, drawn.height());
+    else
+        drawn.setWidth(width);
+    return drawn;
+}
+
+// Every one-line label text of the window that runs outside the window or under another control
+// beside it (a label sized to its text is never clipped in its own box, but may be by the window
+// or hidden under the box next to it).
+QStringList coveredTexts(const QWidget *window) {
+    QStringList problems;
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(window) || label->text().isEmpty() || label->wordWrap())
+            continue;
+        const QRect drawn = drawnText(label);
+        if (label->parentWidget() == window && !window->rect().contains(drawn))
+            problems << describe(
+                label, label->text(),
+                QStringLiteral("runs outside the window (%1 px wide)").arg(window->width()));
+        for (const QWidget *sibling :
+             label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (sibling != label && sibling->isVisibleTo(window) &&
+                sibling->geometry().intersects(drawn))
+                problems << describe(label, label->text(),
+                                     QStringLiteral("runs under ") + sibling->objectName());
+        }
+    }
+    return problems;
+}
+
 // Every label, button and check box text the window shows now that does not fit its box.
 QStringList clippedTexts(const QWidget *window) {
     QStringList problems;
@@ -113,7 +152,7 @@ struct Program : AppFixture {
     }
 
     TForm1 form{session, link, styles, prompts};
-    TWait wait{session.wait, &form};
+    TWait wait{session.wait(), &form};
     const ReadAllLauncher &readAll = form.readAll();
 };
 
@@ -142,10 +181,11 @@ void TestWindowTexts::everyCaptionFitsItsBox() {
     Tversion about(&p.form);
     about.show();
     problems << clippedTexts(&about);
-    TConsole console(p.session.log);
+    TConsole console(p.session.log());
     console.show();
     problems << clippedTexts(&console);
-    MeasurementChartsWindow charts(p.session, p.styles, p.prompts, [] { return QString(); });
+    MeasurementChartsWindow charts(p.session.tables(), p.clock, p.session.locale(), p.styles,
+                                   p.prompts, [] { return QString(); });
     charts.show();
     problems << clippedTexts(&charts);
 
@@ -157,14 +197,18 @@ void TestWindowTexts::everyCaptionFitsItsBox() {
     QVERIFY(p.link.LinkReady);
     problems << p.mainWindowTexts();
 
-    // The progress window through an archive read, and through a read-all up to its export.
-    connect(&p.session.wait, &WaitModel::changed, &p.wait, [&] {
-        if (p.wait.isVisible())
-            problems << clippedTexts(&p.wait);
+    // The progress window through an archive read, and through a read-all with each of its
+    // exports: every text it shows, each checked while shown.
+    QStringList captions;
+    connect(&p.session.wait(), &WaitModel::changed, &p.wait, [&] {
+        if (!p.wait.isVisible())
+            return;
+        problems << clippedTexts(&p.wait) << coveredTexts(&p.wait);
+        captions << p.session.wait().caption();
     });
     p.prompts.answer = p.settingsDir.filePath(QStringLiteral("events.csv"));
     QTimer::singleShot(0, &p.wait, [&] {
-        while (p.wait.isVisible() && p.session.wait.buttonText() != u"ЗАКРЫТЬ")
+        while (p.wait.isVisible() && p.session.wait().buttonText() != u"ЗАКРЫТЬ")
             p.clock.advance(ExchangeEngine::TickMs);
         QTest::mouseClick(p.wait.findChild<QPushButton *>(QStringLiteral("Button1")),
                           Qt::LeftButton);
@@ -173,13 +217,20 @@ void TestWindowTexts::everyCaptionFitsItsBox() {
     });
     p.form.Button2Click();
 
-    p.prompts.answer = p.settingsDir.filePath(QStringLiteral("all"));
-    QSignalSpy finished(&p.readAll, &ReadAllLauncher::finished);
-    QSignalSpy exporting(&p.readAll.command(), &ReadAllCommand::exportStarted);
-    p.form.Button5Click();
-    while (exporting.isEmpty() && p.readAll.command().isRunning())
-        p.clock.advance(ExchangeEngine::TickMs);
-    QVERIFY(!finished.isEmpty() || finished.wait(30000));
+    for (const int report : {0, 1}) {
+        p.prompts.answer = p.settingsDir.filePath(QStringLiteral("all%1").arg(report));
+        p.prompts.answerFilter = report;
+        QSignalSpy finished(&p.readAll, &ReadAllLauncher::finished);
+        QSignalSpy exporting(&p.readAll.command(), &ReadAllCommand::exportStarted);
+        p.form.Button5Click();
+        while (exporting.isEmpty() && p.readAll.command().isRunning())
+            p.clock.advance(ExchangeEngine::TickMs);
+        QVERIFY(!finished.isEmpty() || finished.wait(30000));
+    }
+    for (const QString &step :
+         {QStringLiteral("Шаг: 1 из 3 (Основные данные)"), QStringLiteral("Шаг: 2 из 3 (События)"),
+          QStringLiteral("Шаг: 3 из 3 (Архив измерений)")})
+        QVERIFY2(captions.contains(step), qPrintable(step));
 
     // The charts over what was read.
     QTest::qWait(MeasurementChartsWindow::RedrawDelayMs);

@@ -61,10 +61,10 @@ struct Fixture {
     Session session{clock};
     ScriptedLayer layer;
     Link &link = session.attachDevices(layer);
-    ConsoleLog &log = session.log;
-    DataTables &tables = session.tables;
-    ProgressBar &progress = session.progress;
-    ExchangeEngine &engine = session.engine;
+    ConsoleLog &log = session.log();
+    DataTables &tables = session.tables();
+    ProgressBar &progress = session.progress();
+    ExchangeEngine &engine = session.engine();
 
     void scan(const QList<LeDevice> &devices) {
         link.search();
@@ -447,8 +447,8 @@ void TestLink::simulatedDeviceAnswers() {
     CompositeLeDeviceLayer layer({&radio, &simulated});
     Session session(clock);
     Link &link = session.attachDevices(layer);
-    ConsoleLog &log = session.log;
-    ExchangeEngine &engine = session.engine;
+    ConsoleLog &log = session.log();
+    ExchangeEngine &engine = session.engine();
     QSignalSpy told(&link, &Link::operatorMessage);
 
     link.search();
@@ -476,9 +476,9 @@ void TestLink::simulatedDeviceAnswers() {
     DataTables expected;
     RazborOsnData(sent, expected.OsnPribor, expected.OsnData, QLocale::system());
     const int identifier = deviceCell(DeviceRow::Identifier).row;
-    QCOMPARE(session.tables.OsnPribor.row(identifier), expected.OsnPribor.row(identifier));
+    QCOMPARE(session.tables().OsnPribor.row(identifier), expected.OsnPribor.row(identifier));
 
-    session.tables.emptyMainData();
+    session.tables().emptyMainData();
     link.disconnectFromDevice();
     QVERIFY(!engine.isTicking());
     engine.setNextState(ExchangeEngine::StateMainData);

@@ -189,11 +189,11 @@ DataTables *TestLinkBluez::replayed(bool events) {
         ArchiveReadCommand(*m_replaySession).readArchive(ArchiveKind::Events, QString(), &error);
     else
         m_replaySession->readMainData();
-    for (int i = 0; i < 100000 && !(m_replaySession->engine.isIdle() &&
-                                    m_replaySession->progress.position() == 100);
+    for (int i = 0; i < 100000 && !(m_replaySession->engine().isIdle() &&
+                                    m_replaySession->progress().position() == 100);
          ++i)
         m_replayClock->advanceToNextTimer();
-    return &m_replaySession->tables;
+    return &m_replaySession->tables();
 }
 
 void TestLinkBluez::listFilter() {
@@ -212,7 +212,7 @@ void TestLinkBluez::sameNameUsesLaterDevice() {
 
 void TestLinkBluez::deviceWithoutService() {
     connectTo(QStringLiteral("ZUV-NOSVC"));
-    const QStringList &lines = m_session->log.lines();
+    const QStringList &lines = m_session->log().lines();
     QCOMPARE(lines.last(), QStringLiteral("Не найдены службы HZ"));
     QVERIFY(lines.contains(QStringLiteral(" Working.......  1")));
     QVERIFY(lines.contains(
@@ -227,21 +227,21 @@ void TestLinkBluez::deviceWithoutService() {
 }
 
 void TestLinkBluez::reversedIdentifiersMainData() {
-    const qsizetype from = m_session->log.lines().size();
+    const qsizetype from = m_session->log().lines().size();
     connectTo(QStringLiteral("Meter ZUV 2"));
     QVERIFY(m_link->LinkReady);
-    const QStringList lines = m_session->log.lines().mid(from);
+    const QStringList lines = m_session->log().lines().mid(from);
     QVERIFY(lines.contains(reversedService));
     QVERIFY(lines.contains(QStringLiteral("АКТИВИРОВАНА READ")));
 
     m_session->readMainData();
-    QTRY_COMPARE_WITH_TIMEOUT(m_session->progress.position(), 100, 5000);
-    QCOMPARE(gridRows(m_session->tables.OsnData), gridRows(replayed(false)->OsnData));
-    QCOMPARE(gridRows(m_session->tables.OsnPribor), gridRows(replayed(false)->OsnPribor));
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->progress().position(), 100, 5000);
+    QCOMPARE(gridRows(m_session->tables().OsnData), gridRows(replayed(false)->OsnData));
+    QCOMPARE(gridRows(m_session->tables().OsnPribor), gridRows(replayed(false)->OsnPribor));
 }
 
 void TestLinkBluez::mainDataAndEventArchive() {
-    const qsizetype from = m_session->log.lines().size();
+    const qsizetype from = m_session->log().lines().size();
     connectTo(QStringLiteral("ZUV-0815"));
     QVERIFY(m_link->LinkReady);
     const QStringList expectedTail{
@@ -258,19 +258,20 @@ void TestLinkBluez::mainDataAndEventArchive() {
         "Найденf READ",
         "АКТИВИРОВАНА READ",
     };
-    QCOMPARE(m_session->log.lines().mid(from), expectedTail);
+    QCOMPARE(m_session->log().lines().mid(from), expectedTail);
 
     m_session->readMainData();
-    QTRY_COMPARE_WITH_TIMEOUT(m_session->progress.position(), 100, 5000);
-    QCOMPARE(gridRows(m_session->tables.OsnData), gridRows(replayed(false)->OsnData));
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->progress().position(), 100, 5000);
+    QCOMPARE(gridRows(m_session->tables().OsnData), gridRows(replayed(false)->OsnData));
 
-    const qsizetype archiveFrom = m_session->log.lines().size();
+    const qsizetype archiveFrom = m_session->log().lines().size();
     QString error;
     QVERIFY(ArchiveReadCommand(*m_session).readArchive(ArchiveKind::Events, QString(), &error));
-    QTRY_VERIFY_WITH_TIMEOUT(m_session->archive.ArchiveDone, 10000);
-    QCOMPARE(m_session->tables.AlarmTable.rows(), 48);
-    QCOMPARE(gridRows(m_session->tables.AlarmTable), gridRows(replayed(true)->AlarmTable));
-    QCOMPARE(m_session->log.lines().mid(archiveFrom).filter(QStringLiteral(" - Write ")).size(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->archive().ArchiveDone, 10000);
+    QCOMPARE(m_session->tables().AlarmTable.rows(), 48);
+    QCOMPARE(gridRows(m_session->tables().AlarmTable), gridRows(replayed(true)->AlarmTable));
+    QCOMPARE(m_session->log().lines().mid(archiveFrom).filter(QStringLiteral(" - Write ")).size(),
+             3);
 }
 
 // Over a link paced by connection events, the fast read gives the tables of the normal read in
@@ -278,18 +279,18 @@ void TestLinkBluez::mainDataAndEventArchive() {
 void TestLinkBluez::fastReadOverALinkModel() {
     const auto readEvents = [this](bool fast) {
         connectTo(QStringLiteral("ZUV-PACED"));
-        m_session->engine.setFastRead(fast);
-        const qsizetype from = m_session->log.lines().size();
+        m_session->engine().setFastRead(fast);
+        const qsizetype from = m_session->log().lines().size();
         QElapsedTimer timer;
         timer.start();
         QString error;
         const bool done =
             ArchiveReadCommand(*m_session).readArchive(ArchiveKind::Events, QString(), &error) &&
-            QTest::qWaitFor([this] { return m_session->archive.ArchiveDone; }, 10000);
+            QTest::qWaitFor([this] { return m_session->archive().ArchiveDone; }, 10000);
         const qint64 elapsed = done ? timer.elapsed() : -1;
-        const QStringList lines = m_session->log.lines().mid(from);
-        const QStringList rows = gridRows(m_session->tables.AlarmTable);
-        m_session->engine.setFastRead(false);
+        const QStringList lines = m_session->log().lines().mid(from);
+        const QStringList rows = gridRows(m_session->tables().AlarmTable);
+        m_session->engine().setFastRead(false);
         disconnect();
         return std::tuple{rows, lines, elapsed};
     };
@@ -312,7 +313,7 @@ void TestLinkBluez::connectTimeout() {
     QTest::qWait(Link::ConnectTimeoutMs - 1000);
     QVERIFY(m_link->Connected);
     QTRY_VERIFY_WITH_TIMEOUT(!m_link->Connected, 3000);
-    QCOMPARE(m_session->log.lines().last(),
+    QCOMPARE(m_session->log().lines().last(),
              QStringLiteral("ZUV-MUTE не отвечает 10 с, связь не установлена"));
     QCOMPARE(told.size(), 1);
     QVERIFY(m_link->connectEnabled());
@@ -329,12 +330,12 @@ void TestLinkBluez::linkLostMidArchive() {
     QVERIFY(!m_link->Connected);
     QVERIFY(!m_link->commandsEnabled());
     QVERIFY(m_link->connectEnabled());
-    QVERIFY(!m_session->engine.isTicking());
-    QVERIFY(m_session->log.lines().last().startsWith(
+    QVERIFY(!m_session->engine().isTicking());
+    QVERIFY(m_session->log().lines().last().startsWith(
         QStringLiteral("Связь с газоанализатором ZUV-DROP потеряна")));
     // The two blocks read before the loss stay in the table.
-    QCOMPARE(m_session->tables.AlarmTable.rows(), 41);
-    QVERIFY(!m_session->archive.ArchiveDone);
+    QCOMPARE(m_session->tables().AlarmTable.rows(), 41);
+    QVERIFY(!m_session->archive().ArchiveDone);
 }
 
 void TestLinkBluez::requestFailureToldAndRecorded_data() {
@@ -364,13 +365,13 @@ void TestLinkBluez::requestFailureToldAndRecorded() {
     connectTo(device);
     QVERIFY(m_link->LinkReady);
     const QString recording = m_bus.workDir() + u'/' + device + QStringLiteral(".replay");
-    ExchangeRecorder recorder(m_session->engine, recording, {QStringLiteral("test")});
+    ExchangeRecorder recorder(m_session->engine(), recording, {QStringLiteral("test")});
     QSignalSpy mainRead(m_session.get(), &Session::mainDataRead);
 
-    const qsizetype from = m_session->log.lines().size();
+    const qsizetype from = m_session->log().lines().size();
     m_session->readMainData();
     QVERIFY(mainRead.wait(5000));
-    const QStringList lines = m_session->log.lines().mid(from);
+    const QStringList lines = m_session->log().lines().mid(from);
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[1].startsWith(QStringLiteral(" - Write ")));
     QCOMPARE(lines[2], told);
@@ -517,7 +518,7 @@ void TestLinkBluez::adapterMissingOrOff() {
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().first().toString().startsWith(message),
              qPrintable(told.first().first().toString()));
-    QVERIFY(session.log.lines().last().startsWith(message));
+    QVERIFY(session.log().lines().last().startsWith(message));
     QVERIFY(link.deviceNames().isEmpty());
 }
 

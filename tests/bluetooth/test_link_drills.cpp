@@ -151,7 +151,7 @@ void TestLinkDrills::cycles() {
                                  .arg(archive ? QStringLiteral("events") : QStringLiteral("main"));
         QVERIFY2(!m_bus.tell(plan.line(), QStringLiteral("planned")).isEmpty(), qPrintable(what));
         const qsizetype fakeFrom = m_bus.fakeOutput().size();
-        const qsizetype logFrom = m_session->log.lines().size();
+        const qsizetype logFrom = m_session->log().lines().size();
         QSignalSpy lost(m_link, &Link::linkLost);
         QSignalSpy told(m_link, &Link::operatorMessage);
 
@@ -169,10 +169,10 @@ void TestLinkDrills::cycles() {
                 QString error;
                 QVERIFY(ArchiveReadCommand(*m_session)
                             .readArchive(ArchiveKind::Events, QString(), &error));
-                QTRY_VERIFY_WITH_TIMEOUT(m_session->archive.ArchiveDone || !m_link->Connected,
+                QTRY_VERIFY_WITH_TIMEOUT(m_session->archive().ArchiveDone || !m_link->Connected,
                                          20000);
-                read =
-                    m_session->archive.ArchiveDone && m_session->tables.AlarmTable.rows() == 1 + 47;
+                read = m_session->archive().ArchiveDone &&
+                       m_session->tables().AlarmTable.rows() == 1 + 47;
             } else {
                 QSignalSpy mainRead(m_session.get(), &Session::mainDataRead);
                 m_session->readMainData();
@@ -188,11 +188,11 @@ void TestLinkDrills::cycles() {
         const QString fake = m_bus.fakeOutput().mid(fakeFrom);
         const bool dropped = fake.contains(QLatin1String("dropping the link"));
         const bool refused = fake.contains(QLatin1String("refusing request"));
-        const qsizetype refusals = m_session->log.lines().mid(logFrom).filter(refusalLine).size();
+        const qsizetype refusals = m_session->log().lines().mid(logFrom).filter(refusalLine).size();
         if (dropped) {
             QVERIFY2(lost.size() == 1 && told.size() == 1 && refusals == 0, qPrintable(what));
             const QString message = told.first().first().toString();
-            QVERIFY2(message.contains(drillDevice) && m_session->log.lines().contains(message),
+            QVERIFY2(message.contains(drillDevice) && m_session->log().lines().contains(message),
                      qPrintable(what + u' ' + message));
         } else if (refused) {
             QVERIFY2(lost.isEmpty() && told.isEmpty() && refusals == 1 && !read, qPrintable(what));
@@ -201,7 +201,7 @@ void TestLinkDrills::cycles() {
         }
         // Back where a search starts from, and nothing left behind on either side.
         QVERIFY2(!m_link->Connected && !m_link->LinkReady && !m_link->isConnecting() &&
-                     m_link->searchEnabled() && !m_session->engine.isTicking(),
+                     m_link->searchEnabled() && !m_session->engine().isTicking(),
                  qPrintable(what));
         QTRY_COMPARE_WITH_TIMEOUT(
             m_bus.tell(QStringLiteral("state ") + drillDevice, QStringLiteral("state")),

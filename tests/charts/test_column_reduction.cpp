@@ -25,6 +25,8 @@ private slots:
     void fewPointsPassUnchanged();
     void gapsBreakTheLine_data();
     void gapsBreakTheLine();
+    void gapsInTimeBreakTheLine_data();
+    void gapsInTimeBreakTheLine();
     void linesRunOnToTheEdges();
     void marksOneAColumn();
 };
@@ -129,6 +131,37 @@ void TestColumnReduction::gapsBreakTheLine() {
     }
     QCOMPARE(marked, lone);
     QCOMPARE(reduced.hasReadings(), gaps.size() < 10);
+}
+
+// Readings 0 to 4 and, after a night, 100 to 104: a line breaks where the series says a gap in
+// time is, unless the gap is narrower than a pixel.
+void TestColumnReduction::gapsInTimeBreakTheLine_data() {
+    QTest::addColumn<std::vector<size_t>>("gaps");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QList<int>>("runSizes");
+    QTest::newRow("a gap") << std::vector<size_t>{5} << 105 << QList<int>{5, 5};
+    QTest::newRow("no gap given") << std::vector<size_t>{} << 105 << QList<int>{10};
+    // Four columns a millisecond: readings 1 and 2 are three columns apart.
+    QTest::newRow("two gaps") << std::vector<size_t>{2, 5} << 416 << QList<int>{2, 3, 5};
+    // Readings 1 and 2 in neighbouring columns: the gap cannot be seen.
+    QTest::newRow("a gap narrower than a pixel") << std::vector<size_t>{2} << 105 << QList<int>{10};
+    // Two columns, one reading a column (all read the same).
+    QTest::newRow("the night narrower than a pixel")
+        << std::vector<size_t>{5} << 2 << QList<int>{2};
+}
+
+void TestColumnReduction::gapsInTimeBreakTheLine() {
+    QFETCH(std::vector<size_t>, gaps);
+    QFETCH(int, columns);
+    QFETCH(QList<int>, runSizes);
+    const std::vector<qint64> times{0, 1, 2, 3, 4, 100, 101, 102, 103, 104};
+    const std::vector<double> values(times.size(), 1.0);
+    const ReducedSeries reduced = reduceToColumns(times, values, 0, 104, columns, gaps);
+    QList<int> sizes;
+    for (const QList<QPointF> &run : reduced.runs)
+        sizes << int(run.size());
+    QCOMPARE(sizes, runSizes);
+    QVERIFY(reduced.lone.isEmpty());
 }
 
 void TestColumnReduction::linesRunOnToTheEdges() {

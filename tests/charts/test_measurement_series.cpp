@@ -33,6 +33,7 @@ private slots:
     void recordTime_data();
     void recordTime();
     void emptyArchiveHasNoSeries();
+    void gapsWhereTheAnalyserWasOff();
 };
 
 void TestMeasurementSeries::recordsInTimeOrderWithGapsAcrossMidnightAndTheYear() {
@@ -200,6 +201,26 @@ void TestMeasurementSeries::emptyArchiveHasNoSeries() {
     QVERIFY(series.times.empty());
     QVERIFY(series.channels.empty());
     QCOMPARE(series.undatedRecords, 0);
+}
+
+// A record more than twice the typical interval after the one before starts a new stretch: the
+// analyser was off overnight. Same moments and a clock set back are no gap.
+void TestMeasurementSeries::gapsWhereTheAnalyserWasOff() {
+    DataTables tables;
+    const QStringList co{QStringLiteral("CO, ppm"), QStringLiteral("5")};
+    tables.ArhivData.appendRows({
+        record(1, "14 . 03 . 24", "17 : 58 : 00", co),
+        record(2, "14 . 03 . 24", "17 : 59 : 00", co),
+        record(3, "14 . 03 . 24", "18 : 00 : 00", co),
+        record(4, "15 . 03 . 24", "08 : 00 : 00", co),
+        record(5, "15 . 03 . 24", "08 : 01 : 00", co),
+        record(6, "15 . 03 . 24", "08 : 02 : 00", co),
+        record(7, "15 . 03 . 24", "08 : 04 : 00", co), // twice the interval: no gap yet
+        record(8, "15 . 03 . 24", "08 : 06 : 01", co),
+    });
+    const MeasurementSeries series = measurementSeries(tables.ArhivData, tables.OsnData, russian);
+    QCOMPARE(series.times.size(), size_t(8));
+    QCOMPARE(series.gaps, (std::vector<size_t>{3, 7}));
 }
 
 QTEST_GUILESS_MAIN(TestMeasurementSeries)

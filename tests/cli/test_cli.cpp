@@ -486,7 +486,12 @@ void TestCli::usageErrors() {
     QFETCH(QString, message);
     const Run run = runCli(arguments);
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.contains(QStringLiteral("Использование:")), qPrintable(run.err));
+    // One line that says what is wrong, then where the usage is; not the usage itself.
+    const QStringList lines = run.err.split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("zuvgaz-cli: ")), qPrintable(run.err));
+    QCOMPARE(lines[1], QStringLiteral("Подробнее: zuvgaz-cli --help"));
+    QCOMPARE(lines[2], QString());
     QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
     QCOMPARE(run.out, QString());
 }

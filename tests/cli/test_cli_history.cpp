@@ -1049,7 +1049,12 @@ void TestCliHistory::usageErrors() {
     QFETCH(QString, history);
     const Run run = runCli(arguments, QStringLiteral("C.UTF-8"), history);
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.contains(QStringLiteral("Использование:")), qPrintable(run.err));
+    // The reason in one line and where the usage is, not the usage itself.
+    QVERIFY2(!run.err.contains(QStringLiteral("Использование:")), qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(QStringLiteral("zuvgaz-cli: ")), qPrintable(run.err));
+    QVERIFY2(run.err.endsWith(QStringLiteral("\nПодробнее: zuvgaz-cli --help\n")),
+             qPrintable(run.err));
+    QCOMPARE(run.err.count(u'\n'), 2);
     QCOMPARE(run.out, QString());
 }
 

@@ -17,17 +17,19 @@ namespace {
 
 namespace hs = history_samples;
 
-// Runs zuvgaz-cli in a Russian locale, without a history in the environment.
-CliRun runCli(const QStringList &arguments) {
+// Runs zuvgaz-cli in a locale, Russian unless told, without a history in the environment.
+CliRun runCli(const QStringList &arguments, const QString &locale = QStringLiteral("ru_RU.UTF-8")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("LANG"), locale);
     env.remove(QStringLiteral("LANGUAGE"));
     env.remove(QStringLiteral("ZUV_HISTORY"));
     return runCliProcess(arguments, env, 120000);
 }
 
-// The texts of one column of a sheet from row 2 down, as openpyxl read them.
-QStringList columnOf(const Workbook &book, const QString &sheet, int column) {
+// The texts of one column of a sheet below its header row (row 1 of a read's sheets, 3 of the
+// history's own), as openpyxl read them.
+QStringList columnOf(const Workbook &book, const QString &sheet, int column, int headerRow = 1) {
     QStringList texts;
     const QRegularExpression cell(QStringLiteral("^%1!(\\d+),%2 s plain \\[(.*)\\]$")
                                       .arg(QRegularExpression::escape(sheet))
@@ -35,7 +37,7 @@ QStringList columnOf(const Workbook &book, const QString &sheet, int column) {
                                   QRegularExpression::DotMatchesEverythingOption);
     for (const QString &line : book.cells) {
         const QRegularExpressionMatch match = cell.match(line);
-        if (match.hasMatch() && match.captured(1).toInt() > 1)
+        if (match.hasMatch() && match.captured(1).toInt() > headerRow)
             texts << match.captured(2);
     }
     return texts;
@@ -57,6 +59,7 @@ class TestCliHistoryExport : public QObject {
 private slots:
     void initTestCase();
     void workbookOfARange();
+    void reportOfARange_data();
     void reportOfARange();
     void analyserNotInTheHistory();
 
@@ -111,27 +114,57 @@ void TestCliHistoryExport::workbookOfARange() {
     // The day's records only, in the analyser's order.
     QCOMPARE(columnOf(book, QStringLiteral("Архив событий"), 1), numbers(206, 411));
     QCOMPARE(columnOf(book, QStringLiteral("Архив измерений"), 1), numbers(206, 411));
+    // The history's own sheets: the heading in row 1, the table from row 3, columns as wide as
+    // their texts.
+    const QString exposure = QStringLiteral("Воздействие газа по сменам");
+    const QString alarms = QStringLiteral("Тревоги по газам");
+    const QString calibrations = QStringLiteral("Сроки калибровки");
+    const QString peaks = QStringLiteral("Пики и длительность тревог");
+    const QString overdue = QStringLiteral("Работа после срока калибровки");
+    for (const QString &sheet : {exposure, alarms, peaks, calibrations, overdue}) {
+        QVERIFY(book.cells.contains(cellLine(sheet, 1, 1, QStringLiteral("s"), true, book.title)));
+        QVERIFY2(!book.columnWidths.filter(sheet + u'!').isEmpty(), qPrintable(sheet));
+    }
     // The records run every 7 minutes without a pause: one shift, started on the 1st, so none
     // starts on the day asked for; the method is stated all the same.
-    QCOMPARE(columnOf(book, QStringLiteral("Воздействие газа по сменам"), 1),
-             QStringList{ExposureMethodText});
-    QVERIFY(!columnOf(book, QStringLiteral("Тревоги по газам"), 1).isEmpty());
-    QCOMPARE(columnOf(book, QStringLiteral("Сроки калибровки"), 3),
-             (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-    // Each alarm of the day with its peak; the use after a due date (none here, where the
-    // channels are due in 90 days) says so, then how it is found.
-    const QStringList peaks = columnOf(book, QStringLiteral("Пики и длительность тревог"), 1);
-    QVERIFY(peaks.size() > 1);
-    QVERIFY(peaks.first().startsWith(QStringLiteral("00185286")));
-    QCOMPARE(peaks.last(), AlarmPeakMethodText);
-    QCOMPARE(columnOf(book, QStringLiteral("Работа после срока калибровки"), 1),
+    QCOMPARE(columnOf(book, exposure, 1, 3), QStringList{ExposureMethodText});
+    // The alarm counts are numbers, the first and last alarm dates with their time.
+    QVERIFY(book.cells.filter(QRegularExpression(u'^' + alarms + QStringLiteral("!4,10 n plain")))
+                .size() == 1);
+    QVERIFY(book.formats.contains(alarms + QStringLiteral("!4,11 dd.mm.yyyy hh:mm:ss")));
+    // The channels are numbers, the due dates dates.
+    QVERIFY(book.cells.contains(
+        cellLine(calibrations, 4, 3, QStringLiteral("n"), false, QStringLiteral("[1]"))));
+    QVERIFY(book.cells.contains(
+        cellLine(calibrations, 5, 3, QStringLiteral("n"), false, QStringLiteral("[2]"))));
+    QVERIFY(book.formats.contains(calibrations + QStringLiteral("!4,8 dd.mm.yyyy")));
+    QVERIFY(book.formats.contains(calibrations + QStringLiteral("!4,6 dd.mm.yyyy hh:mm:ss")));
+    // Each alarm of the day with its peak, its moment a date with its time; the use after a due
+    // date (none here, where the channels are due in 90 days) says so, then how it is found.
+    const QStringList peakColumn = columnOf(book, peaks, 1, 3);
+    QVERIFY(peakColumn.size() > 1);
+    QVERIFY(peakColumn.first().startsWith(QStringLiteral("00185286")));
+    QCOMPARE(peakColumn.last(), AlarmPeakMethodText);
+    QVERIFY(book.formats.contains(peaks + QStringLiteral("!4,2 dd.mm.yyyy hh:mm:ss")));
+    QCOMPARE(columnOf(book, overdue, 1, 3),
              (QStringList{OverdueUseNoneText, OverdueUseMethodText}));
 }
 
+void TestCliHistoryExport::reportOfARange_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("Russian") << "ru_RU.UTF-8";
+    QTest::newRow("C") << "C.UTF-8";
+}
+
+// The report's own dates read alike in any locale; its pages are numbered and it names the
+// download its main data comes from.
 void TestCliHistoryExport::reportOfARange() {
+    QFETCH(QString, locale);
     const QString file = m_dir.filePath(QStringLiteral("день.pdf"));
-    const CliRun run = runCli(exportArguments(
-        {QStringLiteral("--pdf"), file, QStringLiteral("--fio"), QStringLiteral("Петров П.П.")}));
+    const CliRun run =
+        runCli(exportArguments({QStringLiteral("--pdf"), file, QStringLiteral("--fio"),
+                                QStringLiteral("Петров П.П.")}),
+               locale);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QStringLiteral("zuvgaz-cli: Данные успешно экспортированы в PDF файл: ") +
                           file + u'\n');
@@ -144,6 +177,19 @@ void TestCliHistoryExport::reportOfARange() {
     const QString text = programOutput(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     QVERIFY2(text.startsWith(heading + u'\n'), qPrintable(text.left(200)));
     QVERIFY(text.contains(QStringLiteral("ФИО: Петров П.П.")));
+    QVERIFY2(
+        text.contains(QRegularExpression(
+            QStringLiteral("^Дата формирования: \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"),
+            QRegularExpression::MultilineOption)),
+        qPrintable(text.left(300)));
+    QVERIFY(text.contains(QStringLiteral("Таблицы прибора и каналов — по основным данным загрузки "
+                                         "№ 1 от 04.01.2024 11:00:00.")));
+    const int pages =
+        QRegularExpression(QStringLiteral("Pages: +(\\d+)")).match(info).captured(1).toInt();
+    QVERIFY(pages > 1);
+    for (int page = 1; page <= pages; ++page)
+        QVERIFY2(text.contains(QStringLiteral("Стр. %1 из %2").arg(page).arg(pages)),
+                 qPrintable(QString::number(page)));
     qsizetype at = 0;
     for (const QString &title :
          {QStringLiteral("Основные параметры прибора"),

@@ -8,15 +8,19 @@
 #include "history_databases.h"
 #include "history_samples.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace history_samples;
 
 namespace {
 
-CliRun runCli(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8")) {
+CliRun runCli(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8"),
+              const QString &timeZone = QStringLiteral("UTC")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), locale);
+    env.insert(QStringLiteral("TZ"), timeZone);
     env.remove(QStringLiteral("LANGUAGE"));
     env.remove(QStringLiteral("ZUV_HISTORY"));
     return runCliProcess(arguments, env, 120000);
@@ -120,6 +124,12 @@ private slots:
     void exposureWithItsMethod();
     void unknownAnalyser_data();
     void unknownAnalyser();
+    void analyserByItsBluetoothNameOrAddress_data();
+    void analyserByItsBluetoothNameOrAddress();
+    void downloadTimes_data();
+    void downloadTimes();
+    void databaseErrorsSayWhatFailed_data();
+    void databaseErrorsSayWhatFailed();
     void usageErrors_data();
     void usageErrors();
 
@@ -165,6 +175,7 @@ private:
     }
     TestHistories m_histories;
     QString m_alarms;
+    QString m_named; // analysers downloaded by Bluetooth names, one of them shared
 };
 
 void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser_data() {
@@ -215,14 +226,18 @@ void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser() {
     for (const QStringList &row : rows.mid(2))
         got.append(QStringList{row[0], row[2], row[6], row[8]}.join(u' '));
     QCOMPARE(got, expected);
+    // For programs the dates in ISO 8601; the download's time as the computer's clock read it.
+    QCOMPARE(rows.value(1).value(6), QStringLiteral("Дней до калибровки на дату загрузки"));
     const QStringList notLater = rows.value(2);
-    QCOMPARE(notLater.value(5), today.addDays(-30).toString(QStringLiteral("dd.MM.yyyy 12:00")));
+    QCOMPARE(notLater.value(5),
+             today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd'T'12:00:00")));
     QCOMPARE(notLater.value(7),
-             today.addDays(-60).toString(QStringLiteral("не позднее dd.MM.yyyy")));
-    QCOMPARE(rows.value(3).value(7), today.addDays(-46).toString(QStringLiteral("dd.MM.yyyy")));
+             today.addDays(-60).toString(QStringLiteral("не позднее yyyy-MM-dd")));
+    QCOMPARE(rows.value(3).value(7), today.addDays(-46).toString(QStringLiteral("yyyy-MM-dd")));
     const QStringList overdue = rows.value(4);
-    QCOMPARE(overdue.value(5), today.addDays(-40).toString(QStringLiteral("dd.MM.yyyy 12:00")));
-    QCOMPARE(overdue.value(7), today.addDays(-10).toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(overdue.value(5),
+             today.addDays(-40).toString(QStringLiteral("yyyy-MM-dd'T'12:00:00")));
+    QCOMPARE(overdue.value(7), today.addDays(-10).toString(QStringLiteral("yyyy-MM-dd")));
 
     // For people: aligned columns, the same rows.
     const CliRun aligned = runCli(QStringList{QStringLiteral("--history"), url,
@@ -233,6 +248,11 @@ void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser() {
     QCOMPARE(lines.size(), 2 + expected.size());
     QVERIFY2(lines[2].contains(QStringLiteral("просрочена не менее чем на 60 дн.")),
              qPrintable(lines[2]));
+    // For people: dd.mm.yyyy hh:mm:ss.
+    QVERIFY2(
+        lines[2].contains(today.addDays(-30).toString(QStringLiteral("dd.MM.yyyy 12:00:00"))) &&
+            lines[2].contains(today.addDays(-60).toString(QStringLiteral("не позднее dd.MM.yyyy"))),
+        qPrintable(lines[2]));
 }
 
 void TestCliHistoryReports::alarmsPerAnalyserAndGas_data() {
@@ -242,29 +262,29 @@ void TestCliHistoryReports::alarmsPerAnalyserAndGas_data() {
     // Thresholds 1 and 2, STEL, TWA, out of range, SOS, immobility, total, first, last.
     const auto row = [](const char *analyserAndGas, const char *counts, const char *first,
                         const char *last) {
-        return QStringLiteral("%1\t%2\t%3 : 00\t%4 : 00")
+        return QStringLiteral("%1\t%2\t%3:00\t%4:00")
             .arg(QLatin1StringView(analyserAndGas), QString::fromUtf8(counts).replace(u' ', u'\t'),
                  QLatin1StringView(first), QLatin1StringView(last));
     };
     // Gas code 0 names no channel: "-", before gas code 20 ("C3H8"), before 19 ("CO").
     const QString a0 =
-        row("01020304\t-", "0 0 0 0 0 1 1 2", "02 . 03 . 24 15 : 00", "06 . 03 . 24 10 : 00");
+        row("01020304\t-", "0 0 0 0 0 1 1 2", "2024-03-02T15:00", "2024-03-06T10:00");
     const QString a20 =
-        row("01020304\tC3H8", "0 0 0 1 0 0 0 1", "03 . 03 . 24 12 : 00", "03 . 03 . 24 12 : 00");
+        row("01020304\tC3H8", "0 0 0 1 0 0 0 1", "2024-03-03T12:00", "2024-03-03T12:00");
     const QString a19 =
-        row("01020304\tCO", "2 1 1 0 1 0 0 5", "01 . 03 . 24 10 : 00", "05 . 03 . 24 08 : 30");
+        row("01020304\tCO", "2 1 1 0 1 0 0 5", "2024-03-01T10:00", "2024-03-05T08:30");
     const QString b19 =
-        row("05060708\tCO", "0 0 0 1 0 0 0 1", "04 . 03 . 24 07 : 00", "04 . 03 . 24 07 : 00");
+        row("05060708\tCO", "0 0 0 1 0 0 0 1", "2024-03-04T07:00", "2024-03-04T07:00");
     QTest::newRow("every analyser, every date")
         << QStringList{} << QStringList{a0, a20, a19, b19} << 9;
     QTest::newRow("one analyser") << QStringList{"--device", "05060708"} << QStringList{b19} << 1;
     // The undated alarm is left out with any bound; the first and last are of the range.
     QTest::newRow("a range") << QStringList{"--from", "2024-03-02", "--to", "2024-03-04"}
                              << QStringList{row("01020304\t-", "0 0 0 0 0 1 0 1",
-                                                "02 . 03 . 24 15 : 00", "02 . 03 . 24 15 : 00"),
+                                                "2024-03-02T15:00", "2024-03-02T15:00"),
                                             a20,
                                             row("01020304\tCO", "0 1 0 0 1 0 0 2",
-                                                "02 . 03 . 24 11 : 00", "04 . 03 . 24 06 : 00"),
+                                                "2024-03-02T11:00", "2024-03-04T06:00"),
                                             b19}
                              << 5;
     QTest::newRow("nothing in the range")
@@ -309,7 +329,7 @@ void TestCliHistoryReports::overdueUse_data() {
         return QStringList{"01020304",
                            "1",
                            gas,
-                           "11.03.2024",
+                           "2024-03-11",
                            QString::fromLatin1(first),
                            QString::fromLatin1(last),
                            QString::fromLatin1(counts)}
@@ -317,15 +337,15 @@ void TestCliHistoryReports::overdueUse_data() {
     };
     // Due 11.03.2024; used on the 12th to the 14th, calibrated at 10:00 of the 14th; the 16th is
     // judged by the next download's date.
-    const QString whole = period("12 . 03 . 24 08 : 00 : 00", "14 . 03 . 24 16 : 00 : 00", "3 8 1");
+    const QString whole = period("2024-03-12T08:00:00", "2024-03-14T16:00:00", "3 8 1");
     QTest::newRow("sqlite") << "sqlite" << QStringList{} << QStringList{whole};
     QTest::newRow("postgresql") << "postgresql" << QStringList{} << QStringList{whole};
     QTest::newRow("one analyser") << "sqlite" << QStringList{"--device", "01020304"}
                                   << QStringList{whole};
     QTest::newRow("a range") << "postgresql"
                              << QStringList{"--from", "2024-03-13", "--to", "2024-03-20"}
-                             << QStringList{period("13 . 03 . 24 08 : 00 : 00",
-                                                   "14 . 03 . 24 16 : 00 : 00", "2 5 0")};
+                             << QStringList{
+                                    period("2024-03-13T08:00:00", "2024-03-14T16:00:00", "2 5 0")};
     QTest::newRow("nothing overdue: an analyser used in time")
         << "sqlite" << QStringList{"--device", "05060708"} << QStringList{};
     QTest::newRow("nothing overdue: a range before the due date")
@@ -371,12 +391,18 @@ void TestCliHistoryReports::overdueUse() {
     QVERIFY2(run.err.contains(OverdueUseMethodText), qPrintable(run.err));
     QCOMPARE(run.err.contains(OverdueUseNoneText), expected.isEmpty());
 
-    // For people: the table, then the line saying there is nothing, then the method.
+    // For people: the table with dd.mm.yyyy hh:mm:ss, then the line saying there is nothing,
+    // then the method, wrapped at 100 columns.
     const CliRun aligned = runCli(command + selection);
     QCOMPARE(aligned.exitCode, 0);
     QCOMPARE(aligned.err, QString());
-    QCOMPARE(aligned.out.contains(OverdueUseNoneText), expected.isEmpty());
-    QVERIFY(aligned.out.endsWith(OverdueUseMethodText + u'\n'));
+    const auto flat = [](QString text) { return text.replace(u'\n', u' '); };
+    QCOMPARE(flat(aligned.out).contains(OverdueUseNoneText), expected.isEmpty());
+    QVERIFY(flat(aligned.out).endsWith(flat(OverdueUseMethodText) + u' '));
+    if (!expected.isEmpty())
+        QVERIFY2(aligned.out.contains(QStringLiteral("11.03.2024")) &&
+                     aligned.out.contains(QStringLiteral(" 16:00:00")),
+                 qPrintable(aligned.out));
 }
 
 // The exposures of an analyser's shifts with the method after the table and what was left out:
@@ -415,13 +441,12 @@ void TestCliHistoryReports::exposureWithItsMethod() {
     QCOMPARE(rows[0], QStringList{QStringLiteral("[HistoryExposure]")});
     const QString gas = ShkalaToString(19);
     const QString unit = EdIzmToString(1);
-    QCOMPARE(rows[2].mid(0, 5), QStringList({"01 . 03 . 24 08 : 00 : 00",
-                                             "01 . 03 . 24 16 : 10 : 00", "1", gas, unit}));
+    QCOMPARE(rows[2].mid(0, 5),
+             QStringList({"2024-03-01T08:00:00", "2024-03-01T16:10:00", "1", gas, unit}));
     QCOMPARE(rows[2][6], QStringLiteral("1"));
     QCOMPARE(rows[2][8], QStringLiteral("не задан"));
     QCOMPARE(rows[2].mid(10), QStringList({"0", "0", "превышен TWA"}));
-    QCOMPARE(rows[3].mid(0, 3),
-             QStringList({"02 . 03 . 24 22 : 00 : 00", "03 . 03 . 24 02 : 15 : 00", "1"}));
+    QCOMPARE(rows[3].mid(0, 3), QStringList({"2024-03-02T22:00:00", "2024-03-03T02:15:00", "1"}));
     QCOMPARE(rows[3].mid(5, 2), QStringList({"0,102", "1"}));
     QCOMPARE(rows[3].mid(9), QStringList({"245", "1", "1", "в пределах"}));
     const QString leftOut =
@@ -445,8 +470,18 @@ void TestCliHistoryReports::exposureWithItsMethod() {
     const QStringList parts = aligned.out.split(QStringLiteral("\n\n"));
     QCOMPARE(parts.size(), 2);
     QCOMPARE(parts[0].count(u'\n'), 2); // the title, the header, the night shift
-    QVERIFY(parts[0].contains(QStringLiteral("02 . 03 . 24 22 : 00 : 00")));
-    QCOMPARE(parts[1], ExposureMethodText + u'\n' + leftOut + u'\n');
+    QVERIFY(parts[0].contains(QStringLiteral("02.03.2024 22:00:00")));
+    // The method wrapped at 100 columns, each word in its place.
+    const QStringList noteLines = parts[1].split(u'\n');
+    QCOMPARE(noteLines.last(), QString());
+    QCOMPARE(noteLines[noteLines.size() - 2], leftOut);
+    const QStringList methodLines = noteLines.first(noteLines.size() - 2);
+    QVERIFY(methodLines.size() > 1);
+    for (qsizetype i = 0; i < methodLines.size(); ++i)
+        QVERIFY2(methodLines[i].size() <= 100 &&
+                     (methodLines[i].size() > 80 || i == methodLines.size() - 1),
+                 qPrintable(methodLines[i]));
+    QCOMPARE(methodLines.join(u' '), ExposureMethodText);
 }
 
 void TestCliHistoryReports::unknownAnalyser_data() {
@@ -464,6 +499,130 @@ void TestCliHistoryReports::unknownAnalyser() {
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.contains(QStringLiteral("«99999999» не записан в базу истории")),
+             qPrintable(run.err));
+}
+
+void TestCliHistoryReports::analyserByItsBluetoothNameOrAddress_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("address"); // of the download listed, or the error's words
+    QTest::newRow("identifier") << "01020304"
+                                << "00:11:22:33:03:04";
+    QTest::newRow("an earlier name") << "ZUV-A"
+                                     << "00:11:22:33:03:04";
+    QTest::newRow("address") << "00:11:22:33:07:08"
+                             << "00:11:22:33:07:08";
+    QTest::newRow("address in small letters") << "00:11:22:33:07:08"
+                                              << "00:11:22:33:07:08";
+    QTest::newRow("a name two analysers had")
+        << "ZUV-SHARED"
+        << "«ZUV-SHARED» — имя или адрес Bluetooth нескольких газоанализаторов";
+    QTest::newRow("a name no analyser had")
+        << "ZUV-NONE"
+        << "Газоанализатор «ZUV-NONE» не записан в базу истории";
+}
+
+// --device takes the Bluetooth name or address an analyser of the history was downloaded by,
+// when no analyser is recorded under that text; a name that two had names neither.
+void TestCliHistoryReports::analyserByItsBluetoothNameOrAddress() {
+    QFETCH(QString, device);
+    QFETCH(QString, address);
+    if (m_named.isEmpty()) {
+        Download first =
+            downloadOf(0x01020304, mainDataAnswer(0x01020304), noonOf(QDate(2024, 4, 1)));
+        first.bluetoothName = QStringLiteral("ZUV-A");
+        Download renamed =
+            downloadOf(0x01020304, mainDataAnswer(0x01020304), noonOf(QDate(2024, 4, 2)));
+        renamed.bluetoothName = QStringLiteral("ZUV-SHARED");
+        Download other =
+            downloadOf(0x05060708, mainDataAnswer(0x05060708), noonOf(QDate(2024, 4, 3)));
+        other.bluetoothName = QStringLiteral("ZUV-SHARED");
+        m_named = historyOf(QStringLiteral("sqlite"), {first, renamed, other});
+        QVERIFY(!m_named.isEmpty());
+    }
+    if (QByteArray(QTest::currentDataTag()).contains("small letters"))
+        device = device.toLower();
+    const CliRun run = runCli({QStringLiteral("--history"), m_named, QStringLiteral("history"),
+                               QStringLiteral("downloads"), QStringLiteral("--device"), device,
+                               QStringLiteral("--tsv")});
+    if (!address.contains(u':')) {
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.contains(address), qPrintable(run.err));
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QList<QStringList> rows = tsvRows(run.out);
+    QVERIFY(rows.size() > 2);
+    for (const QStringList &row : rows.mid(2))
+        QCOMPARE(row.value(5), address);
+}
+
+void TestCliHistoryReports::downloadTimes_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("tsv");
+    QTest::addColumn<QString>("time");
+    // Downloaded at 09:00 UTC, on a computer 3 hours ahead; this one is 5 hours ahead.
+    QTest::newRow("devices, for people") << "devices" << false << "01.04.2024 14:00:00";
+    QTest::newRow("devices, for programs") << "devices" << true << "2024-04-01T09:00:00Z";
+    QTest::newRow("downloads, for people") << "downloads" << false << "01.04.2024 14:00:00";
+    QTest::newRow("downloads, for programs") << "downloads" << true << "2024-04-01T12:00:00+03:00";
+}
+
+// The downloads' times: for people in this computer's local time, dd.mm.yyyy hh:mm:ss whatever
+// the locale; for programs in ISO 8601 with the offset they were read with.
+void TestCliHistoryReports::downloadTimes() {
+    QFETCH(QString, command);
+    QFETCH(bool, tsv);
+    QFETCH(QString, time);
+    const QString url =
+        historyOf(QStringLiteral("sqlite"),
+                  {downloadOf(0x01020304, mainDataAnswer(0x01020304), noonOf(QDate(2024, 4, 1)))});
+    QVERIFY(!url.isEmpty());
+    QStringList arguments{QStringLiteral("--history"), url, QStringLiteral("history"), command};
+    if (command == u"downloads")
+        arguments << QStringLiteral("--device") << QStringLiteral("01020304");
+    if (tsv)
+        arguments << QStringLiteral("--tsv");
+    const CliRun run =
+        runCli(arguments, QStringLiteral("C.UTF-8"), QStringLiteral("Asia/Yekaterinburg"));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    if (tsv)
+        QVERIFY2(lines[2].split(u'\t').contains(time), qPrintable(lines[2]));
+    else
+        QVERIFY2(lines[2].contains(QStringLiteral("  ") + time + QStringLiteral("  ")),
+                 qPrintable(lines[2]));
+}
+
+void TestCliHistoryReports::databaseErrorsSayWhatFailed_data() {
+    QTest::addColumn<QString>("url"); // %1: a folder of the test's own
+    QTest::addColumn<QString>("words");
+    QTest::newRow("a text file") << "sqlite:%1/notes.sqlite"
+                                 << "zuvgaz-cli: Файл %1/notes.sqlite не является базой истории: ";
+    QTest::newRow("no server") << "postgresql://zuv@127.0.0.1:1/zuvgaz"
+                               << "zuvgaz-cli: Не удалось подключиться к серверу базы истории "
+                                  "postgresql://zuv@127.0.0.1:1/zuvgaz: ";
+    QTest::newRow("no file") << "sqlite:%1/none.sqlite"
+                             << "zuvgaz-cli: Файла истории %1/none.sqlite";
+}
+
+// A database that cannot be used: Russian words saying what failed, then the driver's own text.
+void TestCliHistoryReports::databaseErrorsSayWhatFailed() {
+    QFETCH(QString, url);
+    QFETCH(QString, words);
+    QTemporaryDir folder;
+    QFile notes(folder.filePath(QStringLiteral("notes.sqlite")));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray("Список дел на завтра, не база данных.\n").repeated(200));
+    notes.close();
+    const CliRun run = runCli({QStringLiteral("--history"), url.arg(folder.path()),
+                               QStringLiteral("history"), QStringLiteral("devices")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.startsWith(words.arg(folder.path())), qPrintable(run.err));
+    // The driver's text follows the words.
+    QVERIFY2(run.err.split(u'\n').first().size() > words.arg(folder.path()).size(),
              qPrintable(run.err));
 }
 
@@ -510,14 +669,18 @@ void TestCliHistoryReports::usageErrors_data() {
     QTest::newRow("an extra word") << history({"due", "soon"}) << "лишний аргумент soon";
 }
 
-// Usage errors exit 2 with the reason and the synopsis, and print nothing on standard output.
+// Usage errors exit 2 with the reason in one line and where the usage is, and print nothing on
+// standard output.
 void TestCliHistoryReports::usageErrors() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     const CliRun run = runCli(arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
-    QVERIFY2(run.err.contains(QStringLiteral("history due [--within ДНЕЙ]")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    const QStringList lines = run.err.split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1], QStringLiteral("Подробнее: zuvgaz-cli --help"));
     QCOMPARE(run.out, QString());
 }
 

@@ -9,6 +9,8 @@ private slots:
     void columnsAlignByCharacters();
     void cellsThatWouldBreakTheOutput_data();
     void cellsThatWouldBreakTheOutput();
+    void wrappedAtSpaces_data();
+    void wrappedAtSpaces();
 };
 
 void TestTableText::tsvHasEveryRowAndCell() {
@@ -74,6 +76,28 @@ void TestTableText::cellsThatWouldBreakTheOutput() {
     const QString padding(shown.toUcs4().size() - 3, u' ');
     QCOMPARE(tableAligned(grid), QStringLiteral("[T]\nИмя") + padding + QStringLiteral("    №\n") +
                                      shown + QStringLiteral("    1\n"));
+}
+
+void TestTableText::wrappedAtSpaces_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("wrapped");
+    QTest::newRow("short") << "Как рассчитано." << 20 << "Как рассчитано.";
+    QTest::newRow("at the last space that fits") << "Смена длится от включения до выключения" << 20
+                                                 << "Смена длится от\nвключения до\nвыключения";
+    QTest::newRow("a line exactly full") << "abcd efgh ijkl" << 9 << "abcd efgh\nijkl";
+    QTest::newRow("a word longer than a line stands alone")
+        << "a Превышенопревышено b" << 5 << "a\nПревышенопревышено\nb";
+    QTest::newRow("paragraphs kept") << "один два\nтри" << 20 << "один два\nтри";
+    QTest::newRow("spaces run together") << "один   два" << 20 << "один два";
+}
+
+// Lines of at most the columns given, in characters, broken at spaces.
+void TestTableText::wrappedAtSpaces() {
+    QFETCH(QString, text);
+    QFETCH(int, columns);
+    QFETCH(QString, wrapped);
+    QCOMPARE(wrappedText(text, columns), wrapped);
 }
 
 QTEST_GUILESS_MAIN(TestTableText)

@@ -36,41 +36,41 @@ void TestArchiveReadCommand::archiveCommandPreparesTheRead() {
     SessionRig rig;
     Session &s = rig.session;
     ArchiveReadCommand command(s);
-    s.tables.ArhivData.appendRow({QStringLiteral("old")});
-    s.archive.RecordsRead = 5;
-    s.archive.StopRequested = true;
+    s.tables().ArhivData.appendRow({QStringLiteral("old")});
+    s.archive().RecordsRead = 5;
+    s.archive().StopRequested = true;
     const QString path = m_dir.filePath(QStringLiteral("m.csv"));
 
     QString error;
     QVERIFY(command.readArchive(ArchiveKind::Measurements, path, &error));
-    QCOMPARE(s.log.lines(), QStringList{QStringLiteral("Создан файл - ") + path});
-    QCOMPARE(s.archive.ArhivFile, path);
+    QCOMPARE(s.log().lines(), QStringList{QStringLiteral("Создан файл - ") + path});
+    QCOMPARE(s.archive().ArhivFile, path);
     const QStringList lines = fileLines(path);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], QStringLiteral("09.12.2025 13:07:45"));
     QVERIFY(lines[1].startsWith(QStringLiteral("N  ;  ")));
-    QCOMPARE(s.tables.ArhivData.rows(), 1);
-    QCOMPARE(s.tables.ArhivData.cell(MeasurementColumn::Number, StringGrid::HeaderRow),
+    QCOMPARE(s.tables().ArhivData.rows(), 1);
+    QCOMPARE(s.tables().ArhivData.cell(MeasurementColumn::Number, StringGrid::HeaderRow),
              QStringLiteral("N"));
-    QCOMPARE(s.engine.NextState, 32);
-    QCOMPARE(s.progress.position(), 0);
-    QCOMPARE(s.progress.animationInterval(), 1600);
-    QVERIFY(s.progress.isAnimating());
-    QCOMPARE(s.archive.RecordsRead, 0);
-    QCOMPARE(s.wait.title(), QStringLiteral("Идет считывание измерений.."));
-    QCOMPARE(s.wait.caption(), QStringLiteral("Считано измерений - "));
-    QCOMPARE(s.wait.count(), QStringLiteral("0"));
-    QCOMPARE(s.wait.buttonText(), QStringLiteral("Прервать чтение..."));
-    QVERIFY(s.archive.WaitModal);
-    QVERIFY(!s.archive.StopRequested);
+    QCOMPARE(s.engine().NextState, 32);
+    QCOMPARE(s.progress().position(), 0);
+    QCOMPARE(s.progress().animationInterval(), 1600);
+    QVERIFY(s.progress().isAnimating());
+    QCOMPARE(s.archive().RecordsRead, 0);
+    QCOMPARE(s.wait().title(), QStringLiteral("Идет считывание измерений.."));
+    QCOMPARE(s.wait().caption(), QStringLiteral("Считано измерений - "));
+    QCOMPARE(s.wait().count(), QStringLiteral("0"));
+    QCOMPARE(s.wait().buttonText(), QStringLiteral("Прервать чтение..."));
+    QVERIFY(s.archive().WaitModal);
+    QVERIFY(!s.archive().StopRequested);
 }
 
 void TestArchiveReadCommand::archiveFileThatCannotBeCreated() {
     SessionRig rig;
     Session &s = rig.session;
     ArchiveReadCommand command(s);
-    s.tables.AlarmTable.appendRow({QStringLiteral("old")});
-    s.archive.RecordsRead = 5;
+    s.tables().AlarmTable.appendRow({QStringLiteral("old")});
+    s.archive().RecordsRead = 5;
     const QString path = m_dir.filePath(QStringLiteral("missing/e.csv"));
 
     QString error;
@@ -78,11 +78,11 @@ void TestArchiveReadCommand::archiveFileThatCannotBeCreated() {
     QVERIFY2(error.contains(path) && error.contains(QStringLiteral("No such file")),
              qPrintable(error));
     // The log line comes before the file; nothing after the file step happens.
-    QCOMPARE(s.log.lines(), QStringList{QStringLiteral("Создан файл - ") + path});
-    QCOMPARE(s.tables.AlarmTable.rows(), 2);
-    QCOMPARE(s.engine.NextState, 0);
-    QCOMPARE(s.archive.RecordsRead, 5);
-    QVERIFY(!s.archive.WaitModal);
+    QCOMPARE(s.log().lines(), QStringList{QStringLiteral("Создан файл - ") + path});
+    QCOMPARE(s.tables().AlarmTable.rows(), 2);
+    QCOMPARE(s.engine().NextState, 0);
+    QCOMPARE(s.archive().RecordsRead, 5);
+    QVERIFY(!s.archive().WaitModal);
 }
 
 void TestArchiveReadCommand::eventsGoToTableAndFile() {
@@ -91,19 +91,19 @@ void TestArchiveReadCommand::eventsGoToTableAndFile() {
     Session &s = rig.session;
     ArchiveReadCommand command(s);
     QStringList counts;
-    connect(&s.wait, &WaitModel::changed, this, [&] {
-        if (counts.isEmpty() || counts.last() != s.wait.count())
-            counts.append(s.wait.count());
+    connect(&s.wait(), &WaitModel::changed, this, [&] {
+        if (counts.isEmpty() || counts.last() != s.wait().count())
+            counts.append(s.wait().count());
     });
     const QString path = m_dir.filePath(QStringLiteral("e.csv"));
     QVERIFY(command.readArchive(ArchiveKind::Events, path, nullptr));
     rig.runUntilIdle();
 
     QCOMPARE(rig.transport->frames.size(), 3);
-    QVERIFY(s.archive.ArchiveDone);
+    QVERIFY(s.archive().ArchiveDone);
     QCOMPARE(counts, (QStringList{"0", "20", "40", "47"}));
-    QCOMPARE(s.archive.RecordsRead, 47);
-    QCOMPARE(s.tables.AlarmTable.rows(), 48);
+    QCOMPARE(s.archive().RecordsRead, 47);
+    QCOMPARE(s.tables().AlarmTable.rows(), 48);
     const QStringList lines = fileLines(path);
     QCOMPARE(lines.size(), 2 + 47);
     QCOMPARE(lines[2], QStringLiteral("1 ; \xD1\xF0\xE0\xE1\xEE\xF2\xE0\xEB 1 \xCF\xEE\xF0\xEE\xE3"
@@ -122,7 +122,7 @@ void TestArchiveReadCommand::appendFailureStopsAtTheRecord() {
     // The disk fills up once the first block is stored and the second request is out.
     while (rig.transport->frames.size() < 2)
         rig.clock.advance(10);
-    s.archive.AlarmFile = QStringLiteral("/dev/full");
+    s.archive().AlarmFile = QStringLiteral("/dev/full");
     rig.runUntilIdle();
     rig.clock.advance(10000);
 
@@ -133,13 +133,13 @@ void TestArchiveReadCommand::appendFailureStopsAtTheRecord() {
              qPrintable(message));
     // The failing record's row stays; the counter keeps the last whole block; nothing more is
     // asked for and the read is neither done nor aborted.
-    QCOMPARE(s.tables.AlarmTable.rows(), 1 + 21);
-    QCOMPARE(s.tables.AlarmTable.cell(EventColumn::Number, 21), QStringLiteral("21"));
-    QCOMPARE(s.archive.RecordsRead, 20);
-    QCOMPARE(s.wait.count(), QStringLiteral("20"));
+    QCOMPARE(s.tables().AlarmTable.rows(), 1 + 21);
+    QCOMPARE(s.tables().AlarmTable.cell(EventColumn::Number, 21), QStringLiteral("21"));
+    QCOMPARE(s.archive().RecordsRead, 20);
+    QCOMPARE(s.wait().count(), QStringLiteral("20"));
     QCOMPARE(rig.transport->frames.size(), 2);
-    QVERIFY(!s.archive.ArchiveDone && !s.archive.ArchiveAborted);
-    QVERIFY(s.engine.isIdle());
+    QVERIFY(!s.archive().ArchiveDone && !s.archive().ArchiveAborted);
+    QVERIFY(s.engine().isIdle());
     QCOMPARE(fileLines(path).size(), 2 + 20);
 }
 
@@ -150,12 +150,12 @@ void TestArchiveReadCommand::readAllWritesNoLines() {
     ArchiveReadCommand command(s);
     const QString path = m_dir.filePath(QStringLiteral("e.csv"));
     QVERIFY(command.readArchive(ArchiveKind::Events, path, nullptr));
-    s.archive.ReadAllActive = true;
+    s.archive().ReadAllActive = true;
     rig.runUntilIdle();
 
-    QCOMPARE(s.tables.AlarmTable.rows(), 1 + 23);
-    QCOMPARE(s.archive.RecordsRead, 23);
-    QCOMPARE(s.wait.count(), QStringLiteral("23"));
+    QCOMPARE(s.tables().AlarmTable.rows(), 1 + 23);
+    QCOMPARE(s.archive().RecordsRead, 23);
+    QCOMPARE(s.wait().count(), QStringLiteral("23"));
     QCOMPARE(fileLines(path).size(), 2);
 }
 
@@ -166,15 +166,15 @@ void TestArchiveReadCommand::readWithoutFile() {
     rig.connectTransport({measurementBlockAnswer(std::vector<MeasurementRecord>(3, record), 0)});
     Session &s = rig.session;
     ArchiveReadCommand command(s);
-    s.archive.ArhivFile = m_dir.filePath(QStringLiteral("earlier.csv"));
+    s.archive().ArhivFile = m_dir.filePath(QStringLiteral("earlier.csv"));
     QVERIFY(command.readArchive(ArchiveKind::Measurements, QString(), nullptr));
     rig.runUntilIdle();
 
-    QVERIFY(s.log.lines().filter(QStringLiteral("Создан файл")).isEmpty());
+    QVERIFY(s.log().lines().filter(QStringLiteral("Создан файл")).isEmpty());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("earlier.csv"))));
-    QCOMPARE(s.tables.ArhivData.rows(), 4);
-    QCOMPARE(s.tables.ArhivData.cell(MeasurementColumn::value(0), 1), QStringLiteral("12,5"));
-    QCOMPARE(s.archive.RecordsRead, 3);
+    QCOMPARE(s.tables().ArhivData.rows(), 4);
+    QCOMPARE(s.tables().ArhivData.cell(MeasurementColumn::value(0), 1), QStringLiteral("12,5"));
+    QCOMPARE(s.archive().RecordsRead, 3);
 }
 
 QTEST_GUILESS_MAIN(TestArchiveReadCommand)

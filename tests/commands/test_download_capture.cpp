@@ -1,4 +1,6 @@
+#include "commands/archive_read_command.h"
 #include "commands/download_capture.h"
+#include "commands/read_all_command.h"
 #include "commands/session.h"
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
@@ -40,9 +42,10 @@ struct Rig {
             clock.advance(ExchangeEngine::TickMs);
     }
 
+    // The main data read as a step of the download under way (none of its own).
     void readMainData() {
         QSignalSpy read(&session, &Session::mainDataRead);
-        session.readMainData();
+        session.requestMainData();
         runUntil([&] { return !read.isEmpty(); });
     }
 
@@ -58,12 +61,12 @@ struct Rig {
         });
     }
 
-    // One command from its beginning to its end, as a front end runs it.
+    // One command from its beginning to its end, as the command announces them.
     void command(Command command, const std::function<void()> &read,
                  std::optional<Outcome> outcome = std::nullopt) {
-        capture.begin(command);
+        session.beginDownload(command);
         read();
-        capture.end(outcome);
+        session.endDownload(command, outcome);
     }
 
     VirtualClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 30), QTimeZone(3 * 3600))};
@@ -100,6 +103,36 @@ QList<ReplayScript::Answer> answersTo(const Download &download, AnalyserCommand 
             answers.append(answer.notifications);
     }
     return answers;
+}
+
+// What the session announced, in order: "began <command>", "ended" or "ended <outcome>".
+struct Announcements {
+    explicit Announcements(Session &session) {
+        QObject::connect(&session, &Session::downloadBegan, &session, [this](Command command) {
+            const char *names[] = {"MainData", "EventArchive", "MeasurementArchive", "ReadAll"};
+            told.append(QStringLiteral("began ") + QLatin1String(names[int(command)]));
+        });
+        QObject::connect(
+            &session, &Session::downloadEnded, &session, [this](std::optional<Outcome> outcome) {
+                const char *names[] = {"Complete", "Stopped", "LinkLost", "AnalyserSilent",
+                                       "Failed"};
+                told.append(outcome ? QStringLiteral("ended ") + QLatin1String(names[int(*outcome)])
+                                    : QStringLiteral("ended"));
+            });
+    }
+    bool ended() const { return !told.filter(QStringLiteral("ended")).isEmpty(); }
+
+    QStringList told;
+};
+
+// The requests a download's answers answer, each once, in the order they were first made.
+QList<AnalyserCommand> requestsOf(const Download &download) {
+    QList<AnalyserCommand> requests;
+    for (const Download::Answer &answer : download.answers) {
+        if (!requests.contains(answer.command))
+            requests.append(answer.command);
+    }
+    return requests;
 }
 
 SimulatedAnalyserConfig withConfig(const std::function<void(SimulatedAnalyserConfig &)> &change) {
@@ -142,7 +175,8 @@ private slots:
         const auto archive = ArchiveKind(kind);
         QTemporaryDir dir;
         Rig rig(config);
-        ExchangeRecorder recorder(rig.session.engine, dir.filePath(QStringLiteral("r.replay")), {});
+        ExchangeRecorder recorder(rig.session.engine(), dir.filePath(QStringLiteral("r.replay")),
+                                  {});
 
         rig.command(Command::MainData, [&] { rig.readMainData(); });
         rig.command(archive == ArchiveKind::Events ? Command::EventArchive
@@ -152,8 +186,8 @@ private slots:
 
         QCOMPARE(rig.ready.size(), 2);
         const Download &download = rig.ready[1];
-        const StringGrid &table = archive == ArchiveKind::Events ? rig.session.tables.AlarmTable
-                                                                 : rig.session.tables.ArhivData;
+        const StringGrid &table = archive == ArchiveKind::Events ? rig.session.tables().AlarmTable
+                                                                 : rig.session.tables().ArhivData;
         const QList<QByteArray> &records =
             archive == ArchiveKind::Events ? download.events : download.measurements;
         QCOMPARE(rowsOf(archive, records), tableRows(table));
@@ -243,8 +277,8 @@ private slots:
             Command::EventArchive,
             [&] {
                 rig.readArchive(ArchiveKind::Events, store, [&] {
-                    if (stopAfterFirstBlock && rig.session.archive.RecordsRead > 0)
-                        rig.session.archive.StopRequested = true;
+                    if (stopAfterFirstBlock && rig.session.archive().RecordsRead > 0)
+                        rig.session.archive().StopRequested = true;
                 });
             },
             frontEndSays);
@@ -253,7 +287,7 @@ private slots:
         QCOMPARE(rig.ready[1].outcome, outcome);
         QCOMPARE(rig.ready[1].events.size(), records);
         QCOMPARE(rowsOf(ArchiveKind::Events, rig.ready[1].events),
-                 tableRows(rig.session.tables.AlarmTable));
+                 tableRows(rig.session.tables().AlarmTable));
         QVERIFY(!rig.ready[1].mainDataAnswer.isEmpty());
     }
 
@@ -279,10 +313,10 @@ private slots:
         QVERIFY(rig.ready.isEmpty());
         QCOMPARE(rig.capture.waitingCount(), 2);
 
-        rig.capture.begin(Command::MainData);
+        rig.session.beginDownload(Command::MainData);
         rig.readMainData();
         QCOMPARE(rig.ready.size(), 2); // handed over as soon as the main data is known
-        rig.capture.end();
+        rig.session.endDownload(Command::MainData);
 
         QCOMPARE(rig.ready.size(), 3);
         const QByteArray mainData = mainDataAnswer(rig.analyser.mainData());
@@ -313,12 +347,12 @@ private slots:
         Rig rig;
         rig.command(Command::MainData, [&] { rig.readMainData(); });
         QVERIFY(rig.capture.connectionMainData());
-        rig.capture.begin(Command::EventArchive);
+        rig.session.beginDownload(Command::EventArchive);
         rig.readArchive(ArchiveKind::Events);
         rig.capture.endConnection(); // during the command: it keeps this connection's main data
         SimulatedAnalyser other(rig.clock, withConfig([](auto &c) { c.channels = 2; }));
         rig.session.attachTransport(other);
-        rig.capture.end();
+        rig.session.endDownload(Command::EventArchive);
         QCOMPARE(rig.ready.size(), 2);
         QCOMPARE(rig.ready[1].mainDataAnswer, mainDataAnswer(rig.analyser.mainData()));
 
@@ -328,6 +362,116 @@ private slots:
         QCOMPARE(rig.ready.size(), 4);
         QCOMPARE(rig.ready[2].mainDataAnswer, mainDataAnswer(other.mainData()));
         QVERIFY(rig.ready[2].mainDataAnswer != rig.ready[1].mainDataAnswer);
+    }
+
+    // Each command announces its own download once, however many exchanges it runs; a command
+    // that does not start announces nothing, and one that fails after its download began ends
+    // it as failed.
+    void commandsAnnounceTheirDownloads_data() {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QStringList>("announced");
+        QTest::addColumn<QList<AnalyserCommand>>("requests"); // of the download, if any
+        using A = AnalyserCommand;
+        const QList<A> all = {A::MainData, A::EventArchive, A::MeasurementArchive};
+        QTest::newRow("main data")
+            << "main data" << QStringList{"began MainData", "ended"} << QList<A>{A::MainData};
+        QTest::newRow("events") << "events" << QStringList{"began EventArchive", "ended"}
+                                << QList<A>{A::EventArchive};
+        QTest::newRow("events stopped")
+            << "events stopped" << QStringList{"began EventArchive", "ended Stopped"}
+            << QList<A>{A::EventArchive};
+        QTest::newRow("events whose file cannot be created")
+            << "events without a file" << QStringList() << QList<A>();
+        QTest::newRow("main data first, then the events")
+            << "main data first" << QStringList{"began EventArchive", "ended"}
+            << QList<A>{A::MainData, A::EventArchive};
+        QTest::newRow("main data first, then a file that cannot be created")
+            << "main data first without a file" << QStringList{"began EventArchive", "ended Failed"}
+            << QList<A>{A::MainData};
+        QTest::newRow("read-all, asked again while it runs")
+            << "read-all" << QStringList{"began ReadAll", "ended"} << all;
+        QTest::newRow("read-all whose export fails")
+            << "read-all export fails" << QStringList{"began ReadAll", "ended Failed"} << all;
+    }
+    void commandsAnnounceTheirDownloads() {
+        QFETCH(QString, run);
+        QFETCH(QStringList, announced);
+        QFETCH(QList<AnalyserCommand>, requests);
+        QTemporaryDir dir;
+        const QString unwritable = dir.filePath(QStringLiteral("missing/folder/file"));
+        Rig rig;
+        Announcements told(rig.session);
+        ArchiveReadCommand archiveRead(rig.session);
+        ReadAllCommand readAll(rig.session);
+        const auto runToTheEnd = [&] { rig.runUntil([&] { return told.ended(); }); };
+
+        if (run == u"main data") {
+            rig.session.readMainData();
+            runToTheEnd();
+        } else if (run.startsWith(u"events")) {
+            const QString file = run.endsWith(u"without a file") ? unwritable : QString();
+            if (archiveRead.readArchive(ArchiveKind::Events, file, nullptr)) {
+                rig.runUntil([&] {
+                    if (run == u"events stopped" && rig.session.archive().RecordsRead > 0)
+                        rig.session.archive().StopRequested = true;
+                    return told.ended();
+                });
+            }
+        } else if (run.startsWith(u"main data first")) {
+            QSignalSpy read(&rig.session, &Session::mainDataRead);
+            archiveRead.readMainDataFirst(ArchiveKind::Events);
+            rig.runUntil([&] { return !read.isEmpty(); });
+            rig.clock.advance(ReadAllCommand::AfterMainDataMs);
+            const QString file = run.endsWith(u"without a file") ? unwritable : QString();
+            if (archiveRead.readArchive(ArchiveKind::Events, file, nullptr))
+                runToTheEnd();
+        } else {
+            ReadAllCommand::Request request;
+            if (run.endsWith(u"export fails"))
+                request.fileName = unwritable;
+            QVERIFY(readAll.start(request));
+            QVERIFY(!readAll.start(request));
+            runToTheEnd();
+            QVERIFY(QTest::qWaitFor([&] { return told.ended(); }, 30000));
+        }
+
+        QCOMPARE(told.told, announced);
+        rig.capture.finish();
+        QCOMPARE(rig.ready.size(), announced.isEmpty() ? 0 : 1);
+        if (!rig.ready.isEmpty())
+            QCOMPARE(requestsOf(rig.ready[0]), requests);
+    }
+
+    // A Bluetooth link lost during a command is told before the connection's end, which ends
+    // the command's download: the download was lost with the link.
+    void linkLostDuringACommand() {
+        VirtualClock clock;
+        Session session(clock);
+        SimulatedAnalyser analyser(clock,
+                                   withConfig([](auto &c) { c.linkLossAfterArchiveBlocks = 2; }));
+        SimulatedLeDeviceLayer layer(clock, analyser, QStringLiteral("ZUV-0815"));
+        DownloadCapture capture(session);
+        QList<Download> ready;
+        QObject::connect(&capture, &DownloadCapture::downloadReady, &capture,
+                         [&](const Download &download) { ready.append(download); });
+        Announcements told(session);
+        Link &link = session.attachDevices(layer);
+        link.search();
+        clock.advance(Link::ScanTimeMs + 100);
+        QVERIFY(link.connectTo(QStringLiteral("ZUV-0815")));
+        for (int i = 0; i < 200 && !session.isLinked(); ++i)
+            clock.advance(10);
+        QVERIFY(session.isLinked());
+
+        ArchiveReadCommand archiveRead(session);
+        QVERIFY(archiveRead.readArchive(ArchiveKind::Events, QString(), nullptr));
+        for (int i = 0; i < 60000 && session.isLinked(); ++i)
+            clock.advance(10);
+
+        QCOMPARE(told.told, (QStringList{"began EventArchive", "ended"}));
+        QCOMPARE(ready.size(), 1);
+        QCOMPARE(ready[0].outcome, Outcome::LinkLost);
+        QCOMPARE(ready[0].events.size(), 40);
     }
 
     // Over a Bluetooth link the download names the device it was reached by; when the link is
@@ -350,13 +494,13 @@ private slots:
             clock.advance(10);
         QVERIFY(session.isLinked());
 
-        capture.begin(Command::EventArchive);
+        session.beginDownload(Command::EventArchive);
         QSignalSpy lost(&session, &Session::linkLost);
         session.requestArchive(ArchiveKind::Events);
         for (int i = 0; i < 60000 && lost.isEmpty(); ++i)
             clock.advance(10);
         QCOMPARE(lost.size(), 1);
-        capture.end();
+        session.endDownload(Command::EventArchive);
 
         QCOMPARE(ready.size(), 1);
         QCOMPARE(ready[0].bluetoothName, QStringLiteral("ZUV-0815"));

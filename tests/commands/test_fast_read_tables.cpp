@@ -47,7 +47,7 @@ Outcome readEverything(const SimulatedAnalyserConfig &config, bool fast) {
     Session session(clock, QLocale(QLocale::Russian, QLocale::Russia));
     SimulatedAnalyser analyser(clock, config);
     session.attachTransport(analyser);
-    session.engine.setFastRead(fast);
+    session.engine().setFastRead(fast);
     ArchiveReadCommand command(session);
     bool ended = false;
     QObject::connect(&session, &Session::archiveEnded, [&] { ended = true; });
@@ -66,13 +66,13 @@ Outcome readEverything(const SimulatedAnalyserConfig &config, bool fast) {
         run();
     if (command.readArchive(ArchiveKind::Measurements, measurementCsv, &error))
         run();
-    return {allRows(session.tables.OsnPribor),
-            allRows(session.tables.OsnData),
-            allRows(session.tables.AlarmTable),
-            allRows(session.tables.ArhivData),
+    return {allRows(session.tables().OsnPribor),
+            allRows(session.tables().OsnData),
+            allRows(session.tables().AlarmTable),
+            allRows(session.tables().ArhivData),
             fileRecords(eventCsv),
             fileRecords(measurementCsv),
-            session.log.lines(),
+            session.log().lines(),
             clock.elapsedMs()};
 }
 

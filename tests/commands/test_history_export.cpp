@@ -3,6 +3,7 @@
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
+#include "decode/field_codecs.h"
 #include "decode/osn_decoder.h"
 #include "history/history_store.h"
 
@@ -76,6 +77,7 @@ private slots:
     void initTestCase();
     void heading_data();
     void heading();
+    void reportDatesWhateverTheLocale();
     void tablesOfTheRange_data();
     void tablesOfTheRange();
     void analyserNotInTheHistory();
@@ -103,25 +105,52 @@ void TestHistoryExport::heading_data() {
     QTest::addColumn<OptionalDate>("from");
     QTest::addColumn<OptionalDate>("to");
     QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("fileName"); // proposed for the export
     const QDate march1(2024, 3, 1);
     const QDate march31(2024, 3, 31);
     QTest::newRow("both") << OptionalDate(march1) << OptionalDate(march31)
-                          << "История газоанализатора 0.18.52.86: с 01.03.2024 по 31.03.2024";
+                          << "История газоанализатора 0.18.52.86: с 01.03.2024 по 31.03.2024"
+                          << "History_0.18.52.86_01_03_2024-31_03_2024";
     QTest::newRow("one day") << OptionalDate(march1) << OptionalDate(march1)
-                             << "История газоанализатора 0.18.52.86: за 01.03.2024";
+                             << "История газоанализатора 0.18.52.86: за 01.03.2024"
+                             << "History_0.18.52.86_01_03_2024";
     QTest::newRow("from") << OptionalDate(march1) << OptionalDate()
-                          << "История газоанализатора 0.18.52.86: с 01.03.2024";
+                          << "История газоанализатора 0.18.52.86: с 01.03.2024"
+                          << "History_0.18.52.86_с_01_03_2024";
     QTest::newRow("to") << OptionalDate() << OptionalDate(march31)
-                        << "История газоанализатора 0.18.52.86: по 31.03.2024";
+                        << "История газоанализатора 0.18.52.86: по 31.03.2024"
+                        << "History_0.18.52.86_по_31_03_2024";
     QTest::newRow("neither") << OptionalDate() << OptionalDate()
-                             << "История газоанализатора 0.18.52.86: за всё время";
+                             << "История газоанализатора 0.18.52.86: за всё время"
+                             << "History_0.18.52.86_всё_время";
 }
 
 void TestHistoryExport::heading() {
     QFETCH(OptionalDate, from);
     QFETCH(OptionalDate, to);
     QFETCH(QString, heading);
-    QCOMPARE(historyExportHeading(QStringLiteral("0.18.52.86"), from, to, russian()), heading);
+    QFETCH(QString, fileName);
+    QCOMPARE(historyExportHeading(QStringLiteral("0.18.52.86"), from, to), heading);
+    QCOMPARE(historyExportFileName(QStringLiteral("0.18.52.86"), from, to), fileName);
+}
+
+// In the C locale the report's dates still read "01.02.2024", not "1 Feb 2024"; the tables'
+// cells follow the locale asked for.
+void TestHistoryExport::reportDatesWhateverTheLocale() {
+    QString error;
+    const auto store = HistoryStore::open(*HistoryUrl::parse(m_url, &error), &error);
+    QVERIFY2(store, qPrintable(error));
+    const QDateTime madeAt(QDate(2024, 2, 1), QTime(10, 0));
+    const HistoryExportRequest request{m_device, QDate(2024, 1, 1), QDate(2024, 1, 31), {},
+                                       madeAt,   QLocale::c()};
+    const std::optional<HistoryExport> history = takeHistorySnapshot(*store, request, &error);
+    QVERIFY2(history, qPrintable(error));
+    const ReportSnapshot &snapshot = history->snapshot;
+    QCOMPARE(snapshot.heading,
+             QStringLiteral("История газоанализатора 00185286: с 01.01.2024 по 31.01.2024"));
+    QCOMPARE(shortDateText(madeAt.date(), snapshot.locale), QStringLiteral("01.02.2024"));
+    QCOMPARE(longTimeText(madeAt.time(), snapshot.locale), QStringLiteral("10:00:00"));
+    QVERIFY(snapshot.ArhivData.rows() > 1);
 }
 
 void TestHistoryExport::tablesOfTheRange_data() {
@@ -173,7 +202,14 @@ void TestHistoryExport::tablesOfTheRange() {
     QVERIFY2(history, qPrintable(error));
     const ReportSnapshot &snapshot = history->snapshot;
     QCOMPARE(history->unreadableRecords, 0);
-    QCOMPARE(snapshot.heading, historyExportHeading(m_device, from, to, locale));
+    QCOMPARE(snapshot.heading, historyExportHeading(m_device, from, to));
+    // The download the device and channel tables come from, on this computer's clock (UTC+3).
+    QCOMPARE(snapshot.headingNotes,
+             QStringList{channels == 2
+                             ? QStringLiteral("Таблицы прибора и каналов — по основным данным "
+                                              "загрузки № 1 от 01.01.2024 15:00:00.")
+                             : QStringLiteral("Таблицы прибора и каналов — по основным данным "
+                                              "загрузки № 2 от 03.01.2024 01:30:00.")});
     QCOMPARE(snapshot.device, m_device);
     QCOMPARE(snapshot.user.UserInfoFIO, QStringLiteral("Иванов"));
     QCOMPARE(snapshot.madeAt, madeAt);
@@ -206,6 +242,9 @@ void TestHistoryExport::tablesOfTheRange() {
     // calibration dates are those of the main data shown, due from the download's date on this
     // computer's clock; its count of 0 dated by the download before.
     QVERIFY(!snapshot.extraTables[0].notes.isEmpty());
+    // Each table tells the workbook the kind of every column.
+    for (const ReportTable &table : snapshot.extraTables)
+        QCOMPARE(int(table.kinds.size()), table.grid.columns());
     const GridTexts &alarms = snapshot.extraTables[1].grid;
     int alarmEvents = 0;
     for (int s = firstEvent; s <= lastEvent; ++s) {
@@ -231,12 +270,12 @@ void TestHistoryExport::tablesOfTheRange() {
     // The 3rd's 188 events (the last at 21:53) and 88 measurements; three of the events are
     // alarms of channel 2's gas (C3H8).
     const ReportTable &overdueUse = snapshot.extraTables[4];
-    QCOMPARE(textsOf(overdueUse.grid).mid(1),
-             overdue
-                 ? QStringList{QStringLiteral("00185286 | переносной,  диффузионный забор | 2 | "
-                                              "C3H8 | 00000002 | 02.01.2024 | 03 . 01 . 24 00 : 04 "
-                                              ": 00 | 03 . 01 . 24 21 : 53 : 00 | 1 | 276 | 3")}
-                 : QStringList{});
+    QCOMPARE(
+        textsOf(overdueUse.grid).mid(1),
+        overdue ? QStringList{QStringLiteral("00185286 | переносной,  диффузионный забор | 2 | "
+                                             "C3H8 | 00000002 | 02.01.2024 | 03.01.2024 00:04:00 | "
+                                             "03.01.2024 21:53:00 | 1 | 276 | 3")}
+                : QStringList{});
     QCOMPARE(overdueUse.notes.contains(OverdueUseNoneText), !overdue);
     QVERIFY(overdueUse.notes.contains(OverdueUseMethodText));
 }

@@ -8,6 +8,7 @@
 // An average or a limit: none when there is none.
 using Value = std::optional<double>;
 Q_DECLARE_METATYPE(Value)
+Q_DECLARE_METATYPE(DateForm)
 
 namespace {
 
@@ -57,6 +58,7 @@ class TestHistoryReportTables : public QObject {
 private slots:
     void calibrationState_data();
     void calibrationState();
+    void calibrationRow_data();
     void calibrationRow();
     void exposureVerdict_data();
     void exposureVerdict();
@@ -64,6 +66,7 @@ private slots:
     void exposureNumbers();
     void exposureLeftOut_data();
     void exposureLeftOut();
+    void alarmRow_data();
     void alarmRow();
 };
 
@@ -103,16 +106,33 @@ void TestHistoryReportTables::calibrationState() {
     QCOMPARE(grid->cell(grid->columns() - 1, 1), state);
 }
 
+void TestHistoryReportTables::calibrationRow_data() {
+    QTest::addColumn<DateForm>("form");
+    QTest::addColumn<QStringList>("row");
+    QTest::newRow("for people") << DateForm::People
+                                << QStringList({"00185286", "ЗУВ-ЖЛ4", "2", "CO", "00000002",
+                                                "01.03.2025 12:05:30", "90", "30.05.2025",
+                                                "через 29 дн."});
+    QTest::newRow("ISO 8601") << DateForm::Iso
+                              << QStringList({"00185286", "ЗУВ-ЖЛ4", "2", "CO", "00000002",
+                                              "2025-03-01T12:05:30", "90", "2025-05-30",
+                                              "через 29 дн."});
+}
+
+// The count the analyser said is told apart from the state as of today; the download's time
+// on this computer's clock as it read then.
 void TestHistoryReportTables::calibrationRow() {
+    QFETCH(DateForm, form);
+    QFETCH(QStringList, row);
     const std::unique_ptr<StringGrid> grid =
-        calibrationDueGrid({calibrationDueOn(QDate(2025, 5, 30))}, QDate(2025, 5, 1));
+        calibrationDueGrid({calibrationDueOn(QDate(2025, 5, 30))}, QDate(2025, 5, 1), form);
     QCOMPARE(grid->name(), QStringLiteral("HistoryDue"));
     QCOMPARE(grid->row(0),
              QStringList({"Газоанализатор", "Тип прибора", "Канал", "Определяемый компонент",
-                          "Идентификатор сенсора", "Считано", "Дней до калибровки",
+                          "Идентификатор сенсора", "Считано", "Дней до калибровки на дату загрузки",
                           "Дата калибровки", "Срок"}));
-    QCOMPARE(grid->row(1), QStringList({"00185286", "ЗУВ-ЖЛ4", "2", "CO", "00000002",
-                                        "01.03.2025 12:05", "90", "30.05.2025", "через 29 дн."}));
+    QCOMPARE(grid->row(1), row);
+    QCOMPARE(int(calibrationDueColumnKinds().size()), grid->columns());
 }
 
 void TestHistoryReportTables::exposureVerdict_data() {
@@ -161,10 +181,15 @@ void TestHistoryReportTables::exposureVerdict() {
                           "Единицы измерения", "TWA", "Предел TWA", "STEL", "Предел STEL",
                           "Минут с показаниями", "Отказов", "Без значения", "Итог"}));
     const QStringList row = grid->row(1);
-    QCOMPARE(row.mid(0, 5), QStringList({"01 . 03 . 24 08 : 00 : 00", "01 . 03 . 24 16 : 00 : 30",
-                                         "1", "CO", "ppm"}));
+    QCOMPARE(row.mid(0, 5),
+             QStringList({"01.03.2024 08:00:00", "01.03.2024 16:00:30", "1", "CO", "ppm"}));
     QCOMPARE(row.mid(5, 4) + row.mid(12), cells);
     QCOMPARE(row.mid(9, 3), QStringList({"480", "2", "1"}));
+    QCOMPARE(int(exposureColumnKinds().size()), grid->columns());
+    // The report highlights the shift when a limit was exceeded.
+    const bool exceeded = cells.last().startsWith(QStringLiteral("превышен"));
+    QCOMPARE(exceededExposureRows({exposureShift(twa, twaLimit, stel, stelLimit)}),
+             exceeded ? std::vector<int>{1} : std::vector<int>{});
 }
 
 void TestHistoryReportTables::exposureNumbers_data() {
@@ -215,8 +240,19 @@ void TestHistoryReportTables::exposureLeftOut() {
     QCOMPARE(exposureLeftOutText({shift, shift}, undated), text);
 }
 
-// Counts per kind and their total; the first and last as the event table writes date and time.
+void TestHistoryReportTables::alarmRow_data() {
+    QTest::addColumn<DateForm>("form");
+    QTest::addColumn<QStringList>("moments"); // the first and last alarm of the dated row
+    QTest::newRow("for people") << DateForm::People
+                                << QStringList{"01.03.2024 09:05:01", "31.12.2024 23:59:59"};
+    QTest::newRow("ISO 8601") << DateForm::Iso
+                              << QStringList{"2024-03-01T09:05:01", "2024-12-31T23:59:59"};
+}
+
+// Counts per kind and their total; the first and last on the analyser's clock as it read.
 void TestHistoryReportTables::alarmRow() {
+    QFETCH(DateForm, form);
+    QFETCH(QStringList, moments);
     AlarmSummaryRow dated{QStringLiteral("00185286"),
                           QStringLiteral("CO"),
                           {3, 1, 2, 0, 5, 0, 0},
@@ -227,15 +263,16 @@ void TestHistoryReportTables::alarmRow() {
                             {0, 0, 0, 0, 0, 2, 1},
                             std::nullopt,
                             std::nullopt};
-    const std::unique_ptr<StringGrid> grid = alarmGrid({dated, undated});
+    const std::unique_ptr<StringGrid> grid = alarmGrid({dated, undated}, form);
     QCOMPARE(grid->name(), QStringLiteral("HistoryAlarms"));
     QCOMPARE(grid->row(0), QStringList({"Газоанализатор", "Канал измерения", "Порог 1", "Порог 2",
                                         "STEL", "TWA", "Вне диапазона", "SOS", "Неподвижность",
                                         "Всего", "Первая", "Последняя"}));
-    QCOMPARE(grid->row(1), QStringList({"00185286", "CO", "3", "1", "2", "0", "5", "0", "0", "11",
-                                        "01 . 03 . 24 09 : 05 : 01", "31 . 12 . 24 23 : 59 : 59"}));
+    QCOMPARE(grid->row(1),
+             QStringList({"00185286", "CO", "3", "1", "2", "0", "5", "0", "0", "11"}) + moments);
     QCOMPARE(grid->row(2), QStringList({"00185287", "-", "0", "0", "0", "0", "0", "2", "1", "3",
                                         "без даты", "без даты"}));
+    QCOMPARE(int(alarmColumnKinds().size()), grid->columns());
 }
 
 QTEST_GUILESS_MAIN(TestHistoryReportTables)

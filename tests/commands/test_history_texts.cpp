@@ -79,6 +79,29 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(storedDownloadText(stored), text);
     }
+
+    // The status bar's few words, the number agreeing with them.
+    void storedNotice_data() {
+        QTest::addColumn<HistoryStore::StoreReport>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << report(0, 0)
+                              << QStringLiteral("Сохранено в историю: 0 новых записей");
+        QTest::newRow("one") << report(0, 1)
+                             << QStringLiteral("Сохранено в историю: 1 новая запись");
+        QTest::newRow("few") << report(20, 3)
+                             << QStringLiteral("Сохранено в историю: 23 новые записи");
+        QTest::newRow("many") << report(10, 2)
+                              << QStringLiteral("Сохранено в историю: 12 новых записей");
+        QTest::newRow("eleven") << report(11, 0)
+                                << QStringLiteral("Сохранено в историю: 11 новых записей");
+        QTest::newRow("twenty-one")
+            << report(1, 20) << QStringLiteral("Сохранено в историю: 21 новая запись");
+    }
+    void storedNotice() {
+        QFETCH(HistoryStore::StoreReport, stored);
+        QFETCH(QString, text);
+        QCOMPARE(storedNoticeText(stored), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHistoryTexts)

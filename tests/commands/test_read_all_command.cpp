@@ -31,14 +31,14 @@ struct Rig {
     explicit Rig(const SimulatedAnalyserConfig &config = {})
         : analyser(clock, config) {
         session.attachTransport(analyser);
-        WaitModel &wait = session.wait;
+        WaitModel &wait = session.wait();
         QObject::connect(&wait, &WaitModel::changed, &wait, [this] {
-            record(texts.label1, session.wait.title());
-            record(texts.label2, session.wait.caption());
-            record(texts.edit1, session.wait.count());
-            record(texts.button1, session.wait.buttonText());
+            record(texts.label1, session.wait().title());
+            record(texts.label2, session.wait().caption());
+            record(texts.edit1, session.wait().count());
+            record(texts.button1, session.wait().buttonText());
         });
-        QObject::connect(&session.progress, &ProgressBar::positionChanged, &session.progress,
+        QObject::connect(&session.progress(), &ProgressBar::positionChanged, &session.progress(),
                          [this](int position) { bar.append(position); });
         QObject::connect(&command, &ReadAllCommand::exportStarted, &command,
                          [this] { exportStartedAt = clock.elapsedMs(); });
@@ -92,7 +92,7 @@ struct Rig {
     // The command's own console lines: the exchange's traffic left out.
     QStringList commandLines() const {
         QStringList lines;
-        for (const QString &line : session.log.lines()) {
+        for (const QString &line : session.log().lines()) {
             if (!line.startsWith(QStringLiteral(" - Write")) && !line.startsWith(u"resive") &&
                 !line.startsWith(QStringLiteral("Принято")) && line != u"No data")
                 lines << line;
@@ -185,7 +185,7 @@ void TestReadAllCommand::targetName() {
 // (3 blocks) and 25 measurements (3 blocks) into a workbook.
 void TestReadAllCommand::wholeSequence() {
     Rig rig(analyserWith(47, 25));
-    rig.session.tables.ArhivData.appendRow({QStringLiteral("old")});
+    rig.session.tables().ArhivData.appendRow({QStringLiteral("old")});
     QSignalSpy started(&rig.command, &ReadAllCommand::started);
     QVERIFY(rig.run(rig.request(Export::Workbook, QStringLiteral("all"))));
     const QString target = rig.dir.filePath(QStringLiteral("all.xlsx"));
@@ -217,9 +217,9 @@ void TestReadAllCommand::wholeSequence() {
     // The steps' values (the bar starts at 0), the engine's full bar after the main data, the
     // animation's steps between them, then the workbook's sheets.
     QVERIFY(inOrder(rig.bar, {5, 100, 33, 66, 100, 0, 33, 66, 90, 100}));
-    QCOMPARE(rig.session.progress.position(), 100);
-    QVERIFY(!rig.session.progress.isAnimating());
-    QVERIFY(!rig.session.wait.isVisible());
+    QCOMPARE(rig.session.progress().position(), 100);
+    QVERIFY(!rig.session.progress().isAnimating());
+    QVERIFY(!rig.session.wait().isVisible());
 
     // The requests, and the pauses the analyser is given between the reads.
     QCOMPARE(rig.requests(AnalyserCommand::MainData), 1);
@@ -235,12 +235,12 @@ void TestReadAllCommand::wholeSequence() {
     QVERIFY(rig.firstWrite(AnalyserCommand::MeasurementArchive) - rig.writes[3].second >=
             4000 + 20);
 
-    QCOMPARE(rig.session.tables.AlarmTable.rows(), 1 + 47);
-    QCOMPARE(rig.session.tables.ArhivData.rows(), 1 + 25);
-    QVERIFY(!rig.session.archive.ReadAllActive);
+    QCOMPARE(rig.session.tables().AlarmTable.rows(), 1 + 47);
+    QCOMPARE(rig.session.tables().ArhivData.rows(), 1 + 25);
+    QVERIFY(!rig.session.archive().ReadAllActive);
     // The last archive read, the measurements', ended normally.
-    QVERIFY(rig.session.archive.ArchiveDone);
-    QVERIFY(!rig.session.archive.ArchiveAborted);
+    QVERIFY(rig.session.archive().ArchiveDone);
+    QVERIFY(!rig.session.archive().ArchiveAborted);
 }
 
 // The report is saved under the name as the dialog returned it; the console names the target.
@@ -262,8 +262,8 @@ void TestReadAllCommand::fullLastBlockAsksOnceMore() {
     QVERIFY(rig.run(rig.request(Export::Workbook, QStringLiteral("full"))));
     QCOMPARE(rig.requests(AnalyserCommand::EventArchive), 2);
     QCOMPARE(rig.requests(AnalyserCommand::MeasurementArchive), 2);
-    QCOMPARE(rig.session.tables.AlarmTable.rows(), 1 + 20);
-    QCOMPARE(rig.session.tables.ArhivData.rows(), 1 + 10);
+    QCOMPARE(rig.session.tables().AlarmTable.rows(), 1 + 20);
+    QCOMPARE(rig.session.tables().ArhivData.rows(), 1 + 10);
 }
 
 void TestReadAllCommand::barStandsStillInThePauses_data() {
@@ -290,19 +290,19 @@ void TestReadAllCommand::barStandsStillInThePauses() {
     QFETCH(bool, linkLost);
     Rig rig(analyserWith(47, 25));
     qint64 pauseStart = -1;
-    QObject::connect(&rig.session.log, &ConsoleLog::lineAppended, &rig.command,
+    QObject::connect(&rig.session.log(), &ConsoleLog::lineAppended, &rig.command,
                      [&](const QString &line) {
                          if (line == pauseAfter)
                              pauseStart = rig.clock.elapsedMs();
                      });
     QList<QPair<qint64, int>> moves;
-    QObject::connect(&rig.session.progress, &ProgressBar::positionChanged, &rig.command,
+    QObject::connect(&rig.session.progress(), &ProgressBar::positionChanged, &rig.command,
                      [&](int position) {
                          moves.append({rig.clock.elapsedMs(), position});
                      });
     bool animatingAtExport = false;
     QObject::connect(&rig.command, &ReadAllCommand::exportStarted, &rig.command,
-                     [&] { animatingAtExport = rig.session.progress.isAnimating(); });
+                     [&] { animatingAtExport = rig.session.progress().isAnimating(); });
     bool dropped = false;
     QVERIFY(rig.run(rig.request(Export::Workbook, QStringLiteral("bar")), [&] {
         if (linkLost && !dropped && pauseStart >= 0 && rig.clock.elapsedMs() >= pauseStart + 1000) {
@@ -352,47 +352,47 @@ void TestReadAllCommand::stop() {
     QFETCH(int, measurements);
     QFETCH(QString, lastLabel1);
     Rig rig(analyserWith(47, 25));
-    rig.session.tables.ArhivData.appendRow({QStringLiteral("from an earlier read")});
+    rig.session.tables().ArhivData.appendRow({QStringLiteral("from an earlier read")});
     bool pressed = false;
     QVERIFY(rig.run(rig.request(Export::Workbook, QStringLiteral("stopped")), [&] {
         if (!pressed && rig.writes.size() == pressAtRequest) {
-            rig.session.wait.requestStop();
+            rig.session.wait().requestStop();
             pressed = true;
-            QCOMPARE(rig.session.wait.buttonText(), QStringLiteral(" Закрытие....."));
+            QCOMPARE(rig.session.wait().buttonText(), QStringLiteral(" Закрытие....."));
         }
     }));
     QVERIFY(rig.exported && rig.complete);
     QCOMPARE(rig.requests(AnalyserCommand::MainData), 1);
     QCOMPARE(rig.requests(AnalyserCommand::EventArchive), eventRequests);
     QCOMPARE(rig.requests(AnalyserCommand::MeasurementArchive), measurementRequests);
-    QCOMPARE(rig.session.tables.AlarmTable.rows(), 1 + events);
+    QCOMPARE(rig.session.tables().AlarmTable.rows(), 1 + events);
     // Emptied even when the stop left it unread.
-    QCOMPARE(rig.session.tables.ArhivData.rows(), 1 + measurements);
-    QVERIFY(rig.session.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)).size() > 0);
+    QCOMPARE(rig.session.tables().ArhivData.rows(), 1 + measurements);
+    QVERIFY(rig.session.tables().OsnPribor.cell(deviceCell(DeviceRow::Identifier)).size() > 0);
     QVERIFY(rig.texts.label1.contains(lastLabel1) == (measurementRequests > 0));
     QVERIFY(rig.commandLines().contains(QStringLiteral("События считаны в StringGrid.")));
-    QVERIFY(!rig.session.archive.ReadAllActive);
-    QVERIFY(!rig.session.wait.isVisible());
+    QVERIFY(!rig.session.archive().ReadAllActive);
+    QVERIFY(!rig.session.wait().isVisible());
 }
 
 // After an archive command the stop also closes the window on the engine's next idle tick; the
 // command still runs to its export.
 void TestReadAllCommand::stopAfterAnArchiveCommandClosesTheWindow() {
     Rig rig(analyserWith(47, 25));
-    rig.session.archive.WaitModal = true;
+    rig.session.archive().WaitModal = true;
     bool pressed = false;
     bool closedWhileReading = false;
     QVERIFY(rig.run(rig.request(Export::Workbook, QStringLiteral("modal")), [&] {
         if (!pressed && rig.writes.size() == 1) {
-            rig.session.wait.requestStop();
+            rig.session.wait().requestStop();
             pressed = true;
-        } else if (pressed && rig.exportStartedAt < 0 && !rig.session.wait.isVisible()) {
+        } else if (pressed && rig.exportStartedAt < 0 && !rig.session.wait().isVisible()) {
             closedWhileReading = true;
         }
     }));
     QVERIFY(closedWhileReading);
     QVERIFY(rig.exported);
-    QCOMPARE(rig.session.tables.AlarmTable.rows(), 1 + 20);
+    QCOMPARE(rig.session.tables().AlarmTable.rows(), 1 + 20);
 }
 
 void TestReadAllCommand::linkLost_data() {
@@ -413,8 +413,8 @@ void TestReadAllCommand::linkLost() {
     SimulatedAnalyserConfig config = analyserWith(47, 25);
     config.linkLossAfterArchiveBlocks = blocksBeforeLoss;
     Rig rig(config);
-    rig.session.tables.AlarmTable.appendRow({QStringLiteral("earlier")});
-    rig.session.tables.ArhivData.appendRow({QStringLiteral("earlier")});
+    rig.session.tables().AlarmTable.appendRow({QStringLiteral("earlier")});
+    rig.session.tables().ArhivData.appendRow({QStringLiteral("earlier")});
     bool dropped = false;
     QVERIFY(rig.run(rig.request(Export::Workbook, QStringLiteral("lost")), [&] {
         if (blocksBeforeLoss < 0 && !dropped && !rig.writes.isEmpty()) {
@@ -425,14 +425,14 @@ void TestReadAllCommand::linkLost() {
     QVERIFY(rig.exported);
     QVERIFY(!rig.complete);
     QVERIFY(QFile::exists(rig.dir.filePath(QStringLiteral("lost.xlsx"))));
-    QCOMPARE(rig.session.tables.AlarmTable.rows(), 1 + events);
-    QCOMPARE(rig.session.tables.ArhivData.rows(), 1 + measurements);
+    QCOMPARE(rig.session.tables().AlarmTable.rows(), 1 + events);
+    QCOMPARE(rig.session.tables().ArhivData.rows(), 1 + measurements);
     QCOMPARE(rig.messages.size(), 1);
     QVERIFY2(rig.messages[0].contains(QStringLiteral("потеряна")), qPrintable(rig.messages[0]));
     QCOMPARE(rig.commandLines().filter(QStringLiteral("потеряна")).size(), 1);
     QCOMPARE(rig.commandLines().last(), QStringLiteral("Операция Button5Click завершена."));
-    QVERIFY(!rig.session.archive.ReadAllActive);
-    QVERIFY(!rig.session.progress.isAnimating());
+    QVERIFY(!rig.session.archive().ReadAllActive);
+    QVERIFY(!rig.session.progress().isAnimating());
 }
 
 void TestReadAllCommand::readWithGaps_data() {
@@ -492,8 +492,8 @@ void TestReadAllCommand::readWithGaps() {
     QVERIFY(rig.exported);
     QVERIFY(QFile(target).size() > 0);
     QCOMPARE(rig.complete, told.isEmpty());
-    QCOMPARE(rig.session.tables.AlarmTable.rows(), 1 + eventsRead);
-    QCOMPARE(rig.session.tables.ArhivData.rows(), 1 + measurementsRead);
+    QCOMPARE(rig.session.tables().AlarmTable.rows(), 1 + eventsRead);
+    QCOMPARE(rig.session.tables().ArhivData.rows(), 1 + measurementsRead);
     // The sequence goes on after a step without an answer.
     QVERIFY(rig.requests(AnalyserCommand::MeasurementArchive) > 0);
     if (told.isEmpty()) {
@@ -507,7 +507,7 @@ void TestReadAllCommand::readWithGaps() {
                  qPrintable(rig.messages[0]));
     }
     QCOMPARE(rig.commandLines().last(), QStringLiteral("Операция Button5Click завершена."));
-    QVERIFY(!rig.session.archive.ReadAllActive);
+    QVERIFY(!rig.session.archive().ReadAllActive);
 }
 
 void TestReadAllCommand::failedExportIsToldAndEndsTheCommand() {
@@ -519,8 +519,8 @@ void TestReadAllCommand::failedExportIsToldAndEndsTheCommand() {
     QCOMPARE(rig.messages.size(), 1);
     QVERIFY2(rig.messages[0].startsWith(QStringLiteral("Произошла ошибка при экспорте в Excel: ")),
              qPrintable(rig.messages[0]));
-    QVERIFY(!rig.session.wait.isVisible());
-    QVERIFY(!rig.session.archive.ReadAllActive);
+    QVERIFY(!rig.session.wait().isVisible());
+    QVERIFY(!rig.session.archive().ReadAllActive);
     QCOMPARE(rig.commandLines().last(), QStringLiteral("Операция Button5Click завершена."));
 }
 
@@ -531,20 +531,20 @@ void TestReadAllCommand::archiveCommandWritesItsFileAgainAfterwards() {
     const QString csv = rig.dir.filePath(QStringLiteral("events.csv"));
     ArchiveReadCommand archiveRead(rig.session);
     QVERIFY(archiveRead.readArchive(ArchiveKind::Events, csv, nullptr));
-    while (!rig.session.archive.ArchiveDone)
+    while (!rig.session.archive().ArchiveDone)
         rig.clock.advance(ExchangeEngine::TickMs);
     const qint64 afterCommand = QFileInfo(csv).size();
     QVERIFY(afterCommand > 0);
 
     QVERIFY(rig.run(rig.request(Export::Workbook, QStringLiteral("all"))));
     QCOMPARE(QFileInfo(csv).size(), afterCommand);
-    QVERIFY(!rig.session.archive.ReadAllActive);
+    QVERIFY(!rig.session.archive().ReadAllActive);
 
     QVERIFY(archiveRead.readArchive(ArchiveKind::Events, csv, nullptr));
-    while (!rig.session.archive.ArchiveDone)
+    while (!rig.session.archive().ArchiveDone)
         rig.clock.advance(ExchangeEngine::TickMs);
     QCOMPARE(QFileInfo(csv).size(), afterCommand);
-    QCOMPARE(rig.session.wait.title(), QStringLiteral("Считывание завершено..."));
+    QCOMPARE(rig.session.wait().title(), QStringLiteral("Считывание завершено..."));
 }
 
 QTEST_MAIN(TestReadAllCommand)
@@ -570,8 +570,8 @@ void TestReadAllCommand::withoutAFile() {
     QCOMPARE(rig.exportStartedAt, -1);
     QCOMPARE(rig.messages, messages);
     QVERIFY(rig.dir.isValid() && QDir(rig.dir.path()).isEmpty());
-    QCOMPARE(rig.session.tables.AlarmTable.rows(), 1 + (blocksBeforeLoss < 0 ? 47 : 20));
+    QCOMPARE(rig.session.tables().AlarmTable.rows(), 1 + (blocksBeforeLoss < 0 ? 47 : 20));
     QVERIFY(rig.commandLines().filter(QStringLiteral("экспорт")).isEmpty());
     QCOMPARE(rig.commandLines().last(), QStringLiteral("Операция Button5Click завершена."));
-    QVERIFY(!rig.session.archive.ReadAllActive);
+    QVERIFY(!rig.session.archive().ReadAllActive);
 }

@@ -78,7 +78,7 @@ struct SessionRig {
         const qint64 end = clock.elapsedMs() + 60000;
         do {
             clock.advance(10);
-        } while ((!session.engine.isIdle() || session.engine.RequestSent) &&
+        } while ((!session.engine().isIdle() || session.engine().RequestSent) &&
                  clock.elapsedMs() < end);
     }
 };

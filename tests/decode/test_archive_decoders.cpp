@@ -1,6 +1,7 @@
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
+#include "decode/field_codecs.h"
 #include "decode/table_layouts.h"
 #include "grid_rows.h"
 
@@ -83,6 +84,9 @@ private slots:
     void measurementValues();
     void channelReadings_data();
     void channelReadings();
+    void typedValuesAndTheirCells_data();
+    void typedValuesAndTheirCells();
+    void everyValueReadsAsItsText();
     void sensorCounts();
     void everyCutStaysInside();
 };
@@ -311,6 +315,82 @@ void TestArchiveDecoders::channelReadings() {
     QCOMPARE(reading.kind, kind);
     if (kind == ChannelReading::Kind::Value)
         QCOMPARE(reading.value(), value);
+}
+
+// A record's typed values, and the same read back from the cells written of it.
+void TestArchiveDecoders::typedValuesAndTheirCells_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QDate>("date"); // invalid: none
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QStringList>("gases"); // of the channels the record carries
+    QTest::addColumn<QList<int>>("kinds");
+    QTest::addColumn<QList<double>>("values");
+    const int value = int(ChannelReading::Kind::Value);
+    const int none = int(ChannelReading::Kind::NoValue);
+    const int failed = int(ChannelReading::Kind::SensorFailure);
+    QTest::newRow("two channels") << measurement(1,
+                                                 {group(19, 1, 1, "007d"), group(11, 3, 3, "0003")})
+                                  << QDate(2024, 3, 15) << QTime(9, 5, 0) << QStringList{"CO", "O2"}
+                                  << QList<int>{value, value} << QList<double>{12.5, 0.003};
+    QTest::newRow("failure and no value")
+        << measurement(2, {group(19, 1, 1, "eeee"), group(25, 4, 2, "ff00")}, "311223", "235959")
+        << QDate(2023, 12, 31) << QTime(23, 59, 59) << QStringList{"CO", "CH4"}
+        << QList<int>{failed, none} << QList<double>{0, 0};
+    QTest::newRow("stray clock bytes")
+        << measurement(3, {group(99, 9, 7, "0102")}, "1f1223", "245900") << QDate() << QTime()
+        << QStringList{"-"} << QList<int>{value} << QList<double>{258};
+    QTest::newRow("no such day") << measurement(4, {}, "310424", "120000") << QDate()
+                                 << QTime(12, 0, 0) << QStringList{} << QList<int>{}
+                                 << QList<double>{};
+    const QList<QByteArray> seven(7, group(19, 1, 2, "0007"));
+    QTest::newRow("seven channels, five in the table")
+        << measurement(5, seven) << QDate(2024, 3, 15) << QTime(9, 5, 0)
+        << QStringList(5, QStringLiteral("CO")) << QList<int>(5, value) << QList<double>(5, 0.07);
+}
+
+void TestArchiveDecoders::typedValuesAndTheirCells() {
+    QFETCH(QByteArray, record);
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QFETCH(QStringList, gases);
+    QFETCH(QList<int>, kinds);
+    QFETCH(QList<double>, values);
+    const std::optional<MeasurementValues> typed = measurementRecordValues(record);
+    QVERIFY(typed);
+    const std::optional<QStringList> cells = measurementRecordCells(record, kComma);
+    QVERIFY(cells);
+    for (const MeasurementValues &v : {*typed, measurementCellValues(*cells, kComma)}) {
+        QCOMPARE(v.date, date.isValid() ? std::optional(date) : std::nullopt);
+        QCOMPARE(v.time, time.isValid() ? std::optional(time) : std::nullopt);
+        for (int j = 0; j < MaxChannels; ++j) {
+            const std::optional<MeasurementValues::Channel> &channel = v.channels[size_t(j)];
+            QCOMPARE(channel.has_value(), j < gases.size());
+            if (!channel)
+                continue;
+            QCOMPARE(channel->gas, gases[j]);
+            QCOMPARE(channel->unit, typed->channels[size_t(j)]->unit);
+            QCOMPARE(int(channel->kind), kinds[j]);
+            // Exactly: the typed value is the number the cell's text reads as.
+            QVERIFY(channel->value == values[j]);
+        }
+    }
+    // Bytes that are not a whole record have no values.
+    QVERIFY(!measurementRecordValues(record.chopped(1)));
+    QVERIFY(!measurementRecordValues(record + '\0'));
+}
+
+// Every value word at every decimal-point code: the cell's text is the same whether written from
+// the word and its scale factor or from the typed value, and reads back as the typed value.
+void TestArchiveDecoders::everyValueReadsAsItsText() {
+    for (int code = 0; code <= 5; ++code)
+        for (unsigned word = 0; word <= 0xFFFF; ++word) {
+            const double value = scaledValue(word, code);
+            const QString text = readingValueText(value, kComma);
+            if (text != scaledValueText(word, TochnostToFactor(code), kComma) ||
+                kComma.toDouble(text) != value)
+                QFAIL(qPrintable(
+                    QStringLiteral("word %1 code %2: %3").arg(word).arg(code).arg(text)));
+        }
 }
 
 // The sensor count of each record sets its length; the table has room for five channels.

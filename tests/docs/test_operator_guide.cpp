@@ -2,8 +2,10 @@
 #include "app/exchange_recordings.h"
 #include "app/history/desktop_history.h"
 #include "app/history/history_measurements_panel.h"
+#include "app/history/history_reader.h"
 #include "app/history/history_window.h"
 #include "app/history/main_data_pane.h"
+#include "app/widgets/mnemonics.h"
 #include "app/windows/history_database_dialog.h"
 #include "app/windows/tform1.h"
 #include "app/windows/tpassword_form.h"
@@ -55,7 +57,7 @@ QStringList mainWindowCaptions() {
     form.ButtonCharts->click();
     gather();
     for (QString &caption : captions)
-        caption = caption.trimmed();
+        caption = withoutMnemonic(caption).trimmed();
     captions.removeAll(QString());
     captions.removeDuplicates();
     return captions;
@@ -218,6 +220,11 @@ void TestOperatorGuide::quotesEveryMessage_data() {
     MESSAGE(HistoryWindow::ReadFailedText);
     MESSAGE(HistoryWindow::ExportingText);
     MESSAGE(HistoryWindow::ExportedText);
+    MESSAGE(HistoryWindow::DatabaseText);
+    MESSAGE(HistoryReader::MissingFileText);
+    MESSAGE(TForm1::CloseRefusedText);
+    MESSAGE(TForm1::HistoryOffText);
+    MESSAGE(TForm1::FastReadFallbackNotice);
     MESSAGE(MainDataPane::FirstDownloadText);
     MESSAGE(MainDataPane::NoChangesText);
     MESSAGE(MainDataPane::ChangesSinceText);

@@ -78,7 +78,7 @@ public:
     void setCount(const QString &) override {}
     void setButtonText(const QString &) override {}
     void setProgressPosition(int) override {}
-    void consoleLine(const QString &line) override { lines.append(line); }
+    void appendConsoleLine(const QString &line) override { lines.append(line); }
     QStringList lines;
 };
 

@@ -679,11 +679,12 @@ private slots:
         QCOMPARE(devices->at(0).events, 40);
         QCOMPARE(records(*store, ArchiveKind::Events, kDevice), events(1, 40));
         QCOMPARE(records(*store, ArchiveKind::Measurements, kDevice).size(), 12);
-        QString error;
-        QVERIFY(!store->forEachRecord(
-            ArchiveKind::Events, anonymous.bluetoothAddress, {}, {},
-            [](QByteArrayView) { return true; }, &error));
-        QVERIFY(error.contains(anonymous.bluetoothAddress));
+        // No analyser is kept under the address any longer: it names the one downloaded by it,
+        // which holds the joined records.
+        const auto byAddress = store->findDevice(anonymous.bluetoothAddress, nullptr);
+        QVERIFY(byAddress);
+        QCOMPARE(byAddress->identifier, kDevice);
+        QCOMPARE(records(*store, ArchiveKind::Events, anonymous.bluetoothAddress), events(1, 40));
     }
 
     // The main data of every download that brought one, oldest first by the computer's time

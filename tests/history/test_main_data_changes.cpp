@@ -9,6 +9,8 @@ Q_DECLARE_METATYPE(AnalyserFacts)
 namespace {
 
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
+// The date of the earlier download.
+const QDate kFirstRead(2026, 3, 1);
 
 // Channel j (from 0) of a made-up analyser: CO, then C3H8; range 20, resolution 0,1, ppm,
 // thresholds 2 and 6, no STEL, TWA 1, 90 days to calibration, switched on.
@@ -63,6 +65,22 @@ QString kindName(MainDataChange::Kind kind) {
     return {};
 }
 
+// Each change as "kind channel [rows] text", the later download daysBetween after the earlier.
+QStringList changesOf(const AnalyserFacts &before, const AnalyserFacts &after, int daysBetween) {
+    QStringList found;
+    for (const MainDataChange &change :
+         mainDataChanges(before, kFirstRead, after, kFirstRead.addDays(daysBetween), kRussian)) {
+        QStringList rows;
+        for (const int row : change.tableRows)
+            rows << QString::number(row);
+        found << QStringLiteral("%1 %2 [%3] %4")
+                     .arg(kindName(change.kind))
+                     .arg(change.channel)
+                     .arg(rows.join(u','), change.text);
+    }
+    return found;
+}
+
 } // namespace
 
 class TestMainDataChanges : public QObject {
@@ -104,11 +122,13 @@ private slots:
                    c.sensorIdentifier = QStringLiteral("00123999");
                    c.daysToCalibration = 365;
                })
-            << QStringList{"sensor 1 [10] Канал 1: заменён датчик 00000001 на 00123999"};
+            << QStringList{"sensor 1 [10] Канал 1: заменён датчик 00000001 на 00123999",
+                           "calibration 1 [9] Канал 1: калибровка продлена: срок 30.05.2026 → "
+                           "01.03.2027"};
         QTest::newRow("calibrated")
             << withFirst([](ChannelFacts &c) { c.daysToCalibration = 3; }) << base
-            << QStringList{"calibration 1 [9] Канал 1: продлён срок калибровки — Дней до "
-                           "калибровки: 3 → 90"};
+            << QStringList{"calibration 1 [9] Канал 1: калибровка продлена: срок 04.03.2026 → "
+                           "30.05.2026"};
         QTest::newRow("switched off") << base << withFirst([](ChannelFacts &c) { c.state = 1; })
                                       << QStringList{"state 1 [11] Канал 1: отключен"};
         QTest::newRow("switched on") << withFirst([](ChannelFacts &c) { c.state = 2; }) << base
@@ -134,17 +154,50 @@ private slots:
         QFETCH(AnalyserFacts, before);
         QFETCH(AnalyserFacts, after);
         QFETCH(QStringList, expected);
-        QStringList found;
-        for (const MainDataChange &change : mainDataChanges(before, after, kRussian)) {
-            QStringList rows;
-            for (const int row : change.tableRows)
-                rows << QString::number(row);
-            found << QStringLiteral("%1 %2 [%3] %4")
-                         .arg(kindName(change.kind))
-                         .arg(change.channel)
-                         .arg(rows.join(u','), change.text);
-        }
-        QCOMPARE(found, expected);
+        QCOMPARE(changesOf(before, after, 0), expected);
+    }
+
+    // The due dates come from each download's date and count: a count that only ran down with
+    // the days is no renewal, a new sensor renews the calibration when it falls due later.
+    void calibrationOverDays_data() {
+        QTest::addColumn<int>("daysBefore");
+        QTest::addColumn<int>("daysAfter");
+        QTest::addColumn<bool>("sensorReplaced");
+        QTest::addColumn<int>("daysBetween");
+        QTest::addColumn<QStringList>("expected");
+        const QString replaced =
+            QStringLiteral("sensor 1 [10] Канал 1: заменён датчик 00000001 на 00123999");
+        QTest::newRow("counting down") << 90 << 80 << false << 10 << QStringList();
+        QTest::newRow("read again before the count went down")
+            << 90 << 90 << false << 1 << QStringList();
+        QTest::newRow("calibrated weeks later")
+            << 3 << 90 << false << 21
+            << QStringList{"calibration 1 [9] Канал 1: калибровка продлена: срок 04.03.2026 → "
+                           "20.06.2026"};
+        QTest::newRow("overdue, then calibrated")
+            << 0 << 180 << false << 40
+            << QStringList{"calibration 1 [9] Канал 1: калибровка продлена: срок 01.03.2026 → "
+                           "07.10.2026"};
+        QTest::newRow("new sensor due later")
+            << 90 << 200 << true << 30
+            << QStringList{replaced, "calibration 1 [9] Канал 1: калибровка продлена: срок "
+                                     "30.05.2026 → 17.10.2026"};
+        QTest::newRow("new sensor due sooner") << 90 << 30 << true << 20 << QStringList{replaced};
+    }
+    void calibrationOverDays() {
+        QFETCH(int, daysBefore);
+        QFETCH(int, daysAfter);
+        QFETCH(bool, sensorReplaced);
+        QFETCH(int, daysBetween);
+        QFETCH(QStringList, expected);
+        const AnalyserFacts before =
+            withFirst([&](ChannelFacts &c) { c.daysToCalibration = daysBefore; });
+        const AnalyserFacts after = withFirst([&](ChannelFacts &c) {
+            c.daysToCalibration = daysAfter;
+            if (sensorReplaced)
+                c.sensorIdentifier = QStringLiteral("00123999");
+        });
+        QCOMPARE(changesOf(before, after, daysBetween), expected);
     }
 };
 

@@ -80,6 +80,7 @@ struct Read {
     QStringList log;
     qint64 endedAtMs = 0;
     QList<qint64> writeTimes;
+    QStringList fallbacks; // the reasons the engine told of
 
     int linesOf(const QString &text) const { return int(log.filter(text).size()); }
 };
@@ -90,6 +91,9 @@ Read readWith(bool fast, int state, const QList<Answer> &answers, int strayAtMs 
     QList<qint64> writes;
     QObject::connect(&rig.engine, &ExchangeEngine::requestWritten, &rig.engine,
                      [&] { writes.append(rig.clock.elapsedMs()); });
+    QStringList fallbacks;
+    QObject::connect(&rig.engine, &ExchangeEngine::fastReadFellBack, &rig.engine,
+                     [&](const QString &reason) { fallbacks.append(reason); });
     rig.engine.setTransport(&analyser);
     rig.engine.setFastRead(fast);
     rig.engine.setNextState(state);
@@ -99,8 +103,12 @@ Read readWith(bool fast, int state, const QList<Answer> &answers, int strayAtMs 
     }
     const bool idle = rig.runUntilIdle();
     Q_ASSERT(idle);
-    return {rig.answers.mainAnswers, rig.answers.archiveAnswers, rig.log.lines(),
-            rig.clock.elapsedMs(), writes};
+    return {rig.answers.mainAnswers,
+            rig.answers.archiveAnswers,
+            rig.log.lines(),
+            rig.clock.elapsedMs(),
+            writes,
+            fallbacks};
 }
 
 // The fallback line up to its reason.
@@ -209,7 +217,9 @@ void TestFastRead::fallsBackOnceOnAnythingUnexpected() {
     QCOMPARE(fast.archiveAnswers, normal.archiveAnswers);
     QCOMPARE(fast.linesOf(fallbackPrefix()), 1);
     QCOMPARE(fast.linesOf(ExchangeEngine::FastReadFallbackText.arg(reason)), 1);
+    QCOMPARE(fast.fallbacks, QStringList{reason});
     QCOMPARE(normal.linesOf(fallbackPrefix()), 0);
+    QVERIFY(normal.fallbacks.isEmpty());
     QVERIFY(fast.endedAtMs <= normal.endedAtMs);
 }
 

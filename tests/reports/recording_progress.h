@@ -19,5 +19,7 @@ public:
     void setProgressPosition(int position) override {
         calls << QStringLiteral("Bar: ") + QString::number(position);
     }
-    void consoleLine(const QString &line) override { calls << QStringLiteral("Console: ") + line; }
+    void appendConsoleLine(const QString &line) override {
+        calls << QStringLiteral("Console: ") + line;
+    }
 };

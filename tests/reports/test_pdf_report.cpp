@@ -141,6 +141,8 @@ private slots:
     void placeOfTheNextTable();
     void wideTableIsScaledAndItsTextsCut();
     void historyHeadingAndSections();
+    void historyPagesAreNumbered_data();
+    void historyPagesAreNumbered();
     void textOfTensOfThousandsOfCharactersIsCut();
     void progressAndTheNameAsGiven();
     void failures_data();
@@ -394,6 +396,54 @@ void TestPdfReport::historyHeadingAndSections() {
     QCOMPARE(order(QStringLiteral("(Нет")), std::pair(alarms.page, -(alarms.baseline - 27)));
     QCOMPARE(textOf(lineAt(pages[noData.page], noData.baseline)),
              QStringLiteral("(Нет данных для отображения)"));
+}
+
+void TestPdfReport::historyPagesAreNumbered_data() {
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<int>("events");
+    QTest::newRow("history without records") << true << 0;
+    QTest::newRow("history, several pages") << true << 150;
+    QTest::newRow("a read's report has no page numbers") << false << 150;
+}
+
+// A history export says "Стр. N из M" at the foot of every page, right-aligned to the margin,
+// and under the operator details which download its main-data tables come from.
+void TestPdfReport::historyPagesAreNumbered() {
+    QFETCH(bool, history);
+    QFETCH(int, events);
+    DataTables tables;
+    fillMainData(tables);
+    fillArchives(tables, events, 0);
+    ReportSnapshot snapshot = snapshotOf(tables);
+    const QString note = QStringLiteral("Таблицы прибора и каналов — по основным данным загрузки "
+                                        "№ 3 от 01.03.2024 12:00:00.");
+    if (history) {
+        snapshot.heading = QStringLiteral("История газоанализатора 00185286: за всё время");
+        snapshot.headingNotes = {note};
+        snapshot.extraTables.emplace_back(
+            QStringLiteral("Воздействие газа по сменам"),
+            grid({{QStringLiteral("Итог")}, {QStringLiteral("превышен TWA")}}), QStringList(),
+            std::vector<CellKind>{}, std::vector<int>{1});
+    }
+    const QString pdf = path(QStringLiteral("numbered.pdf"));
+    QCOMPARE(writeReport(snapshot, pdf), pdf);
+    const QList<Page> pages = readWords(pdf);
+    QVERIFY(!pages.isEmpty());
+    if (events > 0)
+        QVERIFY(pages.size() > 2);
+    for (int p = 0; p < pages.size(); ++p) {
+        const QList<Word> foot = lineAt(pages[p], 15);
+        if (!history) {
+            QVERIFY(foot.isEmpty());
+            continue;
+        }
+        QCOMPARE(textOf(foot), QStringLiteral("Стр. %1 из %2").arg(p + 1).arg(pages.size()));
+        QVERIFY(qAbs(foot.last().xMax - (842 - 30)) < 0.5);
+    }
+    const Place noted = find(pages, QStringLiteral("Таблицы"));
+    QCOMPARE(noted.page, history ? 0 : -1);
+    if (history)
+        QCOMPARE(textOf(lineAt(pages[0], noted.baseline)), note);
 }
 
 // Natural widths above 782 points are scaled down in proportion, no column below 15 points; a

@@ -33,6 +33,8 @@ private slots:
     void noFileDescriptorIsLost_data();
     void noFileDescriptorIsLost();
     void historySheetsAndTitle();
+    void historyCellsOfTheirKind_data();
+    void historyCellsOfTheirKind();
     void progressOfAnExport();
     void replacesAnExistingWorkbook();
     void failures_data();
@@ -164,7 +166,9 @@ void TestXlsxExport::noFileDescriptorIsLost() {
 }
 
 // A history export: its own tables on sheets of their own after the three, named after their
-// titles as a workbook allows, with their notes below them; its heading as the title.
+// titles as a workbook allows, the heading in bold in their first row, the table from the third,
+// with their notes below it; the heading also as the workbook's title. The three sheets of a
+// read stay as they are.
 void TestXlsxExport::historySheetsAndTitle() {
     DataTables tables;
     fillMainData(tables);
@@ -206,21 +210,116 @@ void TestXlsxExport::historySheetsAndTitle() {
     };
     const QString exposure = QStringLiteral("Воздействие газа по дням");
     const QString alarms = QStringLiteral("Тревоги   все  газы");
+    const auto heading = [&snapshot](const QString &sheet) {
+        return cellLine(sheet, 1, 1, QStringLiteral("s"), true, snapshot.heading);
+    };
     QStringList expected = expectedCells(tables);
-    expected << cell(exposure, 1, 1, QStringLiteral("Дата"))
-             << cell(exposure, 1, 2, QStringLiteral("Итог"))
-             << cell(exposure, 2, 1, QStringLiteral("01 . 03 . 24"))
-             << cell(exposure, 3, 1, QStringLiteral("02 . 03 . 24"))
-             << cell(exposure, 3, 2, QStringLiteral("в пределах"))
-             << cell(exposure, 5, 1, QStringLiteral("Способ расчёта."))
-             << cell(exposure, 7, 1, QStringLiteral("Не учтены: 2."))
-             << cell(alarms, 1, 1, QStringLiteral("Дата"))
-             << cell(alarms, 1, 2, QStringLiteral("Итог"))
-             << cell(alarms, 2, 1, QStringLiteral("=A1"))
-             << cell(alarms, 3, 1, QStringLiteral("02 . 03 . 24"))
-             << cell(alarms, 3, 2, QStringLiteral("в пределах"))
-             << cell(QStringLiteral("Таблица"), 2, 1, QStringLiteral("Только строка"));
+    expected << heading(exposure) << cell(exposure, 3, 1, QStringLiteral("Дата"))
+             << cell(exposure, 3, 2, QStringLiteral("Итог"))
+             << cell(exposure, 4, 1, QStringLiteral("01 . 03 . 24"))
+             << cell(exposure, 5, 1, QStringLiteral("02 . 03 . 24"))
+             << cell(exposure, 5, 2, QStringLiteral("в пределах"))
+             << cell(exposure, 7, 1, QStringLiteral("Способ расчёта."))
+             << cell(exposure, 9, 1, QStringLiteral("Не учтены: 2.")) << heading(alarms)
+             << cell(alarms, 3, 1, QStringLiteral("Дата"))
+             << cell(alarms, 3, 2, QStringLiteral("Итог"))
+             << cell(alarms, 4, 1, QStringLiteral("=A1"))
+             << cell(alarms, 5, 1, QStringLiteral("02 . 03 . 24"))
+             << cell(alarms, 5, 2, QStringLiteral("в пределах"))
+             << heading(QStringLiteral("Сроки калибровки сенсоров по вс"))
+             << heading(QStringLiteral("основные ДАННЫЕ (2)")) << heading(QStringLiteral("Таблица"))
+             << cell(QStringLiteral("Таблица"), 4, 1, QStringLiteral("Только строка"));
     QCOMPARE(book.cells, expected);
+    // Each column of a history table as wide as its widest text and two more; a read's sheets
+    // get no widths.
+    QCOMPARE(book.columnWidths.filter(exposure),
+             (QStringList{exposure + QStringLiteral("!A 14"), exposure + QStringLiteral("!B 12")}));
+    QVERIFY(book.columnWidths.filter(QStringLiteral("Архив")).isEmpty());
+    QVERIFY(book.columnWidths.filter(QStringLiteral("Основные данные!")).isEmpty());
+}
+
+void TestXlsxExport::historyCellsOfTheirKind_data() {
+    QTest::addColumn<int>("kind"); // CellKind
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("read"); // type and value as openpyxl reads them, "" for none
+    QTest::addColumn<QString>("format");
+    const int number = int(CellKind::Number);
+    const int date = int(CellKind::Date);
+    const int moment = int(CellKind::DateTime);
+    QTest::newRow("whole number") << number << "12"
+                                  << "n [12]"
+                                  << "";
+    QTest::newRow("decimal comma") << number << "0,5"
+                                   << "n [0.5]"
+                                   << "";
+    QTest::newRow("decimal point") << number << "12.125"
+                                   << "n [12.125]"
+                                   << "";
+    QTest::newRow("not a number") << number << "не задан"
+                                  << "s не задан"
+                                  << "";
+    QTest::newRow("spaces around") << number << " 5"
+                                   << "s  5"
+                                   << "";
+    QTest::newRow("infinity stays text") << number << "inf"
+                                         << "s inf"
+                                         << "";
+    QTest::newRow("empty") << number << ""
+                           << ""
+                           << "";
+    QTest::newRow("date") << date << "30.05.2025"
+                          << "d 2025-05-30T00:00:00"
+                          << "dd.mm.yyyy";
+    QTest::newRow("date not later than") << date << "не позднее 30.05.2025"
+                                         << "s не позднее 30.05.2025"
+                                         << "";
+    QTest::newRow("date and time") << moment << "01.03.2024 09:05:01"
+                                   << "d 2024-03-01T09:05:01"
+                                   << "dd.mm.yyyy hh:mm:ss";
+    QTest::newRow("no date") << moment << "без даты"
+                             << "s без даты"
+                             << "";
+    QTest::newRow("no such day") << moment << "31.02.2024 10:00:00"
+                                 << "s 31.02.2024 10:00:00"
+                                 << "";
+    QTest::newRow("text that reads as a number") << int(CellKind::Text) << "00123"
+                                                 << "s 00123"
+                                                 << "";
+}
+
+// A data cell of a history table is a number or a date where its column's kind says so and its
+// text reads as one; the header row stays text.
+void TestXlsxExport::historyCellsOfTheirKind() {
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, read);
+    QFETCH(QString, format);
+    StringGrid grid(QStringLiteral("t"), 1, 0);
+    grid.appendRows({{QStringLiteral("12")}, {text}});
+    ReportSnapshot snapshot = snapshotOf(DataTables());
+    snapshot.heading = QStringLiteral("История газоанализатора 00185286: за всё время");
+    snapshot.extraTables.emplace_back(QStringLiteral("Лист"), GridTexts(grid), QStringList(),
+                                      std::vector<CellKind>{CellKind(kind)});
+    const QString target = m_dir.filePath(QStringLiteral("kinds.xlsx"));
+    RecordingProgress progress;
+    QVERIFY(exportWorkbook(snapshot, target, progress).succeeded);
+    const Workbook book = readWorkbook(target);
+    const QString sheet = QStringLiteral("Лист");
+    QStringList cells = book.cells.filter(sheet + u'!');
+    QCOMPARE(cells.takeFirst(), cellLine(sheet, 1, 1, QStringLiteral("s"), true, snapshot.heading));
+    QCOMPARE(cells.takeFirst(),
+             cellLine(sheet, 3, 1, QStringLiteral("s"), false, QStringLiteral("12")));
+    if (read.isEmpty()) {
+        QCOMPARE(cells, QStringList());
+    } else {
+        QCOMPARE(cells.size(), 1);
+        const QString type = read.section(u' ', 0, 0);
+        QCOMPARE(cells[0],
+                 cellLine(sheet, 4, 1, type, !format.isEmpty(), read.mid(type.size() + 1)));
+    }
+    QCOMPARE(book.formats.filter(sheet + u'!'),
+             format.isEmpty() ? QStringList()
+                              : QStringList{sheet + QStringLiteral("!4,1 ") + format});
 }
 
 void TestXlsxExport::progressOfAnExport() {

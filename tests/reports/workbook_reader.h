@@ -24,7 +24,9 @@ struct Workbook {
     QStringList sheets;
     QStringList cells;
     QStringList widths;
-    QString title; // empty when none is set
+    QStringList formats;      // "sheet!row,column format" of cells with a number format
+    QStringList columnWidths; // "sheet!column width", e.g. "Тревоги!A 12"
+    QString title;            // empty when none is set
 };
 
 inline Workbook readWorkbook(const QString &path) {
@@ -51,6 +53,10 @@ inline Workbook readWorkbook(const QString &path) {
     }
     for (const QJsonValue &width : json[QStringLiteral("widths")].toArray())
         book.widths << width.toString();
+    for (const QJsonValue &format : json[QStringLiteral("formats")].toArray())
+        book.formats << format.toString();
+    for (const QJsonValue &width : json[QStringLiteral("columnWidths")].toArray())
+        book.columnWidths << width.toString();
     book.title = json[QStringLiteral("title")].toString();
     return book;
 }

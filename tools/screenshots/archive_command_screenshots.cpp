@@ -22,7 +22,7 @@ void saveArchiveCommandScreenshots(const QString &folder) {
     TForm1 form(session, app.link, styles, prompts);
     form.move(100, 60);
     form.show();
-    TWait wait(session.wait, &form);
+    TWait wait(session.wait(), &form);
 
     connectToAnalyser(form, clock);
     form.PageControl1->setCurrentIndex(1);
@@ -36,10 +36,10 @@ void saveArchiveCommandScreenshots(const QString &folder) {
     QObject::connect(&pump, &QTimer::timeout, [&] {
         if (isSavingScreenshot())
             return;
-        if (moment == Reading && session.archive.RecordsRead == 20) {
+        if (moment == Reading && session.archive().RecordsRead == 20) {
             saveScreenAndWindow(wait, folder, QStringLiteral("wait-reading") + suffix);
             moment = Finished;
-        } else if (moment == Finished && session.wait.buttonText() == QStringLiteral("ЗАКРЫТЬ")) {
+        } else if (moment == Finished && session.wait().buttonText() == QStringLiteral("ЗАКРЫТЬ")) {
             saveScreenAndWindow(wait, folder, QStringLiteral("wait-finished") + suffix);
             wait.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
             saveScreenAndWindow(wait, folder, QStringLiteral("wait-closing") + suffix);

@@ -42,7 +42,7 @@ void saveChartsScreenshots(const QString &folder) {
     QString error;
     ArchiveReadCommand(app.session).readArchive(ArchiveKind::Measurements, QString(), &error);
     app.clock.advance(120000);
-    app.session.wait.close();
+    app.session.wait().close();
     form.PageControl1->setCurrentWidget(form.TabSheet3);
 
     for (const QString &style : {StyleManager::lightName(), StyleManager::darkName()}) {

@@ -1,6 +1,8 @@
-// The fast read: the settings menu open on its entry, and the console after a fast main-data
-// read and a fast measurement read that met a notification with an error status and fell back.
+// The fast read: the settings menu open on its entry in both styles, and the console after a fast
+// main-data read and a fast measurement read that met a notification with an error status and fell
+// back.
 
+#include "app/widgets/style_manager.h"
 #include "app/windows/tconsole.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
@@ -18,10 +20,18 @@ void saveFastReadScreenshots(const QString &folder) {
     TForm1 form(app.session, app.link, app.styles, app.prompts);
     form.show();
     form.NFastRead->trigger();
-    form.NSettings->popup(form.mapToGlobal(
-        form.menuBar()->actionGeometry(form.NSettings->menuAction()).bottomLeft()));
-    saveScreenAndWindow(*form.NSettings, folder, QStringLiteral("fast-read-menu"));
-    form.NSettings->hide();
+    for (const QString &style : {StyleManager::lightName(), StyleManager::darkName()}) {
+        app.styles.setStyle(style);
+        form.NSettings->popup(form.mapToGlobal(
+            form.menuBar()->actionGeometry(form.NSettings->menuAction()).bottomLeft()));
+        form.NSettings->setActiveAction(form.NFastRead); // its tooltip and status tip
+        saveScreenAndWindow(*form.NSettings, folder,
+                            style == StyleManager::lightName()
+                                ? QStringLiteral("fast-read-menu")
+                                : QStringLiteral("fast-read-menu-dark"));
+        form.NSettings->hide();
+    }
+    app.styles.setStyle(StyleManager::lightName());
 
     connectAndReadMainData(form, app.clock);
     QString error;
@@ -29,9 +39,9 @@ void saveFastReadScreenshots(const QString &folder) {
         .readArchive(ArchiveKind::Measurements, app.settingsDir.filePath(QStringLiteral("m.csv")),
                      &error);
     app.clock.advance(10000);
-    app.session.wait.close();
+    app.session.wait().close();
 
-    TConsole console(app.session.log);
+    TConsole console(app.session.log());
     console.resize(900, 600);
     console.show();
     saveScreenAndWindow(console, folder, QStringLiteral("fast-read-console"));

@@ -41,10 +41,10 @@ void saveHistoryScreenshots(const QString &folder) {
     app.prompts.answer = dataDir.filePath(QStringLiteral("events.csv"));
     form.Button2Click();
     app.clock.advance(30000);
-    app.session.wait.close();
+    app.session.wait().close();
     waitForStores(history);
 
-    TConsole console(app.session.log);
+    TConsole console(app.session.log());
     console.move(60, 120);
     HistoryDatabaseDialog dialog(app.prompts, history.defaultDatabase(), &form);
     dialog.setDatabase(QStringLiteral("postgresql://operator@db.example.org:5432/zuvgaz"));

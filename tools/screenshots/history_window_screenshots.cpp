@@ -25,8 +25,8 @@ using namespace history_samples;
 
 namespace {
 
-QDateTime daysAgo(int days, int hour) {
-    return QDateTime(QDate::currentDate().addDays(-days), QTime(hour, 0), Qt::UTC);
+QDateTime daysAgo(int days, int hour, int minute = 0) {
+    return QDateTime(QDate::currentDate().addDays(-days), QTime(hour, minute), Qt::UTC);
 }
 
 // The download with the main data changed on channel 2: a threshold and the sensor.
@@ -67,7 +67,13 @@ bool fillHistory(const QString &url) {
           withDays(download(0x0B0C0D0E, 106360, 107000, 106360, 106600,
                             QDateTime(QDate(2025, 6, 10), QTime(9, 0), Qt::UTC)),
                    0),
-          download(0x15161718, 0, 299, 0, 199, daysAgo(60, 10))}) {
+          download(0x15161718, 0, 299, 0, 199, daysAgo(60, 10)),
+          // Read again and again a minute apart: the timeline's labels must not repeat.
+          download(0x0C0D0E0F, 0, 99, 0, 19, daysAgo(2, 13, 26)),
+          download(0x0C0D0E0F, 0, 99, 0, 19, daysAgo(2, 13, 27)),
+          download(0x0C0D0E0F, 0, 99, 0, 19, daysAgo(2, 13, 28)),
+          download(0x0C0D0E0F, 0, 99, 0, 19, daysAgo(2, 13, 29)),
+          download(0x0C0D0E0F, 0, 99, 0, 19, daysAgo(2, 13, 30))}) {
         // Stored from this computer: its downloads' times read the same in every list.
         d.utcOffsetSeconds = d.hostTimeUtc.toLocalTime().offsetFromUtc();
         stored = stored && store->store(d, &error);
@@ -97,8 +103,8 @@ void saveHistoryWindowScreenshots(const QString &folder) {
         return;
     history.setDatabase(url);
     form.NHistoryWindowClick();
+    // Where the window places itself: inside the screen's room for windows.
     auto *window = form.findChild<HistoryWindow *>();
-    window->move(20, 20);
     waitIdle(*window);
     window->chooseDevice(QStringLiteral("10203040"));
     waitIdle(*window);
@@ -120,6 +126,13 @@ void saveHistoryWindowScreenshots(const QString &folder) {
         saveScreenAndWindow(*window, folder,
                             QStringLiteral("history-window-measurements") + suffix);
     }
+    window->chooseDevice(QStringLiteral("12131415"));
+    waitIdle(*window);
+    window->FromOn->setChecked(false);
+    window->Pages->setCurrentIndex(0);
+    saveScreenAndWindow(*window, folder, QStringLiteral("history-window-minute-apart-dark"));
+    window->chooseDevice(QStringLiteral("10203040"));
+    waitIdle(*window);
     window->FromOn->setChecked(false);
     window->chooseDevice(QStringLiteral("11121314"));
     waitIdle(*window);

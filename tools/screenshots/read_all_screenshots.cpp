@@ -21,7 +21,7 @@ void saveReadAllScreenshots(const QString &folder) {
     TForm1 form(app.session, app.link, app.styles, app.prompts);
     form.move(100, 60);
     form.show();
-    TWait wait(app.session.wait, &form);
+    TWait wait(app.session.wait(), &form);
     const ReadAllLauncher &launcher = form.readAll();
     connectToAnalyser(form, app.clock);
 
@@ -35,8 +35,8 @@ void saveReadAllScreenshots(const QString &folder) {
         saveScreenAndWindow(wait, folder, QStringLiteral("read-all-") + moment + suffix);
     };
     // The export's first texts come from its worker; the picture is taken as they show.
-    QObject::connect(&app.session.wait, &WaitModel::changed, &wait, [&] {
-        if (app.session.wait.title().startsWith(QStringLiteral("Идет экспорт")) &&
+    QObject::connect(&app.session.wait(), &WaitModel::changed, &wait, [&] {
+        if (app.session.wait().title().startsWith(QStringLiteral("Идет экспорт")) &&
             !isSavingScreenshot())
             take(QStringLiteral("export"));
     });
@@ -54,7 +54,7 @@ void saveReadAllScreenshots(const QString &folder) {
         while (exporting.isEmpty()) {
             app.clock.advance(ExchangeEngine::TickMs);
             QApplication::processEvents();
-            const QString label2 = app.session.wait.caption();
+            const QString label2 = app.session.wait().caption();
             if (label2 != step) {
                 step = label2;
                 stepSince = app.clock.elapsedMs();

@@ -71,11 +71,11 @@ void saveWindowScreenshots(const QString &outputFolder) {
     archiveRead.readArchive(ArchiveKind::Measurements,
                             app.settingsDir.filePath(QStringLiteral("m.csv")), &error);
     clock.advance(30000);
-    session.wait.close();
+    session.wait().close();
 
-    TWait wait(session.wait, &form);
+    TWait wait(session.wait(), &form);
     Tversion about(&form);
-    TConsole console(session.log);
+    TConsole console(session.log());
     for (const QString &style : {StyleManager::lightName(), StyleManager::darkName()}) {
         styles.setStyle(style);
         const QString suffix =

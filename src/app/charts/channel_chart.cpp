@@ -9,6 +9,7 @@
 #include "decode/analyser_protocol.h"
 
 #include <QCategoryAxis>
+#include <QHelpEvent>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QScatterSeries>
@@ -220,7 +221,7 @@ void ChannelChart::redraw() {
     // The view is at least as wide as the plot, so no column is wider than a pixel.
     const int columns = std::max(width(), 1);
     const ReducedSeries reduced =
-        reduceToColumns(m_series->times, channel.values, m_from, m_to, columns);
+        reduceToColumns(m_series->times, channel.values, m_from, m_to, columns, m_series->gaps);
 
     // Every change of an axis makes the chart recompute the outline of each of its lines. The
     // lines are emptied before the axes change and filled after, so that each outline is
@@ -379,6 +380,17 @@ void ChannelChart::mouseDoubleClickEvent(QMouseEvent *event) {
     }
     emit resetRequested();
     event->accept();
+}
+
+bool ChannelChart::viewportEvent(QEvent *event) {
+    // When the mouse rests, the view would ask its scene for a tooltip; the scene has none and
+    // would take the reading's away.
+    if (event->type() == QEvent::ToolTip) {
+        if (!m_hoverText.isEmpty())
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), m_hoverText, this);
+        return true;
+    }
+    return QChartView::viewportEvent(event);
 }
 
 void ChannelChart::leaveEvent(QEvent *event) {

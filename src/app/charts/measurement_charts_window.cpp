@@ -1,14 +1,15 @@
 #include "app/charts/measurement_charts_window.h"
 
 #include "app/charts/channel_chart.h"
-#include "app/style_manager.h"
-#include "app/user_prompts.h"
+#include "app/widgets/style_manager.h"
 #include "app/widgets/ui_font.h"
+#include "app/widgets/user_prompts.h"
 #include "charts/chart_texts.h"
 #include "charts/measurement_series.h"
 #include "commands/archive_file_names.h"
-#include "commands/session.h"
+#include "decode/data_tables.h"
 #include "decode/table_layouts.h"
+#include "link/clock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,16 +43,19 @@ const QString PictureFilePrefix = QStringLiteral("DataCharts_");
 
 } // namespace
 
-MeasurementChartsWindow::MeasurementChartsWindow(Session &session, StyleManager &styles,
+MeasurementChartsWindow::MeasurementChartsWindow(const DataTables &tables, Clock &clock,
+                                                 const QLocale &locale, StyleManager &styles,
                                                  UserPrompts &prompts,
                                                  std::function<QString()> deviceText,
                                                  QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_session(session)
+    , m_tables(tables)
+    , m_clock(clock)
+    , m_locale(locale)
     , m_styles(styles)
     , m_prompts(prompts)
     , m_deviceText(std::move(deviceText))
-    , m_redrawTimer(session.clock().createTimer()) {
+    , m_redrawTimer(clock.createTimer()) {
     setObjectName(QStringLiteral("ChartsForm"));
     setWindowTitle(QStringLiteral("Графики измерений"));
     setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
@@ -61,8 +65,8 @@ MeasurementChartsWindow::MeasurementChartsWindow(Session &session, StyleManager 
 
     m_redrawTimer->setSingleShot(true);
     connect(m_redrawTimer.get(), &Timer::timeout, this, &MeasurementChartsWindow::redraw);
-    const StringGrid &arhiv = m_session.tables.ArhivData;
-    const StringGrid &osn = m_session.tables.OsnData;
+    const StringGrid &arhiv = m_tables.ArhivData;
+    const StringGrid &osn = m_tables.OsnData;
     connect(&arhiv, &StringGrid::rowsInserted, this, &MeasurementChartsWindow::tablesChanged);
     connect(&arhiv, &StringGrid::rowsRemoved, this, &MeasurementChartsWindow::tablesChanged);
     connect(&arhiv, &StringGrid::modelReset, this, &MeasurementChartsWindow::tablesChanged);
@@ -195,14 +199,14 @@ void MeasurementChartsWindow::tablesChanged() {
 void MeasurementChartsWindow::redraw() {
     m_redrawTimer->stop();
     m_stale = false;
-    m_series = std::make_shared<const MeasurementSeries>(measurementSeries(
-        m_session.tables.ArhivData, m_session.tables.OsnData, m_session.locale()));
+    m_series = std::make_shared<const MeasurementSeries>(
+        measurementSeries(m_tables.ArhivData, m_tables.OsnData, m_locale));
 
     const size_t channels = m_series->isEmpty() ? 0 : m_series->channels.size();
     while (size_t(m_charts.size()) > channels)
         delete m_charts.takeLast();
     while (size_t(m_charts.size()) < channels) {
-        auto *chart = new ChannelChart(m_session.locale(), m_chartList);
+        auto *chart = new ChannelChart(m_locale, m_chartList);
         chart->applyPalette(QApplication::palette(), m_styles.isLight());
         connect(chart, &ChannelChart::zoomRequested, this, &MeasurementChartsWindow::zoom);
         connect(chart, &ChannelChart::panRequested, this, &MeasurementChartsWindow::pan);
@@ -213,7 +217,7 @@ void MeasurementChartsWindow::redraw() {
     for (size_t i = 0; i < channels; ++i)
         m_charts[qsizetype(i)]->setChannel(m_series, i);
 
-    const bool hasRecords = m_session.tables.ArhivData.rows() > StringGrid::FirstDataRow;
+    const bool hasRecords = m_tables.ArhivData.rows() > StringGrid::FirstDataRow;
     EmptyText->setText(hasRecords ? NoDatedRecordsText : EmptyArchiveText);
     m_pages->setCurrentIndex(channels > 0 ? 1 : 0);
     UndatedText->setText(UndatedRecordsText.arg(m_series->undatedRecords));
@@ -265,13 +269,12 @@ void MeasurementChartsWindow::applyStyle() {
 }
 
 QString MeasurementChartsWindow::proposedFileName() {
-    return defaultFileName(PictureFilePrefix, m_deviceText(), m_session.clock().now(),
-                           m_session.locale());
+    return defaultFileName(PictureFilePrefix, m_deviceText(), m_clock.now(), m_locale);
 }
 
 QStringList MeasurementChartsWindow::pictureHeading() const {
-    QStringList lines{analyserText(
-        m_deviceText(), m_session.tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)))};
+    QStringList lines{
+        analyserText(m_deviceText(), m_tables.OsnPribor.cell(deviceCell(DeviceRow::Identifier)))};
     if (m_series && !m_series->isEmpty())
         lines << recordsSpanText(*m_series, m_view.from(), m_view.to());
     lines << chartsLegendText();

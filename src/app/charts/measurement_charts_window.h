@@ -3,6 +3,7 @@
 #include "app/charts/charts_picture.h"
 #include "charts/time_view.h"
 
+#include <QLocale>
 #include <QWidget>
 
 #include <functional>
@@ -14,7 +15,8 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class Session;
+class Clock;
+struct DataTables;
 class StyleManager;
 class Timer;
 class UserPrompts;
@@ -43,7 +45,8 @@ public:
 
     // deviceText gives the current text of the device box (CbDevices): the analyser's name in
     // the picture and in the file name proposed for it.
-    MeasurementChartsWindow(Session &session, StyleManager &styles, UserPrompts &prompts,
+    MeasurementChartsWindow(const DataTables &tables, Clock &clock, const QLocale &locale,
+                            StyleManager &styles, UserPrompts &prompts,
                             std::function<QString()> deviceText, QWidget *parent = nullptr);
     ~MeasurementChartsWindow() override;
 
@@ -94,7 +97,9 @@ private:
     void applyStyle();
     void writePicture(const QString &fileName, ChartsPictureFormat format);
 
-    Session &m_session;
+    const DataTables &m_tables;
+    Clock &m_clock;
+    QLocale m_locale;
     StyleManager &m_styles;
     UserPrompts &m_prompts;
     std::function<QString()> m_deviceText;

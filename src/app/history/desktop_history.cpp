@@ -27,14 +27,13 @@ DesktopHistory::DesktopHistory(Session &session, const QString &defaultDatabase,
     , m_worker(std::make_unique<HistoryWorker>(unsavedFolder), QStringLiteral("history")) {
     HistoryWorker *worker = &m_worker.worker();
     connect(this, &DesktopHistory::storeRequested, worker, &HistoryWorker::store);
-    connect(worker, &HistoryWorker::stored, this, &DesktopHistory::stored);
-    connect(worker, &HistoryWorker::notStored, this, &DesktopHistory::notStored);
+    connect(worker, &HistoryWorker::stored, this, &DesktopHistory::reportStored);
+    connect(worker, &HistoryWorker::notStored, this, &DesktopHistory::reportNotStored);
 }
 
 DesktopHistory::~DesktopHistory() {
     if (m_capture) {
-        m_capture->end();
-        m_capture->endConnection();
+        m_capture->finish();
         m_capture.reset();
     }
     if (m_worker.finish())
@@ -61,21 +60,6 @@ void DesktopHistory::setEnabled(bool enabled) {
     }
     m_capture = std::make_unique<DownloadCapture>(m_session);
     connect(m_capture.get(), &DownloadCapture::downloadReady, this, &DesktopHistory::handOver);
-    // Connected after the capture's own, so that it has taken the exchange's last report (how
-    // the archive ended) when the command is ended here.
-    connect(&m_session, &Session::mainDataAnswered, m_capture.get(), [this] {
-        if (m_command == Download::Command::MainData)
-            commandEnded();
-    });
-    connect(&m_session, &Session::archiveEnded, m_capture.get(), [this] {
-        if (m_command == Download::Command::EventArchive ||
-            m_command == Download::Command::MeasurementArchive)
-            commandEnded();
-    });
-    connect(&m_session, &Session::connectionEnded, m_capture.get(), [this] {
-        if (m_command != Download::Command::ReadAll)
-            commandEnded();
-    });
 }
 
 void DesktopHistory::setDatabase(const QString &url) {
@@ -84,18 +68,6 @@ void DesktopHistory::setDatabase(const QString &url) {
 
 QString DesktopHistory::storeUrl() const {
     return m_database.isEmpty() ? QStringLiteral("sqlite:") + m_defaultDatabase : m_database;
-}
-
-void DesktopHistory::commandStarted(Download::Command command) {
-    m_command = command;
-    if (m_capture)
-        m_capture->begin(command);
-}
-
-void DesktopHistory::commandEnded(std::optional<Download::Outcome> outcome) {
-    m_command.reset();
-    if (m_capture)
-        m_capture->end(outcome);
 }
 
 void DesktopHistory::handOver(const Download &download) {
@@ -108,17 +80,18 @@ void DesktopHistory::handOver(const Download &download) {
     emit storeRequested(ticket, storeUrl(), download);
 }
 
-void DesktopHistory::stored(quint64 ticket, const HistoryStore::StoreReport &report) {
-    m_session.log.append(storedDownloadText(report));
+void DesktopHistory::reportStored(quint64 ticket, const HistoryStore::StoreReport &report) {
+    m_session.log().append(storedDownloadText(report));
+    emit storeCommitted(report);
     settle(ticket);
 }
 
-void DesktopHistory::notStored(quint64 ticket, const QString &reason, const QString &recording,
-                               const QString &recordingError) {
+void DesktopHistory::reportNotStored(quint64 ticket, const QString &reason,
+                                     const QString &recording, const QString &recordingError) {
     const QString line =
         storeFailedText(reason) +
         (recording.isEmpty() ? FileFailedText.arg(recordingError) : KeptInFileText.arg(recording));
-    m_session.log.append(line);
+    m_session.log().append(line);
     emit noticeChanged(recording.isEmpty() ? LostNotice.arg(recordingError)
                                            : NotStoredNotice.arg(recording),
                        line);
@@ -136,9 +109,9 @@ void DesktopHistory::keepPendingAsRecordings() {
     for (const Download &download : std::as_const(m_pending)) {
         QString error;
         const QString recording = UnsavedDownload::write(download, m_unsavedFolder, &error);
-        m_session.log.append(storeFailedText(reason) + (recording.isEmpty()
-                                                            ? FileFailedText.arg(error)
-                                                            : KeptInFileText.arg(recording)));
+        m_session.log().append(storeFailedText(reason) + (recording.isEmpty()
+                                                              ? FileFailedText.arg(error)
+                                                              : KeptInFileText.arg(recording)));
     }
     m_pending.clear();
 }

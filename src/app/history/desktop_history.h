@@ -10,18 +10,18 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 class DownloadCapture;
 class HistoryWorker;
 class Session;
 
 // The history of the desktop program: while it is on, the download of each command the
-// operator runs is captured from the session (the exchange itself is not touched) and, once
+// operator runs (begun and ended by the command itself) is captured from the session (the
+// exchange itself is not touched) and, once
 // its analyser is known, stored by a worker on a thread of its own, so that the windows never
-// wait for the database. Each store leaves a console line. A store that fails leaves a console
-// line and a notice, and the download is kept as a recording to be imported later; the read,
-// its tables and its files are never touched.
+// wait for the database. Each store leaves a console line and says that it committed. A store that
+// fails leaves a console line and a notice, and the download is kept as a recording to be imported
+// later; the read, its tables and its files are never touched.
 class DesktopHistory : public QObject {
     Q_OBJECT
 public:
@@ -55,13 +55,6 @@ public:
     // The URL of the database the next downloads go to, the default file's included.
     QString storeUrl() const;
 
-    // The main window's commands, so that each download holds one command's exchange: a
-    // command begins; the read-all command is over (outcome: what the session cannot know, an
-    // export that failed). The main-data and archive commands are over when the session
-    // reports their answer or the archive's end, or the end of the connection.
-    void commandStarted(Download::Command command);
-    void commandEnded(std::optional<Download::Outcome> outcome = std::nullopt);
-
     // Downloads handed to the worker and not yet stored or kept.
     qsizetype pendingStores() const { return m_pending.size(); }
 
@@ -69,6 +62,8 @@ signals:
     // The notice for the operator about the last download that could not be stored, with the
     // console line as details.
     void noticeChanged(const QString &notice, const QString &details);
+    // A download was stored: its transaction has committed, so a reader sees it now.
+    void storeCommitted(const HistoryStore::StoreReport &report);
     // Every download handed to the worker has been stored or kept.
     void settled();
     // To the worker's thread.
@@ -76,9 +71,9 @@ signals:
 
 private:
     void handOver(const Download &download);
-    void stored(quint64 ticket, const HistoryStore::StoreReport &report);
-    void notStored(quint64 ticket, const QString &reason, const QString &recording,
-                   const QString &recordingError);
+    void reportStored(quint64 ticket, const HistoryStore::StoreReport &report);
+    void reportNotStored(quint64 ticket, const QString &reason, const QString &recording,
+                         const QString &recordingError);
     void settle(quint64 ticket);
     void keepPendingAsRecordings();
 
@@ -87,7 +82,6 @@ private:
     QString m_unsavedFolder;
     QString m_database;
     std::unique_ptr<DownloadCapture> m_capture;
-    std::optional<Download::Command> m_command; // the command under way
     HistoryThread<HistoryWorker> m_worker;
     quint64 m_nextTicket = 1;
     QHash<quint64, Download> m_pending;

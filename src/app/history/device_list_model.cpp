@@ -25,10 +25,10 @@ void DeviceListModel::setCalibrationMainData(const QList<MainDataRecord> &mainDa
     m_today = today;
     for (const CalibrationDate &date : calibrationsDue(mainData, today, std::nullopt))
         m_calibrations[date.device].append(date);
-    styleChanged();
+    recolour();
 }
 
-void DeviceListModel::styleChanged() {
+void DeviceListModel::recolour() {
     if (!m_devices.isEmpty())
         emit dataChanged(index(0, NearestCalibration),
                          index(int(m_devices.size()) - 1, NearestCalibration));
@@ -99,6 +99,18 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const {
             return nearest ? calibrationText(*nearest, isOverdue(index.row())) : NoValueText;
         default:
             return {};
+        }
+    }
+    if (role == SortRole) {
+        switch (index.column()) {
+        case BluetoothName:
+            return d.bluetoothName;
+        case LastDownload:
+            return d.lastDownloadUtc;
+        case NearestCalibration:
+            return nearest ? nearest->dueDate : QDate();
+        default:
+            return data(index, Qt::DisplayRole);
         }
     }
     if (role == Qt::TextAlignmentRole && index.column() >= Downloads &&

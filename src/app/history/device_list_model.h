@@ -27,6 +27,10 @@ public:
         ColumnCount
     };
 
+    // The value a column sorts by: the text, the count, the time of the last download or the
+    // due date (an analyser whose due date is not known sorts first).
+    static constexpr int SortRole = Qt::UserRole + 1;
+
     explicit DeviceListModel(const StyleManager &styles, QObject *parent = nullptr);
 
     // The analysers as the history lists them; the calibration dates as of today, from the
@@ -41,8 +45,8 @@ public:
     // The calibration of the analyser due first; nullopt when its main data is not known.
     std::optional<CalibrationDate> nearestCalibration(const QString &label) const;
     bool isOverdue(int row) const;
-    // The active style changed: the overdue colour with it.
-    void styleChanged();
+    // Shows the overdue colour of the active style (after the style changed).
+    void recolour();
 
     // "12.04.2025, канал 2 (CO)" ("не позднее 12.04.2025, …" for a date the sensor fell due on
     // or before), and " — просрочена" after an overdue one.

@@ -36,7 +36,7 @@ int DownloadListModel::rowOfDownload(int download) const {
     return -1;
 }
 
-void DownloadListModel::styleChanged() {
+void DownloadListModel::recolour() {
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
 }
@@ -54,6 +54,8 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const {
         return {};
     const Row &row = m_rows[index.row()];
     const HistoryStore::DownloadSummary &d = m_downloads[row.download];
+    if (role == SortRole)
+        return sortValue(index);
     if (row.gap) {
         switch (role) {
         case Qt::DisplayRole:
@@ -102,6 +104,29 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const {
     }
 }
 
+QVariant DownloadListModel::sortValue(const QModelIndex &index) const {
+    const HistoryStore::DownloadSummary &d = m_downloads[m_rows[index.row()].download];
+    using enum Download::Command;
+    const bool readEvents = d.command == EventArchive || d.command == ReadAll;
+    const bool readMeasurements = d.command == MeasurementArchive || d.command == ReadAll;
+    switch (index.column()) {
+    case Time:
+        return d.hostTimeUtc;
+    case BluetoothName:
+        return d.bluetoothName;
+    case Events:
+        return readEvents ? d.events : -1;
+    case NewEvents:
+        return readEvents ? d.newEvents : -1;
+    case Measurements:
+        return readMeasurements ? d.measurements : -1;
+    case NewMeasurements:
+        return readMeasurements ? d.newMeasurements : -1;
+    default:
+        return data(index, Qt::DisplayRole);
+    }
+}
+
 QVariant DownloadListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
@@ -125,4 +150,27 @@ QVariant DownloadListModel::headerData(int section, Qt::Orientation orientation,
     default:
         return {};
     }
+}
+
+DownloadListOrder::DownloadListOrder(DownloadListModel *downloads, QObject *parent)
+    : QSortFilterProxyModel(parent)
+    , m_downloads(downloads) {
+    setSourceModel(downloads);
+    setSortRole(DownloadListModel::SortRole);
+    setSortCaseSensitivity(Qt::CaseInsensitive);
+    setSortLocaleAware(true);
+}
+
+void DownloadListOrder::sort(int column, Qt::SortOrder order) {
+    QSortFilterProxyModel::sort(column, order);
+    invalidateRowsFilter();
+}
+
+bool DownloadListOrder::showsGaps() const {
+    return sortColumn() < 0 ||
+           (sortColumn() == DownloadListModel::Time && sortOrder() == Qt::AscendingOrder);
+}
+
+bool DownloadListOrder::filterAcceptsRow(int sourceRow, const QModelIndex &) const {
+    return showsGaps() || !m_downloads->isGapRow(sourceRow);
 }

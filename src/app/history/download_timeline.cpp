@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimeZone>
 #include <QToolTip>
 
 #include <cmath>
@@ -16,7 +17,7 @@ namespace {
 constexpr int SideMargin = 60;
 constexpr int MarkRadius = 6;
 constexpr int BandHeight = 18;
-constexpr int LabelSpacing = 150; // the least room for one time label
+constexpr int LabelSpacing = 150; // the least room for one time label, with its date
 
 // The band's words where they fit.
 const QString GapLabel = QStringLiteral("записи перезаписаны");
@@ -73,6 +74,28 @@ QPoint DownloadTimeline::markAt(int download) const {
     return {xOf(downloadClock(m_downloads.at(download))), axisY()};
 }
 
+std::vector<TimeTick> DownloadTimeline::axisLabels() const {
+    if (m_downloads.isEmpty())
+        return {};
+    const double first = double(m_first.toMSecsSinceEpoch());
+    const double last = double(m_last.toMSecsSinceEpoch());
+    const TimeTicks ticks =
+        timeTicks(first, last, std::max(2, (width() - 2 * SideMargin) / LabelSpacing),
+                  QTimeZone::utc()); // a download's clock is held as UTC (downloadClock)
+    if (ticks.ticks.empty())
+        return {{first, dateTimeMinutesText(m_first)}};
+    std::vector<TimeTick> labels = ticks.ticks;
+    const auto dayOf = [](const TimeTick &tick) {
+        return QDateTime::fromMSecsSinceEpoch(qint64(tick.at), QTimeZone::utc()).date();
+    };
+    const bool timesOfDay = ticks.step.unit == TimeUnit::Second ||
+                            ticks.step.unit == TimeUnit::Minute ||
+                            ticks.step.unit == TimeUnit::Hour;
+    if (timesOfDay && dayOf(labels.front()) == dayOf(labels.back()))
+        labels.front().label = dayText(dayOf(labels.front())) + u' ' + labels.front().label;
+    return labels;
+}
+
 int DownloadTimeline::gapStart(int download) const {
     // The records overwritten lie after the last download that read an archive.
     for (int before = download - 1; before >= 0; --before)
@@ -116,20 +139,15 @@ void DownloadTimeline::paintEvent(QPaintEvent *) {
         return;
     const int y = axisY();
 
-    // The axis with its time labels, evenly spaced between the first and the last download.
+    // The axis with its time labels at round times.
     painter.setPen(QPen(colours.text().color(), 1));
     painter.drawLine(SideMargin / 2, y, width() - SideMargin / 2, y);
-    const qint64 span = m_first.secsTo(m_last);
-    const int labels = span <= 0 ? 1 : std::max(2, (width() - 2 * SideMargin) / LabelSpacing + 1);
-    const bool withTime = span < 3 * 24 * 3600;
-    for (int k = 0; k < labels; ++k) {
-        const QDateTime at = labels == 1 ? m_first : m_first.addSecs(span * k / (labels - 1));
-        const QString text = withTime ? dateTimeText(at).left(16) : dateText(at.date());
-        const int x = xOf(at);
+    for (const TimeTick &tick : axisLabels()) {
+        const int x = xOf(QDateTime::fromMSecsSinceEpoch(qint64(tick.at), QTimeZone::utc()));
         painter.drawLine(x, y, x, y + 4);
-        const int textWidth = fontMetrics().horizontalAdvance(text);
+        const int textWidth = fontMetrics().horizontalAdvance(tick.label);
         painter.drawText(QRect(x - textWidth / 2 - 2, y + 6, textWidth + 4, fontMetrics().height()),
-                         Qt::AlignCenter, text);
+                         Qt::AlignCenter, tick.label);
     }
 
     // The gaps: a band between the two downloads above the axis.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/time_ticks.h"
 #include "history/history_store.h"
 
 #include <QList>
@@ -24,6 +25,11 @@ public:
     QPoint markAt(int download) const;
     // The download whose gap band covers x, -1 when none.
     int gapAt(int x) const;
+    // The time labels of the axis at the present width: round times between the first and the
+    // last download chosen as the charts choose them, never two alike; the first names its day
+    // when the others give only the time of day. A single moment is labelled with its date and
+    // time.
+    std::vector<TimeTick> axisLabels() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

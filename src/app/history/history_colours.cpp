@@ -1,6 +1,6 @@
 #include "app/history/history_colours.h"
 
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
 
 HistoryColours HistoryColours::of(const StyleManager &styles) {
     if (styles.isLight())

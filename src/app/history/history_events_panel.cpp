@@ -2,11 +2,12 @@
 
 #include "app/history/history_records_model.h"
 #include "app/history/records_table_view.h"
-#include "app/style_manager.h"
 #include "app/widgets/alarm_table_delegate.h"
+#include "app/widgets/style_manager.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -16,9 +17,9 @@ const QString HistoryEventsPanel::CountText = QStringLiteral("Показано �
 HistoryEventsPanel::HistoryEventsPanel(const StyleManager &styles, QWidget *parent)
     : QWidget(parent)
     , m_model(HistoryRecordsModel::events(this)) {
-    AlarmsOnlyBox = new QCheckBox(QStringLiteral("Только тревоги"), this);
+    AlarmsOnlyBox = new QCheckBox(QStringLiteral("Только &тревоги"), this);
     AlarmsOnlyBox->setObjectName(QStringLiteral("AlarmsOnlyBox"));
-    FaultsOnlyBox = new QCheckBox(QStringLiteral("Неисправности"), this);
+    FaultsOnlyBox = new QCheckBox(QStringLiteral("&Неисправности"), this);
     FaultsOnlyBox->setObjectName(QStringLiteral("FaultsOnlyBox"));
     FaultsOnlyBox->setToolTip(QStringLiteral(
         "Только ошибки сенсора, низкий заряд батареи и неисправности насоса; вместе с «Только "
@@ -29,6 +30,10 @@ HistoryEventsPanel::HistoryEventsPanel(const StyleManager &styles, QWidget *pare
     Table = recordsTableView(m_model, new AlarmTableDelegate(styles, 0), 13,
                              {110, 400, 120, 100, 100}, this);
     Table->setObjectName(QStringLiteral("HistoryEventsTable"));
+    // Sorted by the column clicked; in the analyser's order until then, and after a third click.
+    Table->horizontalHeader()->setSortIndicatorClearable(true);
+    Table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    Table->setSortingEnabled(true);
 
     auto *top = new QHBoxLayout;
     top->addWidget(AlarmsOnlyBox);

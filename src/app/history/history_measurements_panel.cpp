@@ -4,12 +4,13 @@
 #include "app/charts/measurement_charts_window.h"
 #include "app/history/history_records_model.h"
 #include "app/history/records_table_view.h"
-#include "app/style_manager.h"
 #include "app/widgets/grid_view.h"
+#include "app/widgets/style_manager.h"
 #include "charts/chart_texts.h"
 #include "charts/measurement_series.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
+#include "decode/date_texts.h"
 #include "decode/osn_decoder.h"
 
 #include <QApplication>
@@ -133,16 +134,15 @@ void HistoryMeasurementsPanel::redrawCharts() {
     }
     m_thresholdsFrom = end ? mainDataInForce(m_mainData, *end) : std::nullopt;
 
-    // The values come the way the main window's charts get them: decoded into the table's cells,
-    // then read from those.
+    // The thresholds come the way the main window's charts get them, from the main data's table.
     DataTables mainData;
     if (m_thresholdsFrom)
         RazborOsnData(m_thresholdsFrom->answer, mainData.OsnPribor, mainData.OsnData, m_locale);
     m_series = std::make_shared<const MeasurementSeries>(measurementSeries(
         shown,
         [this](int row) {
-            return measurementRecordCells(m_records->record(m_model->recordIndex(row)), m_locale)
-                .value_or(QStringList());
+            return measurementRecordValues(m_records->record(m_model->recordIndex(row)))
+                .value_or(MeasurementValues());
         },
         mainData.OsnData, m_locale));
 
@@ -173,8 +173,7 @@ void HistoryMeasurementsPanel::redrawCharts() {
         MeasurementChartsWindow::UndatedRecordsText.arg(m_series->undatedRecords));
     UndatedLabel->setVisible(m_series->undatedRecords > 0 && channels > 0);
     ThresholdsLabel->setText(m_thresholdsFrom
-                                 ? ThresholdsText.arg(m_thresholdsFrom->hostClock().toString(
-                                       QStringLiteral("dd.MM.yyyy HH:mm:ss")))
+                                 ? ThresholdsText.arg(dateTimeText(m_thresholdsFrom->hostClock()))
                                  : QString());
     ThresholdsLabel->setVisible(m_thresholdsFrom && channels > 0);
     SpanLabel->setVisible(channels > 0);

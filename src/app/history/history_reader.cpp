@@ -93,9 +93,9 @@ void HistoryReader::readAlarmPeaks(const QString &url, const QString &device,
     const auto [table, error] =
         answer<ReportTable>(url, false, [&](HistoryStore &store, QString *error) {
             const auto peaks = alarmPeaksReport(store, device, from, to, error);
-            return peaks ? std::optional(ReportTable{AlarmPeaksTitle,
+            return peaks ? std::optional(ReportTable(AlarmPeaksTitle,
                                                      GridTexts(*alarmPeakGrid(*peaks, locale)),
-                                                     {AlarmPeakMethodText}})
+                                                     {AlarmPeakMethodText}, alarmPeakColumnKinds()))
                          : std::nullopt;
         });
     emit alarmPeaksRead(device, table, error);
@@ -111,8 +111,8 @@ void HistoryReader::readOverdueUse(const QString &url, const QString &device,
             QStringList notes{OverdueUseMethodText};
             if (periods->isEmpty())
                 notes.prepend(OverdueUseNoneText);
-            return std::optional(
-                ReportTable{OverdueUseTitle, GridTexts(*overdueUseGrid(*periods)), notes});
+            return std::optional(ReportTable(OverdueUseTitle, GridTexts(*overdueUseGrid(*periods)),
+                                             notes, overdueUseColumnKinds()));
         });
     emit overdueUseRead(device, table, error);
 }

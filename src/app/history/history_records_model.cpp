@@ -3,6 +3,15 @@
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
+#include "decode/table_layouts.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLocale>
+
+#include <algorithm>
+#include <limits>
+#include <variant>
 
 namespace {
 
@@ -19,28 +28,101 @@ QStringList headerTexts(const StringGrid &table) {
 
 HistoryRecordsModel *HistoryRecordsModel::events(QObject *parent) {
     const DataTables tables;
-    return new HistoryRecordsModel(headerTexts(tables.AlarmTable), eventRecordCells, parent);
+    return new HistoryRecordsModel(headerTexts(tables.AlarmTable), eventRecordCells,
+                                   {EventColumn::Date, EventColumn::Time}, parent);
 }
 
 HistoryRecordsModel *HistoryRecordsModel::measurements(const QLocale &locale, QObject *parent) {
     const DataTables tables;
     return new HistoryRecordsModel(
         headerTexts(tables.ArhivData),
-        [locale](QByteArrayView record) { return measurementRecordCells(record, locale); }, parent);
+        [locale](QByteArrayView record) { return measurementRecordCells(record, locale); },
+        {MeasurementColumn::Date, MeasurementColumn::Time}, parent);
 }
 
-HistoryRecordsModel::HistoryRecordsModel(QStringList headers, Decoder decode, QObject *parent)
+HistoryRecordsModel::HistoryRecordsModel(QStringList headers, Decoder decode,
+                                         QList<int> clockColumns, QObject *parent)
     : QAbstractTableModel(parent)
     , m_headers(std::move(headers))
-    , m_decode(std::move(decode)) {}
+    , m_decode(std::move(decode))
+    , m_clockColumns(std::move(clockColumns)) {}
 
 void HistoryRecordsModel::show(SharedHistoryRecords records, std::vector<int> rows) {
     beginResetModel();
     m_records = std::move(records);
-    m_rows = m_records ? std::move(rows) : std::vector<int>();
+    m_selection = m_records ? std::move(rows) : std::vector<int>();
+    m_rows = m_selection;
     m_cachedRow = -1;
     m_cachedCells.clear();
+    sortRows();
     endResetModel();
+}
+
+void HistoryRecordsModel::sort(int column, Qt::SortOrder order) {
+    m_sortColumn = column;
+    m_sortOrder = order;
+    emit layoutAboutToBeChanged();
+    m_rows = m_selection;
+    sortRows();
+    m_cachedRow = -1;
+    emit layoutChanged();
+}
+
+void HistoryRecordsModel::sortRows() {
+    if (m_sortColumn < 0 || m_sortColumn >= m_headers.size() || m_rows.empty())
+        return;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // A key per row: the clock (records without one first), else the number, else the text;
+    // a column is sorted as numbers only when every non-empty cell of it is one.
+    using Key = std::variant<qint64, double, QString>;
+    std::vector<Key> keys;
+    keys.reserve(m_rows.size());
+    const bool byClock = m_clockColumns.contains(m_sortColumn);
+    bool numbers = !byClock;
+    for (const int record : m_rows) {
+        if (byClock) {
+            const std::optional<QDateTime> clock = m_records->clock(record);
+            keys.emplace_back(clock ? clock->toSecsSinceEpoch()
+                                    : std::numeric_limits<qint64>::min());
+            continue;
+        }
+        const QString text = m_decode(m_records->record(record))
+                                 .value_or(QStringList())
+                                 .value(m_sortColumn)
+                                 .trimmed();
+        keys.emplace_back(text);
+        if (numbers && !text.isEmpty()) {
+            bool isNumber = false;
+            QString(text).replace(u',', u'.').toDouble(&isNumber);
+            numbers = isNumber;
+        }
+    }
+    if (numbers) {
+        for (Key &key : keys) {
+            const QString text = std::get<QString>(key);
+            key = text.isEmpty() ? -std::numeric_limits<double>::infinity()
+                                 : QString(text).replace(u',', u'.').toDouble();
+        }
+    }
+    std::vector<size_t> order(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto less = [&keys](size_t a, size_t b) {
+        if (const auto *text = std::get_if<QString>(&keys[a]))
+            return QString::localeAwareCompare(*text, std::get<QString>(keys[b])) < 0;
+        return keys[a] < keys[b];
+    };
+    if (m_sortOrder == Qt::AscendingOrder)
+        std::stable_sort(order.begin(), order.end(), less);
+    else
+        std::stable_sort(order.begin(), order.end(),
+                         [&less](size_t a, size_t b) { return less(b, a); });
+    std::vector<int> sorted;
+    sorted.reserve(m_rows.size());
+    for (const size_t i : order)
+        sorted.push_back(m_rows[i]);
+    m_rows = std::move(sorted);
+    QGuiApplication::restoreOverrideCursor();
 }
 
 int HistoryRecordsModel::rowCount(const QModelIndex &parent) const {

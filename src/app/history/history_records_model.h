@@ -24,10 +24,16 @@ public:
     static HistoryRecordsModel *events(QObject *parent = nullptr);
     static HistoryRecordsModel *measurements(const QLocale &locale, QObject *parent = nullptr);
 
-    HistoryRecordsModel(QStringList headers, Decoder decode, QObject *parent = nullptr);
+    // clockColumns: the columns of the record's date and time, which sort by its clock.
+    HistoryRecordsModel(QStringList headers, Decoder decode, QList<int> clockColumns,
+                        QObject *parent = nullptr);
 
-    // Shows records[rows[0]], records[rows[1]], ... in that order.
+    // Shows records[rows[0]], records[rows[1]], ... in that order, or sorted as sort() asked.
     void show(SharedHistoryRecords records, std::vector<int> rows);
+    // Sorts the rows shown by a column: the date and time by the record's clock, a column of
+    // numbers as numbers, any other by its text; a column below 0 gives the selection's order.
+    // The order holds for the selections shown after it.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     const SharedHistoryRecords &records() const { return m_records; }
     // The index into records() of a row shown.
     int recordIndex(int row) const { return m_rows[size_t(row)]; }
@@ -44,11 +50,16 @@ private:
     // The cells of a row shown; the last row decoded is kept, since a view asks for a row's
     // cells one after another.
     const QStringList &rowCells(int row) const;
+    void sortRows();
 
     QStringList m_headers;
     Decoder m_decode;
     SharedHistoryRecords m_records;
+    QList<int> m_clockColumns;
     std::vector<int> m_rows;
+    std::vector<int> m_selection; // the rows in the selection's own order
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     mutable int m_cachedRow = -1;
     mutable QStringList m_cachedCells;
 };

@@ -8,8 +8,9 @@ class QLabel;
 class QStandardItemModel;
 class QTableView;
 
-// One of the history's reports in the history window: its table, sortable by any column, and
-// its notes under it (how its figures were worked out, or that there is nothing to show).
+// One of the history's reports in the history window: its table, sortable by any column (numbers
+// and dates as such, by the table's column kinds), and its notes under it (how its figures were
+// worked out, or that there is nothing to show).
 class HistoryReportPanel : public QWidget {
     Q_OBJECT
 public:

@@ -7,24 +7,34 @@
 #include "app/history/history_measurements_panel.h"
 #include "app/history/history_report_panel.h"
 #include "app/history/main_data_pane.h"
-#include "app/style_manager.h"
-#include "app/user_prompts.h"
+#include "app/widgets/style_manager.h"
+#include "app/widgets/typed_date_edit.h"
 #include "app/widgets/ui_font.h"
+#include "app/widgets/user_prompts.h"
 #include "commands/archive_file_names.h"
 #include "commands/history_report_tables.h"
 #include "commands/read_all_command.h"
-#include "commands/session.h"
+#include "decode/date_texts.h"
+#include "history/history_url.h"
+#include "link/console_log.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <tuple>
 
 const QString HistoryWindow::LoadingText = QStringLiteral("Загрузка…");
 const QString HistoryWindow::DevicesText = QStringLiteral("Газоанализаторов в истории: %1");
@@ -33,6 +43,7 @@ const QString HistoryWindow::NoDevicesText =
 const QString HistoryWindow::ReadFailedText = QStringLiteral("%1 не прочитать: %2");
 const QString HistoryWindow::ExportedText = QStringLiteral("Экспорт записан в файл %1");
 const QString HistoryWindow::ExportingText = QStringLiteral("Экспорт в файл %1…");
+const QString HistoryWindow::DatabaseText = QStringLiteral("База истории: %1");
 
 namespace {
 
@@ -44,6 +55,7 @@ QTableView *listView(QWidget *parent, const char *name, QAbstractItemModel *mode
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setWordWrap(false);
+    view->setTabKeyNavigation(false); // Tab leaves the list, the arrows move within it
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(24);
     view->horizontalHeader()->setHighlightSections(false);
@@ -52,20 +64,30 @@ QTableView *listView(QWidget *parent, const char *name, QAbstractItemModel *mode
 }
 
 QDateEdit *dateEdit(QWidget *parent, const char *name) {
-    auto *edit = new QDateEdit(QDate::currentDate(), parent);
+    auto *edit = new TypedDateEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
+    edit->setDate(QDate::currentDate());
     edit->setEnabled(false);
     return edit;
 }
 
+// The list shown through order, sorted by the column clicked; in the model's own order until
+// then, and again after a third click.
+void sortByColumns(QTableView *view, QSortFilterProxyModel *order) {
+    view->horizontalHeader()->setSortIndicatorClearable(true);
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    view->setModel(order);
+    view->setSortingEnabled(true);
+}
+
 } // namespace
 
-HistoryWindow::HistoryWindow(Session &session, StyleManager &styles, UserPrompts &prompts,
-                             std::function<QString()> storeUrl, QWidget *parent)
+HistoryWindow::HistoryWindow(ConsoleLog &log, const QLocale &locale, StyleManager &styles,
+                             UserPrompts &prompts, std::function<QString()> storeUrl,
+                             QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_session(session)
+    , m_log(log)
+    , m_locale(locale)
     , m_styles(styles)
     , m_prompts(prompts)
     , m_storeUrl(std::move(storeUrl))
@@ -75,30 +97,30 @@ HistoryWindow::HistoryWindow(Session &session, StyleManager &styles, UserPrompts
     setWindowIcon(QIcon(QStringLiteral(":/art/icon.png")));
     setFont(uiFont(12));
     buildWindow();
-    resize(1100, 760);
+    resize(DefaultSize);
 
     HistoryReader &reader = m_reader.worker();
-    connect(&reader, &HistoryReader::devicesRead, this, &HistoryWindow::devicesRead);
+    connect(&reader, &HistoryReader::devicesRead, this, &HistoryWindow::showDevices);
     connect(&reader, &HistoryReader::calibrationMainDataRead, this,
-            &HistoryWindow::calibrationMainDataRead);
-    connect(&reader, &HistoryReader::downloadsRead, this, &HistoryWindow::downloadsRead);
+            &HistoryWindow::showCalibrationDates);
+    connect(&reader, &HistoryReader::downloadsRead, this, &HistoryWindow::showDownloads);
     connect(&reader, &HistoryReader::mainDataHistoryRead, this,
-            &HistoryWindow::mainDataHistoryRead);
-    connect(&reader, &HistoryReader::recordsRead, this, &HistoryWindow::recordsRead);
-    connect(&reader, &HistoryReader::exportRead, this, &HistoryWindow::exportRead);
+            &HistoryWindow::showMainDataHistory);
+    connect(&reader, &HistoryReader::recordsRead, this, &HistoryWindow::showRecords);
+    connect(&reader, &HistoryReader::exportRead, this, &HistoryWindow::writeExport);
     connect(&reader, &HistoryReader::alarmPeaksRead, this,
             [this](const QString &device, const ReportTable &table, const QString &error) {
-                reportRead(AlarmPeaks, AlarmPeaksTitle, device, table, error);
+                showReport(AlarmPeaks, AlarmPeaksTitle, device, table, error);
             });
     connect(&reader, &HistoryReader::overdueUseRead, this,
             [this](const QString &device, const ReportTable &table, const QString &error) {
-                reportRead(OverdueUse, OverdueUseTitle, device, table, error);
+                showReport(OverdueUse, OverdueUseTitle, device, table, error);
             });
-    connect(&m_export, &ExportJob::consoleLine, &m_session.log, &ConsoleLog::append);
+    connect(&m_export, &ExportJob::consoleLine, &m_log, &ConsoleLog::append);
     connect(&m_export, &ExportJob::finished, this, &HistoryWindow::exportFinished);
     connect(&styles, &StyleManager::styleChanged, this, [this] {
-        m_deviceList->styleChanged();
-        m_downloadList->styleChanged();
+        m_deviceList->recolour();
+        m_downloadList->recolour();
         Timeline->update();
     });
 }
@@ -108,6 +130,8 @@ HistoryWindow::~HistoryWindow() = default;
 void HistoryWindow::buildWindow() {
     auto *layout = new QVBoxLayout(this);
     auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("HistorySplitter"));
+    Splitter = splitter;
     layout->addWidget(splitter);
 
     auto *top = new QWidget(splitter);
@@ -117,14 +141,24 @@ void HistoryWindow::buildWindow() {
     auto *title = new QLabel(QStringLiteral("Газоанализаторы"), top);
     title->setFont(uiFont(14));
     heading->addWidget(title);
-    heading->addStretch();
-    Refresh = new QPushButton(QStringLiteral("Обновить"), top);
+    heading->addSpacing(16);
+    DatabaseLabel = new QLabel(top);
+    DatabaseLabel->setObjectName(QStringLiteral("HistoryDatabase"));
+    DatabaseLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    heading->addWidget(DatabaseLabel, 1);
+    Refresh = new QPushButton(QStringLiteral("&Обновить"), top);
     Refresh->setObjectName(QStringLiteral("HistoryRefresh"));
     Refresh->setAutoDefault(false);
     heading->addWidget(Refresh);
     topLayout->addLayout(heading);
     m_deviceList = new DeviceListModel(m_styles, this);
     Devices = listView(top, "HistoryDevices", m_deviceList);
+    m_deviceOrder = new QSortFilterProxyModel(Devices);
+    m_deviceOrder->setSourceModel(m_deviceList);
+    m_deviceOrder->setSortRole(DeviceListModel::SortRole);
+    m_deviceOrder->setSortCaseSensitivity(Qt::CaseInsensitive);
+    m_deviceOrder->setSortLocaleAware(true);
+    sortByColumns(Devices, m_deviceOrder);
     Devices->setColumnWidth(DeviceListModel::Identifier, 105);
     Devices->setColumnWidth(DeviceListModel::Type, 215);
     Devices->setColumnWidth(DeviceListModel::BluetoothName, 130);
@@ -150,17 +184,17 @@ void HistoryWindow::buildWindow() {
     bar->addWidget(DeviceTitle);
     bar->addStretch();
     bar->addWidget(new QLabel(QStringLiteral("Записи за даты:"), bottom));
-    FromOn = new QCheckBox(QStringLiteral("с"), bottom);
+    FromOn = new QCheckBox(QStringLiteral("&с"), bottom);
     FromOn->setObjectName(QStringLiteral("HistoryFromOn"));
     FromDate = dateEdit(bottom, "HistoryFrom");
-    ToOn = new QCheckBox(QStringLiteral("по"), bottom);
+    ToOn = new QCheckBox(QStringLiteral("&по"), bottom);
     ToOn->setObjectName(QStringLiteral("HistoryToOn"));
     ToDate = dateEdit(bottom, "HistoryTo");
     for (QWidget *w : {static_cast<QWidget *>(FromOn), static_cast<QWidget *>(FromDate),
                        static_cast<QWidget *>(ToOn), static_cast<QWidget *>(ToDate)})
         bar->addWidget(w);
     bar->addSpacing(16);
-    Export = new QPushButton(QStringLiteral("Экспорт…"), bottom);
+    Export = new QPushButton(QStringLiteral("&Экспорт…"), bottom);
     Export->setObjectName(QStringLiteral("HistoryExport"));
     Export->setAutoDefault(false);
     Export->setEnabled(false);
@@ -180,6 +214,12 @@ void HistoryWindow::buildWindow() {
     downloadsLayout->addWidget(Timeline);
     m_downloadList = new DownloadListModel(m_styles, this);
     DownloadsView = listView(downloadsPage, "HistoryDownloads", m_downloadList);
+    m_downloadOrder = new DownloadListOrder(m_downloadList, DownloadsView);
+    sortByColumns(DownloadsView, m_downloadOrder);
+    connect(m_downloadOrder, &QAbstractItemModel::layoutChanged, this, &HistoryWindow::spanGapRows);
+    connect(m_downloadOrder, &QAbstractItemModel::modelReset, this, &HistoryWindow::spanGapRows);
+    connect(m_downloadOrder, &QAbstractItemModel::rowsInserted, this, &HistoryWindow::spanGapRows);
+    connect(m_downloadOrder, &QAbstractItemModel::rowsRemoved, this, &HistoryWindow::spanGapRows);
     DownloadsView->setColumnWidth(DownloadListModel::Time, 150);
     DownloadsView->setColumnWidth(DownloadListModel::Command, 140);
     DownloadsView->setColumnWidth(DownloadListModel::Outcome, 170);
@@ -187,20 +227,20 @@ void HistoryWindow::buildWindow() {
     for (int column = DownloadListModel::Events; column < DownloadListModel::ColumnCount; ++column)
         DownloadsView->setColumnWidth(column, 95);
     downloadsLayout->addWidget(DownloadsView, 1);
-    Pages->addTab(downloadsPage, QStringLiteral("Загрузки"));
-    MainData = new MainDataPane(m_styles, m_session.locale());
-    Pages->addTab(MainData, QStringLiteral("Основные данные"));
+    Pages->addTab(downloadsPage, QStringLiteral("&Загрузки"));
+    MainData = new MainDataPane(m_styles, m_locale);
+    Pages->addTab(MainData, QStringLiteral("Основные &данные"));
     Events = new HistoryEventsPanel(m_styles);
-    Pages->addTab(Events, QStringLiteral("События"));
-    Measurements = new HistoryMeasurementsPanel(m_styles, m_session.locale());
-    Pages->addTab(Measurements, QStringLiteral("Измерения"));
+    Pages->addTab(Events, QStringLiteral("Со&бытия"));
+    Measurements = new HistoryMeasurementsPanel(m_styles, m_locale);
+    Pages->addTab(Measurements, QStringLiteral("&Измерения"));
     // Made with their parent, so that their rows take its font's height.
     AlarmPeaks = new HistoryReportPanel(Pages);
     AlarmPeaks->setObjectName(QStringLiteral("HistoryAlarmPeaks"));
-    Pages->addTab(AlarmPeaks, AlarmPeaksTitle);
+    Pages->addTab(AlarmPeaks, QStringLiteral("Пи&ки и длительность тревог"));
     OverdueUse = new HistoryReportPanel(Pages);
     OverdueUse->setObjectName(QStringLiteral("HistoryOverdueUse"));
-    Pages->addTab(OverdueUse, OverdueUseTitle);
+    Pages->addTab(OverdueUse, QStringLiteral("&Работа после срока калибровки"));
     bottomLayout->addWidget(Pages, 1);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
@@ -212,7 +252,8 @@ void HistoryWindow::buildWindow() {
     connect(Timeline, &DownloadTimeline::downloadClicked, this, &HistoryWindow::downloadChosen);
     connect(DownloadsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                downloadChosen(m_downloadList->downloadAt(current.row()));
+                downloadChosen(
+                    m_downloadList->downloadAt(m_downloadOrder->mapToSource(current).row()));
             });
     connect(Export, &QPushButton::clicked, this, &HistoryWindow::exportClick);
     for (QCheckBox *on : {FromOn, ToOn})
@@ -226,7 +267,26 @@ void HistoryWindow::showEvent(QShowEvent *event) {
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    fitIntoScreen();
     refresh();
+}
+
+void HistoryWindow::fitIntoScreen() {
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The window manager's frame, known once the window is shown; none before.
+    const QSize frame = frameGeometry().size() - size();
+    resize(DefaultSize.boundedTo(room.size() - frame).expandedTo(minimumSizeHint()));
+    QRect placed(frameGeometry().topLeft(), size() + frame);
+    if (!room.contains(placed)) {
+        placed.moveRight(std::min(placed.right(), room.right()));
+        placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+        placed.moveLeft(std::max(placed.left(), room.left()));
+        placed.moveTop(std::max(placed.top(), room.top()));
+        move(placed.topLeft());
+    }
 }
 
 void HistoryWindow::refresh() {
@@ -234,7 +294,11 @@ void HistoryWindow::refresh() {
     m_devicesText = LoadingText;
     m_calibrationFailure.clear();
     showDevicesStatus();
+    m_devicesScroll = Devices->verticalScrollBar()->value();
     const QString url = m_storeUrl();
+    QString error;
+    const std::optional<HistoryUrl> database = HistoryUrl::parse(url, &error);
+    DatabaseLabel->setText(DatabaseText.arg(database ? database->displayText : error));
     HistoryReader *reader = &m_reader.worker();
     requestSent();
     QMetaObject::invokeMethod(reader, [reader, url] { reader->readDevices(url); });
@@ -255,7 +319,7 @@ void HistoryWindow::answered(const QString &what, const QString &error) {
     showDeviceStatus();
 }
 
-void HistoryWindow::devicesRead(const QList<HistoryStore::DeviceSummary> &devices,
+void HistoryWindow::showDevices(const QList<HistoryStore::DeviceSummary> &devices,
                                 const QString &error) {
     if (!error.isEmpty()) {
         m_devicesText = ReadFailedText.arg(QStringLiteral("Список газоанализаторов"), error);
@@ -267,17 +331,26 @@ void HistoryWindow::devicesRead(const QList<HistoryStore::DeviceSummary> &device
         m_deviceList->setDevices(devices);
         m_devicesText = devices.isEmpty() ? NoDevicesText : DevicesText.arg(devices.size());
         const int row = m_deviceList->rowOf(chosen);
-        if (devices.isEmpty())
+        if (devices.isEmpty()) {
+            // A file not there yet is no empty history: it says which file it would be.
+            const std::optional<HistoryUrl> database = HistoryUrl::parse(m_storeUrl(), nullptr);
+            if (database && database->backend == HistoryUrl::Backend::Sqlite &&
+                !QFileInfo::exists(database->sqlitePath))
+                m_devicesText = HistoryReader::MissingFileText.arg(database->sqlitePath);
             clearDevice();
-        else
-            Devices->setCurrentIndex(m_deviceList->index(row >= 0 ? row : 0, 0));
+        } else {
+            Devices->setCurrentIndex(row >= 0
+                                         ? m_deviceOrder->mapFromSource(m_deviceList->index(row, 0))
+                                         : m_deviceOrder->index(0, 0));
+            Devices->verticalScrollBar()->setValue(m_devicesScroll);
+        }
     }
     showDevicesStatus();
     answered({}, {});
 }
 
-void HistoryWindow::calibrationMainDataRead(const QList<MainDataRecord> &mainData,
-                                            const QString &error) {
+void HistoryWindow::showCalibrationDates(const QList<MainDataRecord> &mainData,
+                                         const QString &error) {
     // A failure leaves no calibration dates: those read before need not be this database's.
     m_deviceList->setCalibrationMainData(mainData, QDate::currentDate());
     if (!error.isEmpty())
@@ -296,7 +369,7 @@ bool HistoryWindow::chooseDevice(const QString &device) {
     const int row = m_deviceList->rowOf(device);
     if (row < 0)
         return false;
-    Devices->setCurrentIndex(m_deviceList->index(row, 0));
+    Devices->setCurrentIndex(m_deviceOrder->mapFromSource(m_deviceList->index(row, 0)));
     return true;
 }
 
@@ -315,11 +388,13 @@ void HistoryWindow::clearDevice() {
     Measurements->setRecords(nullptr, {});
     AlarmPeaks->clear();
     OverdueUse->clear();
+    m_firstRecordDate.reset();
+    m_lastRecordDate.reset();
     showDeviceStatus();
 }
 
 void HistoryWindow::deviceChosen() {
-    const int row = Devices->currentIndex().row();
+    const int row = m_deviceOrder->mapToSource(Devices->currentIndex()).row();
     if (row < 0 || row >= m_deviceList->rowCount())
         return;
     clearDevice();
@@ -351,7 +426,7 @@ void HistoryWindow::requestReports() {
     const QString device = m_device;
     const std::optional<QDate> first = from();
     const std::optional<QDate> last = to();
-    const QLocale locale = m_session.locale();
+    const QLocale locale = m_locale;
     HistoryReader *reader = &m_reader.worker();
     requestSent();
     QMetaObject::invokeMethod(reader,
@@ -361,7 +436,7 @@ void HistoryWindow::requestReports() {
     showDeviceStatus();
 }
 
-void HistoryWindow::reportRead(HistoryReportPanel *panel, const QString &what,
+void HistoryWindow::showReport(HistoryReportPanel *panel, const QString &what,
                                const QString &device, const ReportTable &table,
                                const QString &error) {
     const bool chosen = device == m_device;
@@ -382,23 +457,19 @@ void HistoryWindow::showDeviceStatus() {
     DeviceStatus->setVisible(!lines.isEmpty());
 }
 
-void HistoryWindow::downloadsRead(const QString &device,
+void HistoryWindow::showDownloads(const QString &device,
                                   const QList<HistoryStore::DownloadSummary> &downloads,
                                   const QString &error) {
     if (device == m_device) {
         m_downloadList->setDownloads(downloads);
         Timeline->setDownloads(downloads);
-        DownloadsView->clearSpans();
-        for (int row = 0; row < m_downloadList->rowCount(); ++row)
-            if (m_downloadList->isGapRow(row))
-                DownloadsView->setSpan(row, 0, 1, DownloadListModel::ColumnCount);
         if (!downloads.isEmpty())
             downloadChosen(int(downloads.size()) - 1);
     }
     answered(device == m_device ? QStringLiteral("Загрузки") : QString(), error);
 }
 
-void HistoryWindow::mainDataHistoryRead(const QString &device,
+void HistoryWindow::showMainDataHistory(const QString &device,
                                         const QList<MainDataRecord> &mainData,
                                         const QString &error) {
     if (device == m_device) {
@@ -410,9 +481,11 @@ void HistoryWindow::mainDataHistoryRead(const QString &device,
     answered(device == m_device ? QStringLiteral("Основные данные") : QString(), error);
 }
 
-void HistoryWindow::recordsRead(ArchiveKind kind, const QString &device,
+void HistoryWindow::showRecords(ArchiveKind kind, const QString &device,
                                 const SharedHistoryRecords &records, const QString &error) {
     const bool chosen = device == m_device;
+    if (chosen && records)
+        proposeRange(records);
     if (chosen && records && kind == ArchiveKind::Events) {
         Events->setRecords(records);
     } else if (chosen && records) {
@@ -429,10 +502,40 @@ void HistoryWindow::downloadChosen(int download) {
     if (download < 0 || download >= m_downloadList->downloads().size())
         return;
     Timeline->setCurrent(download);
-    const int row = m_downloadList->rowOfDownload(download);
-    if (DownloadsView->currentIndex().row() != row)
-        DownloadsView->setCurrentIndex(m_downloadList->index(row, 0));
+    const QModelIndex shown = m_downloadOrder->mapFromSource(
+        m_downloadList->index(m_downloadList->rowOfDownload(download), 0));
+    if (DownloadsView->currentIndex().row() != shown.row())
+        DownloadsView->setCurrentIndex(shown);
     MainData->showDownload(m_downloadList->downloads()[download].id);
+}
+
+void HistoryWindow::proposeRange(const SharedHistoryRecords &records) {
+    for (int i = 0; i < records->size(); ++i) {
+        const std::optional<QDate> date = records->date(i);
+        if (!date)
+            continue;
+        if (!m_firstRecordDate || *date < *m_firstRecordDate)
+            m_firstRecordDate = date;
+        if (!m_lastRecordDate || *date > *m_lastRecordDate)
+            m_lastRecordDate = date;
+    }
+    // What the operator ticked stays as it is; the range applies only to ticked ends.
+    for (auto [on, edit, proposed] : {std::tuple(FromOn, FromDate, m_firstRecordDate),
+                                      std::tuple(ToOn, ToDate, m_lastRecordDate)}) {
+        if (!on->isChecked() && proposed) {
+            const QSignalBlocker blocker(edit);
+            edit->setDate(*proposed);
+        }
+    }
+}
+
+// A gap row's text runs across the row, wherever the order puts it.
+void HistoryWindow::spanGapRows() {
+    DownloadsView->clearSpans();
+    for (int row = 0; row < m_downloadOrder->rowCount(); ++row)
+        if (m_downloadList->isGapRow(
+                m_downloadOrder->mapToSource(m_downloadOrder->index(row, 0)).row()))
+            DownloadsView->setSpan(row, 0, 1, DownloadListModel::ColumnCount);
 }
 
 std::optional<QDate> HistoryWindow::from() const {
@@ -459,7 +562,7 @@ void HistoryWindow::exportClick() {
     using Kind = ReadAllCommand::Export;
     const QDateTime now = QDateTime::currentDateTime();
     const std::optional<SaveChoice> choice = m_prompts.saveFileChoice(
-        this, defaultFileName(QStringLiteral("History_"), m_deviceLabel, now, m_session.locale()),
+        this, historyExportFileName(m_deviceLabel, from(), to()),
         {ReadAllCommand::WorkbookFilter, ReadAllCommand::ReportFilter},
         {ReadAllCommand::extension(Kind::Workbook), ReadAllCommand::extension(Kind::Report)});
     if (!choice)
@@ -469,13 +572,14 @@ void HistoryWindow::exportClick() {
     request.from = from();
     request.to = to();
     request.madeAt = now;
-    request.locale = m_session.locale();
+    request.locale = m_locale;
     m_exportReport = choice->filterIndex == 1;
     m_exportFile = m_exportReport ? choice->fileName
                                   : ReadAllCommand::targetName(Kind::Workbook, choice->fileName);
     // Each export starts with empty details; a cancelled details window leaves them empty.
     if (m_exportReport)
-        request.user = m_prompts.operatorDetails(this).value_or(OperatorDetails{});
+        request.user =
+            m_prompts.operatorDetails(this, DetailsOrder::FromName).value_or(OperatorDetails{});
     m_exportAsked = true;
     Export->setEnabled(false);
     DeviceStatus->setText(ExportingText.arg(m_exportFile));
@@ -485,7 +589,7 @@ void HistoryWindow::exportClick() {
     QMetaObject::invokeMethod(reader, [reader, url, request] { reader->readExport(url, request); });
 }
 
-void HistoryWindow::exportRead(const HistoryExport &snapshot, const QString &error) {
+void HistoryWindow::writeExport(const HistoryExport &snapshot, const QString &error) {
     if (!error.isEmpty()) {
         exportFinished(false, ReadFailedText.arg(QStringLiteral("Историю для экспорта"), error));
         return;

@@ -5,6 +5,7 @@
 #include "reports/export_job.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 
 class DeviceListModel;
 class DownloadListModel;
+class DownloadListOrder;
 class DownloadTimeline;
 class HistoryEventsPanel;
 class HistoryMeasurementsPanel;
@@ -22,9 +24,11 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class QSortFilterProxyModel;
+class QSplitter;
 class QTabWidget;
 class QTableView;
-class Session;
+class ConsoleLog;
 class StyleManager;
 class UserPrompts;
 
@@ -38,8 +42,9 @@ class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
     // storeUrl: the database the desktop stores its downloads to, asked at each reading.
-    HistoryWindow(Session &session, StyleManager &styles, UserPrompts &prompts,
-                  std::function<QString()> storeUrl, QWidget *parent = nullptr);
+    HistoryWindow(ConsoleLog &log, const QLocale &locale, StyleManager &styles,
+                  UserPrompts &prompts, std::function<QString()> storeUrl,
+                  QWidget *parent = nullptr);
     ~HistoryWindow() override;
 
     // Reads the list of analysers again (and the chosen analyser's history).
@@ -65,11 +70,19 @@ public:
     static const QString ReadFailedText;
     static const QString ExportedText;
     static const QString ExportingText;
+    // The database shown, %1 as people may see it (a server's password is never shown).
+    static const QString DatabaseText;
+    // The size the window opens at when the screen has room for it.
+    static constexpr QSize DefaultSize{1100, 760};
 
     DeviceListModel *deviceList() const { return m_deviceList; }
     DownloadListModel *downloadList() const { return m_downloadList; }
+    // The analysers in the order the list shows them (sorted by the column clicked).
+    QSortFilterProxyModel *deviceOrder() const { return m_deviceOrder; }
 
     QPushButton *Refresh = nullptr;
+    QLabel *DatabaseLabel = nullptr;
+    QSplitter *Splitter = nullptr;
     QTableView *Devices = nullptr;
     QLabel *DevicesStatus = nullptr;
     QLabel *DeviceTitle = nullptr;
@@ -97,28 +110,35 @@ private:
     // Shows no analyser: none is listed.
     void clearDevice();
     void downloadChosen(int download);
+    void spanGapRows();
     void rangeChanged();
     void requestSent();
     void answered(const QString &what, const QString &error);
     void showDeviceStatus();
     void showDevicesStatus();
+    // Keeps the window inside the screen's room for windows, at DefaultSize when it fits.
+    void fitIntoScreen();
+    // The unticked ends of the range show the chosen analyser's first and last record dates,
+    // so that ticking one starts from there.
+    void proposeRange(const SharedHistoryRecords &records);
 
-    void devicesRead(const QList<HistoryStore::DeviceSummary> &devices, const QString &error);
-    void calibrationMainDataRead(const QList<MainDataRecord> &mainData, const QString &error);
-    void downloadsRead(const QString &device, const QList<HistoryStore::DownloadSummary> &downloads,
+    void showDevices(const QList<HistoryStore::DeviceSummary> &devices, const QString &error);
+    void showCalibrationDates(const QList<MainDataRecord> &mainData, const QString &error);
+    void showDownloads(const QString &device, const QList<HistoryStore::DownloadSummary> &downloads,
                        const QString &error);
-    void mainDataHistoryRead(const QString &device, const QList<MainDataRecord> &mainData,
+    void showMainDataHistory(const QString &device, const QList<MainDataRecord> &mainData,
                              const QString &error);
-    void recordsRead(ArchiveKind kind, const QString &device, const SharedHistoryRecords &records,
+    void showRecords(ArchiveKind kind, const QString &device, const SharedHistoryRecords &records,
                      const QString &error);
-    void exportRead(const HistoryExport &snapshot, const QString &error);
+    void writeExport(const HistoryExport &snapshot, const QString &error);
     // Reads the chosen analyser's reports of the range again.
     void requestReports();
-    void reportRead(HistoryReportPanel *panel, const QString &what, const QString &device,
+    void showReport(HistoryReportPanel *panel, const QString &what, const QString &device,
                     const ReportTable &table, const QString &error);
     void exportFinished(bool succeeded, const QString &message);
 
-    Session &m_session;
+    ConsoleLog &m_log;
+    QLocale m_locale;
     StyleManager &m_styles;
     UserPrompts &m_prompts;
     std::function<QString()> m_storeUrl;
@@ -128,6 +148,11 @@ private:
     ExportJob m_export;
     DeviceListModel *m_deviceList = nullptr;
     DownloadListModel *m_downloadList = nullptr;
+    QSortFilterProxyModel *m_deviceOrder = nullptr;
+    DownloadListOrder *m_downloadOrder = nullptr;
+    int m_devicesScroll = 0; // the list's scroll position when it was read again
+    std::optional<QDate> m_firstRecordDate;
+    std::optional<QDate> m_lastRecordDate;
     // The list's state and the calibration dates' failure, shown one below the other.
     QString m_devicesText;
     QString m_calibrationFailure;

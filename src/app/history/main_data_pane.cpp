@@ -2,8 +2,8 @@
 
 #include "app/history/history_colours.h"
 #include "app/history/history_formats.h"
-#include "app/style_manager.h"
 #include "app/widgets/grid_view.h"
+#include "app/widgets/style_manager.h"
 #include "app/widgets/ui_font.h"
 #include "decode/osn_decoder.h"
 #include "decode/table_layouts.h"
@@ -54,7 +54,7 @@ MainDataPane::MainDataPane(const StyleManager &styles, const QLocale &locale, QW
     , m_locale(locale) {
     auto *layout = new QVBoxLayout(this);
     auto *chooser = new QHBoxLayout;
-    auto *label = new QLabel(QStringLiteral("Основные данные на загрузку:"), this);
+    auto *label = new QLabel(QStringLiteral("Основные данные на за&грузку:"), this);
     Downloads = new QComboBox(this);
     Downloads->setObjectName(QStringLiteral("MainDataDownloads"));
     Downloads->setMinimumContentsLength(22);
@@ -65,10 +65,11 @@ MainDataPane::MainDataPane(const StyleManager &styles, const QLocale &locale, QW
     layout->addLayout(chooser);
 
     auto *tables = new QHBoxLayout;
-    OsnPribor = tableGridView(this, "HistoryOsnPribor", m_tables.OsnPribor, 1, 1, 13, {160, 270});
-    OsnPribor->setFixedSize(434, 24 * DeviceTableRows + 4);
+    // Both tables side by side in the window's default width, five channels without scrolling.
+    OsnPribor = tableGridView(this, "HistoryOsnPribor", m_tables.OsnPribor, 1, 1, 13, {150, 236});
+    OsnPribor->setFixedSize(390, 24 * DeviceTableRows + 4);
     OsnData = tableGridView(this, "HistoryOsnData", m_tables.OsnData, 1, 1, 12,
-                            {180, 130, 130, 130, 130, 130});
+                            {170, 95, 95, 95, 95, 95});
     OsnData->setMinimumHeight(24 * ChannelTableRows + 4);
     m_delegate = new ChangedCellDelegate(styles, OsnData);
     OsnData->setCellDelegate(m_delegate);
@@ -140,7 +141,8 @@ void MainDataPane::show(int index) {
     if (index == 0) {
         ChangesTitle->setText(FirstDownloadText);
     } else if (before && after) {
-        m_changes = mainDataChanges(*before, *after);
+        m_changes = mainDataChanges(*before, m_history[index - 1].hostClock().date(), *after,
+                                    record.hostClock().date());
         ChangesTitle->setText(m_changes.isEmpty() ? NoChangesText
                                                   : ChangesSinceText.arg(dateTimeText(
                                                         m_history[index - 1].hostClock())));

@@ -23,6 +23,7 @@ QTableView *recordsTableView(HistoryRecordsModel *model, GridCellDelegate *deleg
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     view->setWordWrap(false);
+    view->setTabKeyNavigation(false); // Tab leaves the table, the arrows move within it
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(RowHeight);

@@ -1,6 +1,6 @@
 #include "app/widgets/alarm_table_delegate.h"
 
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
 #include "decode/event_codes.h"
 #include "decode/table_layouts.h"
 

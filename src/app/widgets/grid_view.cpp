@@ -31,6 +31,8 @@ void setUpTable(QTableView &view) {
     view.setSelectionBehavior(QAbstractItemView::SelectItems);
     view.setWordWrap(false);
     view.setShowGrid(true);
+    // Tab goes on to the next control; the arrow keys move within the table.
+    view.setTabKeyNavigation(false);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/widgets/ui_font.h"
 
+#include "app/widgets/mnemonics.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -41,7 +43,7 @@ QString captionText(const QWidget *caption) {
     if (const auto *label = qobject_cast<const QLabel *>(caption))
         return label->text();
     if (const auto *button = qobject_cast<const QAbstractButton *>(caption))
-        return button->text();
+        return withoutMnemonic(button->text());
     return {};
 }
 

@@ -1,7 +1,7 @@
 #include "app/windows/history_database_dialog.h"
 
-#include "app/user_prompts.h"
 #include "app/widgets/ui_font.h"
+#include "app/widgets/user_prompts.h"
 #include "history/history_url.h"
 
 #include <QDialogButtonBox>

@@ -4,23 +4,27 @@
 #include "app/history/desktop_history.h"
 #include "app/history/history_window.h"
 #include "app/settings_file.h"
-#include "app/style_manager.h"
-#include "app/user_prompts.h"
 #include "app/widgets/alarm_table_delegate.h"
 #include "app/widgets/anchor_layout.h"
 #include "app/widgets/grid_view.h"
+#include "app/widgets/style_manager.h"
 #include "app/widgets/ui_font.h"
+#include "app/widgets/user_prompts.h"
 #include "app/windows/tconsole.h"
 #include "app/windows/tversion.h"
 #include "commands/display_text.h"
+#include "commands/history_texts.h"
 #include "commands/session.h"
 #include "docs/open_pdf.h"
 #include "docs/xdg_document_viewer.h"
 #include "history/history_url.h"
 #include "link/ble/link.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -28,6 +32,8 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +59,13 @@ QAction *menuAction(QObject *parent, const char *name, const QString &text) {
 
 const QString TForm1::CloseRefusedText =
     QStringLiteral("Программу нельзя закрыть, пока идет чтение данных.");
+const QString TForm1::HistoryOffText = QStringLiteral("Сохранение в историю выключено");
+const QString TForm1::FastReadFallbackNotice =
+    QStringLiteral("Быстрое чтение прекращено: чтение идёт обычным способом");
+const QString TForm1::FastReadTip = QStringLiteral(
+    "Ответ газоанализатора принимается, как только пришли все объявленные в нём байты, а не "
+    "после 300 мс тишины: архивы читаются быстрее. Включается только здесь; если ответ "
+    "окажется не таким, как объявлено, чтение само продолжится обычным способом.");
 
 TForm1::TForm1(Session &session, Link &link, StyleManager &styles, UserPrompts &prompts,
                QWidget *parent)
@@ -89,37 +102,42 @@ void TForm1::setConsoleWindow(TConsole *window) {
 void TForm1::buildMenu() {
     QMenuBar *MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    Bluet1 = menuAction(this, "Bluet1", QStringLiteral("Поиск газоанализатора"));
-    N3 = menuAction(this, "N3", QStringLiteral("Сменить тему"));
-    N5 = new QMenu(QStringLiteral("Документы"), this);
+    Bluet1 = menuAction(this, "Bluet1", QStringLiteral("&Поиск газоанализатора"));
+    N3 = menuAction(this, "N3", QStringLiteral("Сменить &тему"));
+    N5 = new QMenu(QStringLiteral("&Документы"), this);
     N5->setObjectName(QStringLiteral("N5"));
     N5->menuAction()->setObjectName(QStringLiteral("N5"));
-    N6 = menuAction(this, "N6", QStringLiteral("Каталог компании"));
-    N7 = menuAction(this, "N7", QStringLiteral("Руководство ЖЛ1"));
-    N41 = menuAction(this, "N41", QStringLiteral("Руководство ЖЛ4"));
-    N42 = menuAction(this, "N42", QStringLiteral("Руководство ЖЛ5"));
-    N43 = menuAction(this, "N43", QStringLiteral("Руководство пользователя программы"));
+    N6 = menuAction(this, "N6", QStringLiteral("&Каталог компании"));
+    N7 = menuAction(this, "N7", QStringLiteral("Руководство ЖЛ&1"));
+    N41 = menuAction(this, "N41", QStringLiteral("Руководство ЖЛ&4"));
+    N42 = menuAction(this, "N42", QStringLiteral("Руководство ЖЛ&5"));
+    N43 = menuAction(this, "N43", QStringLiteral("Руководство &пользователя программы"));
     N5->addActions({N6, N7, N41, N42});
     N5->addSeparator();
     N5->addAction(N43);
     setDocumentViewer(new XdgDocumentViewer(this));
-    N2 = menuAction(this, "N2", QStringLiteral("Консоль"));
+    N2 = menuAction(this, "N2", QStringLiteral("&Консоль"));
     N2->setVisible(false);
-    N1 = menuAction(this, "N1", QStringLiteral("О программе"));
-    NSettings = new QMenu(QStringLiteral("Настройки"), this);
+    N1 = menuAction(this, "N1", QStringLiteral("&О программе"));
+    NSettings = new QMenu(QStringLiteral("&Настройки"), this);
     NSettings->setObjectName(QStringLiteral("NSettings"));
     NSettings->menuAction()->setObjectName(QStringLiteral("NSettings"));
-    NFastRead = menuAction(this, "NFastRead", QStringLiteral("Быстрое чтение архивов"));
+    NFastRead = menuAction(this, "NFastRead", QStringLiteral("&Быстрое чтение архивов"));
     NFastRead->setCheckable(true);
+    NFastRead->setToolTip(FastReadTip);
+    NFastRead->setStatusTip(FastReadTip);
+    NSettings->setToolTipsVisible(true);
     NSettings->addAction(NFastRead);
 
-    NHistory = new QMenu(QStringLiteral("История"), this);
+    NHistory = new QMenu(QStringLiteral("&История"), this);
     NHistory->setObjectName(QStringLiteral("NHistory"));
     NHistory->menuAction()->setObjectName(QStringLiteral("NHistory"));
-    NHistoryWindow = menuAction(this, "NHistoryWindow", QStringLiteral("Открыть историю…"));
-    NHistoryOn = menuAction(this, "NHistoryOn", QStringLiteral("Сохранять загрузки в историю"));
+    NHistoryWindow = menuAction(this, "NHistoryWindow", QStringLiteral("&Открыть историю…"));
+    NHistoryWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    NHistoryOn = menuAction(this, "NHistoryOn", QStringLiteral("&Сохранять загрузки в историю"));
     NHistoryOn->setCheckable(true);
-    NHistoryDatabase = menuAction(this, "NHistoryDatabase", QStringLiteral("База данных истории…"));
+    NHistoryDatabase =
+        menuAction(this, "NHistoryDatabase", QStringLiteral("&База данных истории…"));
     NHistory->addAction(NHistoryWindow);
     NHistory->addSeparator();
     NHistory->addActions({NHistoryOn, NHistoryDatabase});
@@ -147,6 +165,39 @@ void TForm1::buildMenu() {
     connect(NHistoryWindow, &QAction::triggered, this, &TForm1::NHistoryWindowClick);
     connect(NHistoryOn, &QAction::triggered, this, &TForm1::NHistoryOnClick);
     connect(NHistoryDatabase, &QAction::triggered, this, &TForm1::NHistoryDatabaseClick);
+
+    // Alt alone reaches the menu bar through the style; F10 does the same, as on other desktops.
+    auto *menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, &TForm1::focusMenuBar);
+    MainMenu1->installEventFilter(this);
+}
+
+void TForm1::focusMenuBar() {
+    QMenuBar *bar = menuBar();
+    const QList<QAction *> entries = bar->actions();
+    const auto first = std::find_if(entries.begin(), entries.end(), [](const QAction *entry) {
+        return entry->isVisible() && entry->isEnabled();
+    });
+    if (first == entries.end())
+        return;
+    m_focusBeforeMenu = QApplication::focusWidget();
+    bar->setFocus(Qt::MenuBarFocusReason);
+    bar->setActiveAction(*first);
+}
+
+// Esc in the menu bar reached with F10 gives the keyboard back where it was.
+bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == menuBar() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_focusBeforeMenu &&
+        menuBar()->hasFocus()) {
+        menuBar()->setActiveAction(nullptr);
+        m_focusBeforeMenu->setFocus(Qt::MenuBarFocusReason);
+        m_focusBeforeMenu = nullptr;
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::buildWindow() {
@@ -171,14 +222,14 @@ void TForm1::buildWindow() {
     CbDevices->setEditText(QStringLiteral("-"));
     layout->place(CbDevices, {32, 24, 145, 23});
 
-    Button1 = button(client, "Button1", QStringLiteral("Установить связь"));
+    Button1 = button(client, "Button1", QStringLiteral("&Установить связь"));
     layout->place(Button1, {200, 23, 145, 25});
 
     PageControl1 = new QTabWidget(client);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->place(PageControl1, {0, 54, 1039, 596}, allSides);
 
-    DataTables &tables = m_session.tables;
+    DataTables &tables = m_session.tables();
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -188,9 +239,9 @@ void TForm1::buildWindow() {
     OsnData = tableGridView(TabSheet1, "OsnData", tables.OsnData, 1, 1, 12,
                             {180, 130, 130, 130, 130, 130});
     page1->place(OsnData, {3, 146, 839, 304});
-    Button3 = button(TabSheet1, "Button3", QStringLiteral("Считать основные данные"));
+    Button3 = button(TabSheet1, "Button3", QStringLiteral("Считать основные д&анные"));
     page1->place(Button3, {663, 3, 179, 25});
-    Button5 = button(TabSheet1, "Button5", QStringLiteral("Считать все данные"));
+    Button5 = button(TabSheet1, "Button5", QStringLiteral("Считать &все данные"));
     page1->place(Button5, {663, 43, 179, 25});
     PageControl1->addTab(TabSheet1, QStringLiteral("Основные данные о газоанализаторе"));
 
@@ -201,7 +252,7 @@ void TForm1::buildWindow() {
                                {110, 400, 120, 100, 100});
     AlarmTable->setCellDelegate(new AlarmTableDelegate(m_styles));
     page2->place(AlarmTable, {3, 40, 1018, 508}, allSides);
-    Button2 = button(TabSheet2, "Button2", QStringLiteral("Считать архивные события"));
+    Button2 = button(TabSheet2, "Button2", QStringLiteral("Считать архивные &события"));
     page2->place(Button2, {304, 9, 305, 25});
     PageControl1->addTab(TabSheet2, QStringLiteral("Архив событий"));
 
@@ -211,14 +262,25 @@ void TForm1::buildWindow() {
     ArhivData = tableGridView(TabSheet3, "ArhivData", tables.ArhivData, 1, 0, 12,
                               {40, 80, 80, 80, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100});
     page3->place(ArhivData, {3, 40, 1018, 508}, allSides);
-    Button4 = button(TabSheet3, "Button4", QStringLiteral("Считать данные измерений"));
+    Button4 = button(TabSheet3, "Button4", QStringLiteral("Считать данные из&мерений"));
     page3->place(Button4, {320, 9, 265, 25});
-    ButtonCharts = button(TabSheet3, "ButtonCharts", QStringLiteral("Графики измерений"));
+    ButtonCharts = button(TabSheet3, "ButtonCharts", QStringLiteral("&Графики измерений"));
     page3->place(ButtonCharts, {600, 9, 180, 25});
     PageControl1->addTab(TabSheet3, QStringLiteral("Архив измерений "));
 
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    HistoryOffMark = new QLabel(HistoryOffText, statusBar());
+    HistoryOffMark->setObjectName(QStringLiteral("HistoryOffMark"));
+    statusBar()->addPermanentWidget(HistoryOffMark);
+    HistoryOffMark->hide();
     statusBar()->hide();
+    m_briefNoticeEnd.setSingleShot(true);
+    connect(&m_briefNoticeEnd, &QTimer::timeout, this, [this] { showBriefNotice({}); });
+    connect(&m_session.engine(), &ExchangeEngine::fastReadFellBack, this,
+            [this](const QString &reason) {
+                showBriefNotice(FastReadFallbackNotice,
+                                ExchangeEngine::FastReadFallbackText.arg(reason));
+            });
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -234,7 +296,7 @@ void TForm1::buildWindow() {
     connect(&m_link, &Link::showMainData, this, [this] { PageControl1->setCurrentIndex(0); });
     connect(&m_link, &Link::operatorMessage, this,
             [this](const QString &text) { m_prompts.warning(this, text); });
-    connect(&m_session.progress, &ProgressBar::positionChanged, PbFindDevices,
+    connect(&m_session.progress(), &ProgressBar::positionChanged, PbFindDevices,
             &QProgressBar::setValue);
     connect(&m_styles, &StyleManager::styleChanged, AlarmTable->viewport(),
             qOverload<>(&QWidget::update));
@@ -243,7 +305,7 @@ void TForm1::buildWindow() {
 void TForm1::FormCreate() {
     SettingsFile::createFolder();
     // The buttons follow the link, which starts with all five disabled.
-    PbFindDevices->setValue(m_session.progress.position());
+    PbFindDevices->setValue(m_session.progress().position());
     mirrorLink();
     PageControl1->setCurrentIndex(0);
 
@@ -253,11 +315,11 @@ void TForm1::FormCreate() {
 
     const bool fastRead = SettingsFile::readFastRead();
     NFastRead->setChecked(fastRead);
-    m_session.engine.setFastRead(fastRead, SettingsFile::readFastReadSettleMs());
+    m_session.engine().setFastRead(fastRead, SettingsFile::readFastReadSettleMs());
 }
 
 void TForm1::NFastReadClick(bool checked) {
-    m_session.engine.setFastRead(checked, SettingsFile::readFastReadSettleMs());
+    m_session.engine().setFastRead(checked, SettingsFile::readFastReadSettleMs());
     SettingsFile::writeFastRead(checked);
 }
 
@@ -285,8 +347,8 @@ void TForm1::mirrorLink() {
         }
     }
     // Connect until the link is ready, then disconnect.
-    Button1->setText(m_link.LinkReady ? QStringLiteral("Разорвать связь")
-                                      : QStringLiteral("Установить связь"));
+    Button1->setText(m_link.LinkReady ? QStringLiteral("&Разорвать связь")
+                                      : QStringLiteral("&Установить связь"));
     Button1->setEnabled(m_link.connectEnabled());
     for (QPushButton *command : {Button2, Button3, Button4, Button5})
         command->setEnabled(m_link.commandsEnabled());
@@ -318,39 +380,27 @@ void TForm1::Button1Click() {
         m_link.connectTo(chosenDeviceName());
 }
 
-// Each reading command tells the history that it begins, so that a download holds one
-// command's exchange; the history follows the session for its end and only listens.
 void TForm1::Button2Click() {
-    if (m_history)
-        m_history->commandStarted(Download::Command::EventArchive);
     m_archiveCommands.readArchive(ArchiveKind::Events);
 }
 
 void TForm1::Button3Click() {
-    if (m_history)
-        m_history->commandStarted(Download::Command::MainData);
     m_session.readMainData();
 }
 
 void TForm1::Button4Click() {
-    if (m_history)
-        m_history->commandStarted(Download::Command::MeasurementArchive);
     m_archiveCommands.readArchive(ArchiveKind::Measurements);
 }
 
 void TForm1::Button5Click() {
-    // Over when the command finishes (see setHistory), or at once when it did not start.
-    if (m_history)
-        m_history->commandStarted(Download::Command::ReadAll);
     m_readAll.readAll();
-    if (m_history && !m_readAll.command().isRunning())
-        m_history->commandEnded();
 }
 
 void TForm1::ButtonChartsClick() {
     if (!m_charts)
         m_charts = new MeasurementChartsWindow(
-            m_session, m_styles, m_prompts, [this] { return CbDevices->currentText(); }, this);
+            m_session.tables(), m_session.clock(), m_session.locale(), m_styles, m_prompts,
+            [this] { return CbDevices->currentText(); }, this);
     m_charts->show();
     m_charts->raise();
     m_charts->activateWindow();
@@ -409,6 +459,21 @@ void TForm1::showHistoryNotice(const QString &text, const QString &details) {
     showNotices();
 }
 
+void TForm1::showBriefNotice(const QString &text, const QString &details) {
+    m_notices[2] = {text, details};
+    if (text.isEmpty())
+        m_briefNoticeEnd.stop();
+    else
+        m_briefNoticeEnd.start(BriefNoticeMs);
+    showNotices();
+}
+
+void TForm1::showHistoryOffMark() {
+    HistoryOffMark->setVisible(m_history && !m_history->isEnabled());
+    showNotices();
+}
+
+// The status bar is there while it has something to say: a notice or the history's mark.
 void TForm1::showNotices() {
     QStringList texts;
     QStringList details;
@@ -420,13 +485,24 @@ void TForm1::showNotices() {
     }
     QStatusBar *bar = statusBar();
     bar->setToolTip(details.join(u'\n'));
-    if (texts.isEmpty()) {
+    if (texts.isEmpty())
         bar->clearMessage();
-        bar->hide();
-        return;
-    }
-    bar->showMessage(texts.join(QStringLiteral(" · ")));
-    bar->show();
+    else
+        bar->showMessage(texts.join(QStringLiteral(" · ")));
+    bar->setVisible(!texts.isEmpty() || !HistoryOffMark->isHidden());
+}
+
+// A menu entry's status tip shows in the status bar while it is there, and the notices come back
+// after it: the main window's own handling would put an empty message in their place.
+bool TForm1::event(QEvent *event) {
+    if (event->type() != QEvent::StatusTip)
+        return QMainWindow::event(event);
+    const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+    if (tip.isEmpty() || !statusBar()->isVisible())
+        showNotices();
+    else
+        statusBar()->showMessage(tip);
+    return true;
 }
 
 void TForm1::setHistory(DesktopHistory *history) {
@@ -435,24 +511,31 @@ void TForm1::setHistory(DesktopHistory *history) {
     m_history = history;
     for (QAction *entry : NHistory->actions())
         entry->setEnabled(history != nullptr);
-    if (!history)
+    if (!history) {
+        showHistoryOffMark();
         return;
+    }
     const bool enabled = SettingsFile::readHistoryEnabled();
     NHistoryOn->setChecked(enabled);
     history->setDatabase(SettingsFile::readHistoryDatabase());
     history->setEnabled(enabled);
     connect(history, &DesktopHistory::noticeChanged, this, &TForm1::showHistoryNotice);
-    connect(&m_readAll.command(), &ReadAllCommand::finished, history,
-            [history](bool exported, bool) {
-                history->commandEnded(exported ? std::nullopt
-                                               : std::optional(Download::Outcome::Failed));
+    // The console keeps the whole line; the status bar says it in a few words, and the history
+    // window, when open, shows what was just stored.
+    connect(history, &DesktopHistory::storeCommitted, this,
+            [this](const HistoryStore::StoreReport &report) {
+                showBriefNotice(storedNoticeText(report), storedDownloadText(report));
+                if (m_historyWindow && m_historyWindow->isVisible())
+                    m_historyWindow->refresh();
             });
+    showHistoryOffMark();
 }
 
 void TForm1::NHistoryOnClick(bool checked) {
     if (!m_history)
         return;
     m_history->setEnabled(checked);
+    showHistoryOffMark();
     SettingsFile::createFolder();
     SettingsFile::writeHistoryEnabled(checked);
 }
@@ -463,7 +546,7 @@ void TForm1::NHistoryWindowClick() {
     if (!m_historyWindow) {
         QPointer<DesktopHistory> history = m_history;
         m_historyWindow = new HistoryWindow(
-            m_session, m_styles, m_prompts,
+            m_session.log(), m_session.locale(), m_styles, m_prompts,
             [history] { return history ? history->storeUrl() : QString(); }, this);
     } else {
         m_historyWindow->refresh();
@@ -510,9 +593,10 @@ void TForm1::N1Click() {
 // for. The window system's close request is refused until the command is over: the read-all
 // command has written its file, an archive command's progress window is closed.
 void TForm1::closeEvent(QCloseEvent *event) {
-    if (m_session.wait.isVisible() || m_readAll.command().isRunning()) {
+    if (m_session.wait().isVisible() || m_readAll.command().isRunning()) {
         event->ignore();
-        m_session.log.append(CloseRefusedText);
+        m_session.log().append(CloseRefusedText);
+        showBriefNotice(CloseRefusedText);
         return;
     }
     FormClose();

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
 
@@ -16,6 +17,7 @@ class Link;
 class MeasurementChartsWindow;
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -36,8 +38,18 @@ class TForm1 : public QMainWindow {
 public:
     static constexpr int ClientWidth = 1039;
     static constexpr int ClientHeight = 657;
-    // The console's note when a close request is refused while a reading command runs.
+    // The console's note when a close request is refused while a reading command runs; the
+    // status bar says it too.
     static const QString CloseRefusedText;
+    // The status bar's mark while downloads are not saved to the history.
+    static const QString HistoryOffText;
+    // The status bar's note when a fast read fell back to the normal one (the console line
+    // gives the reason).
+    static const QString FastReadFallbackNotice;
+    // What the fast read entry says of itself, as its tooltip and status tip.
+    static const QString FastReadTip;
+    // How long a brief notice (a store, a refused close, a fast read's fallback) stays.
+    static constexpr int BriefNoticeMs = 6000;
 
     TForm1(Session &session, Link &link, StyleManager &styles, UserPrompts &prompts,
            QWidget *parent = nullptr);
@@ -95,6 +107,8 @@ public:
     void showNotice(const QString &text, const QString &details = {});
     // The history's notice, in the status bar after the other one, in the same way.
     void showHistoryNotice(const QString &text, const QString &details = {});
+    // A notice that goes by itself after BriefNoticeMs, or when the next one comes.
+    void showBriefNotice(const QString &text, const QString &details = {});
 
     // The theme name read from the settings file at creation.
     QString Theme;
@@ -132,6 +146,8 @@ public:
     QAction *NHistoryWindow = nullptr;   // opens the history window
     QAction *NHistoryOn = nullptr;       // checkable
     QAction *NHistoryDatabase = nullptr; // opens the database window
+    // In the status bar while the history is there and saving to it is off.
+    QLabel *HistoryOffMark = nullptr;
 
 signals:
     // The window was closed and the theme saved: the program ends.
@@ -139,6 +155,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildWindow();
@@ -151,6 +169,9 @@ private:
     // box's text as typed.
     QString chosenDeviceName() const;
     void showNotices();
+    void showHistoryOffMark();
+    // F10: the menu bar takes the keyboard, as Alt alone does.
+    void focusMenuBar();
 
     Session &m_session;
     Link &m_link;
@@ -164,10 +185,12 @@ private:
     QPointer<MeasurementChartsWindow> m_charts;
     QPointer<DesktopHistory> m_history;
     QPointer<HistoryWindow> m_historyWindow;
-    // The status bar's notices: the recording's, then the history's.
+    QPointer<QWidget> m_focusBeforeMenu; // where F10 took the keyboard from
+    // The status bar's notices: the recording's, the history's, then the brief one.
     struct Notice {
         QString text;
         QString details;
     };
-    std::array<Notice, 2> m_notices;
+    std::array<Notice, 3> m_notices;
+    QTimer m_briefNoticeEnd;
 };

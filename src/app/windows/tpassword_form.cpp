@@ -1,8 +1,8 @@
 #include "app/windows/tpassword_form.h"
 
-#include "app/user_prompts.h"
 #include "app/widgets/anchor_layout.h"
 #include "app/widgets/ui_font.h"
+#include "app/widgets/user_prompts.h"
 
 #include <QLabel>
 #include <QLineEdit>

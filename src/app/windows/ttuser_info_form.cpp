@@ -28,7 +28,7 @@ QLineEdit *box(QWidget *parent, const char *name, const QRect &geometry) {
 
 } // namespace
 
-TTUserInfoForm::TTUserInfoForm(QWidget *parent)
+TTUserInfoForm::TTUserInfoForm(QWidget *parent, DetailsOrder order)
     : PlainDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("UserInfoForm"));
@@ -49,10 +49,16 @@ TTUserInfoForm::TTUserInfoForm(QWidget *parent)
     fitUiFont({Label1, Label2, Label3}, 20);
     fitUiFont({Button1, Button2}, 16);
 
-    // The keyboard goes from the department up to the name, then to the buttons.
-    setTabOrder(EditPodrazdeleniye, EditDolzhnost);
-    setTabOrder(EditDolzhnost, EditFIO);
-    setTabOrder(EditFIO, Button1);
+    // The read-all command's keyboard goes from the department up to the name, the history
+    // export's from the name down; then to the buttons.
+    const QList<QLineEdit *> boxes =
+        order == DetailsOrder::FromDepartment
+            ? QList<QLineEdit *>{EditPodrazdeleniye, EditDolzhnost, EditFIO}
+            : QList<QLineEdit *>{EditFIO, EditDolzhnost, EditPodrazdeleniye};
+    m_firstBox = boxes.front();
+    setTabOrder(boxes[0], boxes[1]);
+    setTabOrder(boxes[1], boxes[2]);
+    setTabOrder(boxes[2], Button1);
     setTabOrder(Button1, Button2);
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
@@ -64,7 +70,7 @@ void TTUserInfoForm::showEvent(QShowEvent *event) {
     if (!event->spontaneous()) {
         for (QLineEdit *edit : {EditFIO, EditDolzhnost, EditPodrazdeleniye})
             edit->clear();
-        EditPodrazdeleniye->setFocus();
+        m_firstBox->setFocus();
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());

@@ -10,10 +10,18 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 // The pixel size of the texts inside the window.
 constexpr int ControlPixels = 15;
+// The design's places: the caption's left edge, the count box's left edge and the room kept
+// between the caption and the box.
+constexpr int CaptionLeft = 48;
+constexpr int CountLeft = 224;
+constexpr int CaptionToCount = 8;
+constexpr int ButtonLeft = 88;
 
 } // namespace
 
@@ -39,17 +47,17 @@ TWait::TWait(WaitModel &model, QWidget *mainWindow)
 
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(controlFont);
-    Label2->move(48, 59);
+    Label2->move(CaptionLeft, 59);
 
     // The counter only shows what the decoders report; typing into it would misstate it.
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFont(controlFont);
-    Edit1->setGeometry(224, 56, 57, 28);
+    Edit1->setGeometry(CountLeft, 56, 57, 28);
     Edit1->setReadOnly(true);
 
     // Not a default button: Enter elsewhere in the window must not stop a read.
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(88, 112, 177, 25);
+    Button1->setGeometry(ButtonLeft, 112, 177, 25);
     Button1->setAutoDefault(false);
 
     connect(Button1, &QPushButton::clicked, this, &TWait::Button1Click);
@@ -63,8 +71,23 @@ TWait::TWait(WaitModel &model, QWidget *mainWindow)
 
 // Label1 spans the whole client width with its text centred, whatever its design place was.
 void TWait::FormCreate() {
-    Label1->setGeometry(0, Label1->y(), ClientWidth, Label1->height());
+    Label1->setGeometry(0, Label1->y(), width(), Label1->height());
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+}
+
+// The design's size holds the archive reads' captions; a longer one (the read-all command's
+// steps) widens the window by what it lacks, the count box moving right with the caption's end
+// and the button staying centred, so that no caption runs under the count box.
+void TWait::fitCaption() {
+    const int lacking = std::max(0, CaptionLeft + Label2->width() + CaptionToCount - CountLeft);
+    const int shownWidth = width();
+    setFixedSize(ClientWidth + lacking, ClientHeight);
+    Edit1->move(CountLeft + lacking, Edit1->y());
+    Button1->move(ButtonLeft + lacking / 2, Button1->y());
+    FormCreate();
+    // Wider while shown: it stays centred where it was.
+    if (isVisible() && width() != shownWidth)
+        move(x() - (width() - shownWidth) / 2, y());
 }
 
 void TWait::Button1Click() {
@@ -75,6 +98,7 @@ void TWait::mirrorModel() {
     Label1->setText(m_model.title());
     Label2->setText(m_model.caption());
     Label2->adjustSize();
+    fitCaption();
     Edit1->setText(m_model.count());
     Button1->setText(m_model.buttonText());
     Button1->setEnabled(m_model.isButtonActive());

@@ -31,6 +31,7 @@ protected:
 
 private:
     void FormCreate();
+    void fitCaption();
     void Button1Click();
     void mirrorModel();
     void modelShown();

@@ -1,4 +1,4 @@
-#include "app/style_manager.h"
+#include "app/widgets/style_manager.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -9,7 +9,8 @@
 namespace {
 
 // Fusion, with the grid lines of the tables in the palette's Mid colour so that they show in
-// both palettes (Fusion derives them from the window colour, which vanishes on a dark one).
+// both palettes (Fusion derives them from the window colour, which vanishes on a dark one), and
+// the menu bar reached with Alt.
 class ProgramStyle : public QProxyStyle {
 public:
     ProgramStyle()
@@ -19,6 +20,9 @@ public:
                   QStyleHintReturn *returnData) const override {
         if (hint == SH_Table_GridLineColor && option)
             return int(option->palette.color(QPalette::Mid).rgba());
+        // Alt alone takes the keyboard to the menu bar, as the menus' mnemonics promise.
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };

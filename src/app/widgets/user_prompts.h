@@ -9,6 +9,10 @@
 
 class QWidget;
 
+// The keyboard's way through the operator details window: the read-all command's, from the
+// department up to the name, or the history export's, from the name down.
+enum class DetailsOrder { FromDepartment, FromName };
+
 // The file a save dialog with several filters returned, and which filter was chosen.
 struct SaveChoice {
     QString fileName;
@@ -38,9 +42,9 @@ public:
     virtual std::optional<SaveChoice> saveFileChoice(QWidget *parent, const QString &proposedName,
                                                      const QStringList &filters,
                                                      const QStringList &suffixes) = 0;
-    // The operator details window (TTUserInfoForm), modal: the three texts as typed, or nullopt
-    // when the operator cancelled it.
-    virtual std::optional<OperatorDetails> operatorDetails(QWidget *parent) = 0;
+    // The operator details window (TTUserInfoForm), modal, the cursor in the first box of the
+    // order: the three texts as typed, or nullopt when the operator cancelled it.
+    virtual std::optional<OperatorDetails> operatorDetails(QWidget *parent, DetailsOrder order) = 0;
     // The history's database window (HistoryDatabaseDialog), modal, showing current (empty:
     // the default file defaultFile): the choice made, empty for the default file, or nullopt
     // when the operator cancelled it.
