@@ -1,10 +1,12 @@
 // The history's store on both databases, fsync on: storing a full download (65,535 events,
 // 20,000 five-channel measurements and every raw answer) into an empty history, storing it
 // again, storing next week's download (the same records but a handful), walking the events of
-// an analyser holding 1,000,000 of them, SQLite's quick check of that history, and the
-// database's size per full download.
+// an analyser holding 1,000,000 of them, its use with a calibration overdue (history overdue-use)
+// and its alarms' peaks (history alarms: a third of its events are alarms), SQLite's quick check
+// of that history, and the database's size per full download.
 // Goals: full store <= 1 s on SQLite and <= 2 s on PostgreSQL; again <= 0.5 s; walk <= 1 s;
-// quick check <= 1 s.
+// overdue use <= 3 s (every day of that analyser is one of use after the due date and a third of
+// its events are alarms: the worst case); quick check <= 1 s.
 // Exits with 1 when a store or a walk comes out wrong, or (but for --quick) a goal is missed.
 //
 // Usage: bench_history [--quick] [--fleet [ANALYSERS [WEEKS]]]
@@ -15,6 +17,7 @@
 // PostgreSQL runs on the throw-away cluster whose socket folder ZUV_TEST_PG_DIR names
 // (tests/history/pg_cluster.sh start DIR).
 
+#include "commands/history_reports.h"
 #include "history/calibration_due.h"
 #include "history/history_store.h"
 #include "history_databases.h"
@@ -175,11 +178,34 @@ bool benchBackend(TestHistories &histories, const QString &backend, const Sizes 
     const auto [walked, walkSeconds] = timedWalk(*walkStore, ArchiveKind::Events, device);
     ok = check(walked == sizes.walkEvents, "every stored event is walked") &&
          withinGoal(walkSeconds, 1.0, quick) && ok;
+    // Its channels were due 90 days after its first download (6 January 2025): the records
+    // after that day (from 1 January 2024 every 7 minutes, past it with 1,000,000 of them, not
+    // with --quick) are days of use.
+    std::printf(" use with a calibration overdue of that analyser:");
+    QElapsedTimer timer;
+    timer.start();
+    const auto overdue = overdueUseReport(*walkStore, device, std::nullopt, std::nullopt, nullptr);
+    const double overdueSeconds = double(timer.nsecsElapsed()) / 1e9;
+    ok = withinGoal(overdueSeconds, 3.0, quick) && ok;
+    ok = check(overdue && overdue->isEmpty() == quick, "the days after the due date are found") &&
+         ok;
+    if (overdue) {
+        qint64 days = 0;
+        for (const OverdueUsePeriod &period : *overdue)
+            days += period.days;
+        std::printf("  %lld periods, %lld channel-days\n", qlonglong(overdue->size()),
+                    qlonglong(days));
+    }
+    std::printf(" alarms of that analyser with their peaks (no measurements stored):");
+    timer.restart();
+    const auto peaks = alarmPeaksReport(*walkStore, device, std::nullopt, std::nullopt, nullptr);
+    std::printf(" %lld alarms in %.3f s\n", qlonglong(peaks ? peaks->size() : 0),
+                double(timer.nsecsElapsed()) / 1e9);
+    ok = check(peaks && !peaks->isEmpty(), "the alarms are listed") && ok;
     if (sqlite) {
         // A store checks the file once per connection before its first store.
         std::printf(" quick check of that history (PRAGMA quick_check):");
-        QElapsedTimer timer;
-        timer.start();
+        timer.restart();
         QVariant answer;
         ok = check(TestHistories::exec(walkUrl, QStringLiteral("PRAGMA quick_check"), &answer) &&
                        answer.toString() == u"ok",

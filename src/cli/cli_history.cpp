@@ -181,8 +181,21 @@ int printDue(HistoryStore &store, const CliOptions &options) {
     return ExitRead;
 }
 
-// The table, then how it was worked out and what it left out: after the table for people,
-// wrapped at 100 columns, on standard error for programs, whose output holds tables only.
+// The tables, then the notes: after the tables for people, wrapped at 100 columns (a paragraph
+// of a few hundred characters reads better on a terminal wrapped), on standard error for
+// programs, whose output holds tables only.
+void printWithNotes(const QList<const StringGrid *> &grids, const QStringList &notes, bool tsv) {
+    if (tsv) {
+        writeTo(stdout, tablesText(grids, true));
+        printError(notes.join(u'\n'));
+    } else {
+        constexpr qsizetype noteColumns = 100;
+        writeTo(stdout, tablesText(grids, false) + u'\n' +
+                            wrappedText(notes.join(u'\n'), noteColumns) + u'\n');
+    }
+}
+
+// The table, then how it was worked out and what it left out (printWithNotes).
 int printExposure(HistoryStore &store, const CliOptions &options) {
     QString error;
     const auto report =
@@ -197,27 +210,43 @@ int printExposure(HistoryStore &store, const CliOptions &options) {
     const QString leftOut = exposureLeftOutText(report->shifts, report->undatedRecords);
     if (!leftOut.isEmpty())
         notes.append(leftOut);
-    if (options.tsv) {
-        writeTo(stdout, tablesText({grid.get()}, true));
-        printError(notes.join(u'\n'));
-    } else {
-        // A paragraph of a few hundred characters reads better on a terminal wrapped.
-        constexpr qsizetype noteColumns = 100;
-        writeTo(stdout, tablesText({grid.get()}, false) + u'\n' +
-                            wrappedText(notes.join(u'\n'), noteColumns) + u'\n');
-    }
+    printWithNotes({grid.get()}, notes, options.tsv);
     return ExitRead;
 }
 
+// The alarms by gas, then each alarm with its peak and how it was worked out.
 int printAlarms(HistoryStore &store, const CliOptions &options) {
     QString error;
     const auto rows = alarmReport(store, options.historyDevice, options.from, options.to, &error);
-    if (!rows) {
+    const auto peaks =
+        rows ? alarmPeaksReport(store, options.historyDevice, options.from, options.to, &error)
+             : std::nullopt;
+    if (!peaks) {
         printError(error);
         return ExitFailed;
     }
-    const std::unique_ptr<StringGrid> grid = alarmGrid(*rows, dateFormOf(options.tsv));
-    writeTo(stdout, tablesText({grid.get()}, options.tsv));
+    const DateForm form = dateFormOf(options.tsv);
+    const std::unique_ptr<StringGrid> grid = alarmGrid(*rows, form);
+    const std::unique_ptr<StringGrid> peakGrid = alarmPeakGrid(*peaks, QLocale::system(), form);
+    printWithNotes({grid.get(), peakGrid.get()}, {AlarmPeakMethodText}, options.tsv);
+    return ExitRead;
+}
+
+// The periods, or a line saying there are none, then how they were found.
+int printOverdueUse(HistoryStore &store, const CliOptions &options) {
+    QString error;
+    const auto periods =
+        overdueUseReport(store, options.historyDevice, options.from, options.to, &error);
+    if (!periods) {
+        printError(error);
+        return ExitFailed;
+    }
+    const std::unique_ptr<StringGrid> grid = overdueUseGrid(*periods, dateFormOf(options.tsv));
+    QStringList notes;
+    if (periods->isEmpty())
+        notes.append(OverdueUseNoneText);
+    notes.append(OverdueUseMethodText);
+    printWithNotes({grid.get()}, notes, options.tsv);
     return ExitRead;
 }
 
@@ -349,6 +378,8 @@ int runHistoryCommand(const CliOptions &options) {
         return printExposure(*store, options);
     case H::Alarms:
         return printAlarms(*store, options);
+    case H::OverdueUse:
+        return printOverdueUse(*store, options);
     case H::Export:
         return exportHistory(*store, options);
     case H::Import:

@@ -19,11 +19,12 @@ constexpr int maxDaysToCalibration = 65535;
 const CliUses reading = U::Main | U::Events | U::Measurements | U::All;
 const CliUses history = U::HistoryInit | U::HistoryImport | U::HistoryDevices |
                         U::HistoryDownloads | U::HistoryEvents | U::HistoryMeasurements |
-                        U::HistoryDue | U::HistoryExposure | U::HistoryAlarms | U::HistoryExport;
+                        U::HistoryDue | U::HistoryExposure | U::HistoryAlarms |
+                        U::HistoryOverdueUse | U::HistoryExport;
 const CliUses historyButExport = history & ~CliUses(U::HistoryExport);
 // The history commands that take the records' dates.
 const CliUses ranged = U::HistoryEvents | U::HistoryMeasurements | U::HistoryExposure |
-                       U::HistoryAlarms | U::HistoryExport;
+                       U::HistoryAlarms | U::HistoryOverdueUse | U::HistoryExport;
 const CliUses everyCommand = reading | U::Scan | history;
 
 // The usage errors of options given to a command they do not apply to.
@@ -39,7 +40,7 @@ const QString notToAScan =
     QStringLiteral("scan ищет газоанализаторы сам: --replay и --device к нему не относятся");
 const QString datesOfRecordsOnly =
     QStringLiteral("--from и --to относятся только к командам history events, measurements, "
-                   "exposure, alarms и export");
+                   "exposure, alarms, overdue-use и export");
 const QString allOnly = QStringLiteral(
     "--xlsx, --pdf, --fio, --position, --department и --name относятся только к команде all");
 
@@ -273,6 +274,7 @@ const QList<CliCommand> &cliCommands() {
         {u"due", U::HistoryDue, C::History, H::Due},
         {u"exposure", U::HistoryExposure, C::History, H::Exposure},
         {u"alarms", U::HistoryAlarms, C::History, H::Alarms},
+        {u"overdue-use", U::HistoryOverdueUse, C::History, H::OverdueUse},
         {u"export", U::HistoryExport, C::History, H::Export},
     };
     return commands;
@@ -297,7 +299,7 @@ const QList<CliOption> &cliOptionTable() {
          {{U::Scan, notToAScan},
           {U::HistoryInit | U::HistoryImport | U::HistoryDevices | U::HistoryDue,
            QStringLiteral("--device относится к history events, measurements, downloads, "
-                          "exposure, alarms и export")}},
+                          "exposure, alarms, overdue-use и export")}},
          CliHelpSection::Source,
          QStringLiteral("  --device ИМЯ    газоанализатор по Bluetooth: поиск, выбор устройства с "
                         "точно\n"
@@ -438,11 +440,11 @@ const QList<CliOption> &cliOptionTable() {
          CliHelpSection::Parameters,
          QStringLiteral(
              "  --from ГГГГ-ММ-ДД, --to ГГГГ-ММ-ДД\n"
-             "                  (history events, measurements, exposure, alarms, export) только\n"
-             "                  записи с датой в этих пределах, включительно; год записи\n"
-             "                  читается как 20ГГ; записи с неверной датой показываются\n"
-             "                  только без этих параметров (exposure их не учитывает,\n"
-             "                  а смены выбирает по дате их начала)\n"),
+             "                  (history events, measurements, exposure, alarms, overdue-use,\n"
+             "                  export) только записи с датой в этих пределах, включительно;\n"
+             "                  год записи читается как 20ГГ; записи с неверной датой\n"
+             "                  показываются только без этих параметров (exposure их не\n"
+             "                  учитывает, а смены выбирает по дате их начала)\n"),
          C::Nothing,
          {},
          setDate},
@@ -484,10 +486,11 @@ const QList<CliOption> &cliOptionTable() {
         {u"--tsv",
          {},
          U::NoCommand | reading | U::HistoryDevices | U::HistoryDownloads | U::HistoryEvents |
-             U::HistoryMeasurements | U::HistoryDue | U::HistoryExposure | U::HistoryAlarms,
+             U::HistoryMeasurements | U::HistoryDue | U::HistoryExposure | U::HistoryAlarms |
+             U::HistoryOverdueUse,
          {{U::HistoryInit | U::HistoryImport | U::HistoryExport,
            QStringLiteral("--tsv относится к history devices, downloads, events, measurements, "
-                          "due, exposure и alarms")}},
+                          "due, exposure, alarms и overdue-use")}},
          CliHelpSection::Parameters,
          QStringLiteral(
              "  --tsv           вывод для программ: строка «[Таблица]», затем все строки\n"

@@ -28,6 +28,7 @@ enum class CliUse : quint32 {
     HistoryExposure = 1u << 13,
     HistoryAlarms = 1u << 14,
     HistoryExport = 1u << 15,
+    HistoryOverdueUse = 1u << 16,
 };
 Q_DECLARE_FLAGS(CliUses, CliUse)
 Q_DECLARE_OPERATORS_FOR_FLAGS(CliUses)

@@ -26,6 +26,7 @@ struct CliOptions {
         Due,
         Exposure,
         Alarms,
+        OverdueUse,
         Export
     };
 

@@ -152,6 +152,13 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
     snapshot.extraTables.emplace_back(QStringLiteral("Тревоги по газам"),
                                       GridTexts(*alarmGrid(alarms.rows())), QStringList(),
                                       alarmColumnKinds());
+    const std::optional<QList<AlarmPeak>> peaks =
+        alarmPeaksReport(store, device->reference(), request.from, request.to, error);
+    if (!peaks)
+        return std::nullopt;
+    snapshot.extraTables.emplace_back(AlarmPeaksTitle,
+                                      GridTexts(*alarmPeakGrid(*peaks, request.locale)),
+                                      QStringList{AlarmPeakMethodText}, alarmPeakColumnKinds());
     // The main data shown and those before it, which date its counts of 0.
     const QList<CalibrationDate> calibrations =
         shown ? calibrationDates({mainData->constData(), shown + 1}) : QList<CalibrationDate>();
@@ -159,5 +166,14 @@ takeHistorySnapshot(HistoryStore &store, const HistoryExportRequest &request, QS
         QStringLiteral("Сроки калибровки"),
         GridTexts(*calibrationDueGrid(calibrations, request.madeAt.date())), QStringList(),
         calibrationDueColumnKinds());
+    const std::optional<QList<OverdueUsePeriod>> overdue =
+        overdueUseReport(store, device->reference(), request.from, request.to, error);
+    if (!overdue)
+        return std::nullopt;
+    QStringList overdueNotes{OverdueUseMethodText};
+    if (overdue->isEmpty())
+        overdueNotes.prepend(OverdueUseNoneText);
+    snapshot.extraTables.emplace_back(OverdueUseTitle, GridTexts(*overdueUseGrid(*overdue)),
+                                      overdueNotes, overdueUseColumnKinds());
     return result;
 }

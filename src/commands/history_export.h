@@ -56,9 +56,11 @@ QString unreadableRecordsLeftOutText(qint64 count);
 //   the oldest download's when every download is later;
 // - the event and measurement tables: the stored records of the range, as a read shows them;
 // - its own tables: the exposures by shift and channel of the shifts starting in the range
-//   (exposureReport; the method and what was left out as notes), the alarms by gas, and the
-//   channels' calibration dates of that same main data; their columns' kinds for the workbook
-//   and the shifts that exceeded a limit highlighted;
+//   (exposureReport; the method and what was left out as notes), the alarms by gas, each alarm
+//   with its peak and time at or above its threshold (alarmPeaksReport), the channels'
+//   calibration dates of that same main data, and the analyser's use with a calibration overdue
+//   on the range's days (overdueUseReport), each with its method as a note; their columns'
+//   kinds for the workbook and the shifts that exceeded a limit highlighted;
 // - the report's dates in Russian whatever request.locale, under the heading where the device
 //   and channel tables come from (mainDataSourceText).
 // nullopt with the reason in words when the store fails or holds no such analyser. An analyser

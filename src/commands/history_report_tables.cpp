@@ -21,6 +21,16 @@ std::unique_ptr<StringGrid> gridOf(const QString &name, const QStringList &heade
 QString analyserMomentText(const std::optional<QDateTime> &moment, DateForm form) {
     return moment ? clockText(*moment, form) : QStringLiteral("без даты");
 }
+// A day of the analyser's clock with its time, when it has one.
+QString analyserMomentText(const QDate &date, const std::optional<QTime> &time, DateForm form) {
+    return time ? clockText(QDateTime(date, *time, Qt::UTC), form) : dateText(date, form);
+}
+
+// A calibration date, "не позднее …" for the latest date the sensor can have fallen due.
+QString dueDateText(const QDate &date, bool notLater, DateForm form) {
+    const QString text = dateText(date, form);
+    return notLater ? QStringLiteral("не позднее ") + text : text;
+}
 
 // An average or a limit: at most three decimals (the finest resolution of a channel), trailing
 // zeros dropped, no group separator, the locale's decimal separator, as the measurement table
@@ -63,8 +73,7 @@ QString exposureVerdict(const ExposureShift &shift) {
 } // namespace
 
 QString calibrationDueDateText(const CalibrationDate &date, DateForm form) {
-    const QString text = dateText(date.dueDate, form);
-    return date.dueNotLater ? QStringLiteral("не позднее ") + text : text;
+    return dueDateText(date.dueDate, date.dueNotLater, form);
 }
 
 QString calibrationStateText(const CalibrationDate &date, const QDate &today) {
@@ -182,4 +191,89 @@ std::vector<CellKind> alarmColumnKinds() {
     using enum CellKind;
     return {Text,   Text,   Number, Number, Number,   Number,
             Number, Number, Number, Number, DateTime, DateTime};
+}
+
+const QString AlarmPeaksTitle = QStringLiteral("Пики и длительность тревог");
+
+QString durationText(qint64 seconds) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::unique_ptr<StringGrid> alarmPeakGrid(const QList<AlarmPeak> &peaks, const QLocale &locale,
+                                          DateForm form) {
+    const QString noMeasurements = QStringLiteral("нет измерений");
+    std::vector<QStringList> rows;
+    rows.reserve(std::size_t(peaks.size()));
+    for (const AlarmPeak &peak : peaks) {
+        QStringList row{peak.device, analyserMomentText(peak.at, form), peak.eventText, peak.gas};
+        switch (peak.readings) {
+        case AlarmPeak::Readings::NotApplicable:
+            row << QStringLiteral("-") << QStringLiteral("-") << QString() << QStringLiteral("-");
+            break;
+        case AlarmPeak::Readings::NotCovered:
+            row << limitText(peak.threshold, locale) << noMeasurements << QString()
+                << noMeasurements;
+            break;
+        case AlarmPeak::Readings::Covered: {
+            QString above = QStringLiteral("порог не задан");
+            if (peak.secondsAbove)
+                above = peak.atLeast
+                            ? QStringLiteral("не менее ") + durationText(*peak.secondsAbove)
+                            : durationText(*peak.secondsAbove);
+            else if (peak.threshold)
+                above = QStringLiteral("не достигали порога");
+            row << limitText(peak.threshold, locale)
+                << (peak.peak ? decimalText(double(*peak.peak) / 1000, locale) : noMeasurements)
+                << peak.unit << above;
+            break;
+        }
+        }
+        rows.push_back(row);
+    }
+    return gridOf(QStringLiteral("HistoryAlarmPeaks"),
+                  {QStringLiteral("Газоанализатор"), QStringLiteral("Дата и время"),
+                   QStringLiteral("Событие"), QStringLiteral("Канал измерения"),
+                   QStringLiteral("Порог"), QStringLiteral("Пик"),
+                   QStringLiteral("Единицы измерения"), QStringLiteral("Не ниже порога")},
+                  rows);
+}
+
+std::vector<CellKind> alarmPeakColumnKinds() {
+    using enum CellKind;
+    return {Text, DateTime, Text, Text, Number, Number, Text, Text};
+}
+
+const QString OverdueUseTitle = QStringLiteral("Работа после срока калибровки");
+
+const QString OverdueUseNoneText = QStringLiteral(
+    "Газоанализаторы не использовались с просроченной калибровкой: в дни после сроков калибровки "
+    "включённых каналов записей нет.");
+
+std::unique_ptr<StringGrid> overdueUseGrid(const QList<OverdueUsePeriod> &periods, DateForm form) {
+    std::vector<QStringList> rows;
+    rows.reserve(std::size_t(periods.size()));
+    for (const OverdueUsePeriod &period : periods) {
+        rows.push_back({period.device, period.type, QString::number(period.channel), period.gas,
+                        period.sensorIdentifier,
+                        dueDateText(period.dueDate, period.dueNotLater, form),
+                        analyserMomentText(period.firstDay, period.firstTime, form),
+                        analyserMomentText(period.lastDay, period.lastTime, form),
+                        QString::number(period.days), QString::number(period.records),
+                        QString::number(period.alarms)});
+    }
+    return gridOf(QStringLiteral("HistoryOverdueUse"),
+                  {QStringLiteral("Газоанализатор"), QStringLiteral("Тип прибора"),
+                   QStringLiteral("Канал"), QStringLiteral("Определяемый компонент"),
+                   QStringLiteral("Идентификатор сенсора"), QStringLiteral("Дата калибровки"),
+                   QStringLiteral("Первая запись"), QStringLiteral("Последняя запись"),
+                   QStringLiteral("Дней"), QStringLiteral("Записей"), QStringLiteral("Тревог")},
+                  rows);
+}
+
+std::vector<CellKind> overdueUseColumnKinds() {
+    using enum CellKind;
+    return {Text, Text, Number, Text, Text, Date, DateTime, DateTime, Number, Number, Number};
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "decode/string_grid.h"
+#include "history/alarm_peaks.h"
 #include "history/alarm_summary.h"
 #include "history/calibration_due.h"
 #include "history/exposure.h"
 #include "history/history_dates.h"
+#include "history/overdue_use.h"
 #include "reports/report_snapshot.h"
 
 #include <QDate>
@@ -52,3 +54,28 @@ QString exposureLeftOutText(const QList<ExposureShift> &shifts, int undatedRecor
 std::unique_ptr<StringGrid> alarmGrid(const QList<AlarmSummaryRow> &rows,
                                       DateForm form = DateForm::People);
 std::vector<CellKind> alarmColumnKinds();
+
+// "HistoryAlarmPeaks": each alarm event on the analyser's clock with its threshold, the peak of
+// its channel's readings and how long they stayed at or above the threshold ("00:12:00", "не
+// менее 00:05:00" when the readings ended first, "не достигали порога", "порог не задан"); "нет
+// измерений" when the measurement archive does not cover the moment, "-" for an alarm of no
+// channel (SOS, immobility).
+std::unique_ptr<StringGrid> alarmPeakGrid(const QList<AlarmPeak> &peaks, const QLocale &locale,
+                                          DateForm form = DateForm::People);
+std::vector<CellKind> alarmPeakColumnKinds();
+// The report's title beside others (the export's sheet and section, the history window's tab).
+extern const QString AlarmPeaksTitle;
+// A duration of whole seconds as hours, minutes and seconds: "00:05:00", "27:00:00".
+QString durationText(qint64 seconds);
+
+// "HistoryOverdueUse": the periods of use with a channel's calibration overdue, each with its
+// due date (as the due list writes it), its first and last record on the analyser's clock, and
+// its days, records and alarms.
+std::unique_ptr<StringGrid> overdueUseGrid(const QList<OverdueUsePeriod> &periods,
+                                           DateForm form = DateForm::People);
+std::vector<CellKind> overdueUseColumnKinds();
+// Said instead of an empty overdue-use table.
+extern const QString OverdueUseNoneText;
+// The report's title where it stands beside others (the export's sheet and section, the
+// history window's tab).
+extern const QString OverdueUseTitle;

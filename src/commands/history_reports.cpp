@@ -1,5 +1,36 @@
 #include "commands/history_reports.h"
 
+#include "decode/event_codes.h"
+
+#include <algorithm>
+
+namespace {
+
+// The analysers a report covers: the one named, or every one the history holds.
+std::optional<QList<HistoryStore::DeviceSummary>> devicesOf(HistoryStore &store,
+                                                            const QString &device, QString *error) {
+    if (device.isEmpty())
+        return store.devices(error);
+    const auto found = store.findDevice(device, error);
+    if (!found)
+        return std::nullopt;
+    return QList<HistoryStore::DeviceSummary>{*found};
+}
+
+// The dates as ranges of consecutive days, ascending.
+QList<std::pair<QDate, QDate>> dateRuns(const QList<QDate> &dates) {
+    QList<std::pair<QDate, QDate>> runs;
+    for (const QDate &date : dates) {
+        if (!runs.isEmpty() && runs.back().second.addDays(1) == date)
+            runs.back().second = date;
+        else
+            runs.append({date, date});
+    }
+    return runs;
+}
+
+} // namespace
+
 std::optional<QList<CalibrationDate>> calibrationsDueReport(HistoryStore &store, const QDate &today,
                                                             std::optional<int> withinDays,
                                                             QString *error) {
@@ -44,20 +75,12 @@ std::optional<ExposureReport> exposureReport(HistoryStore &store, const QString 
 std::optional<QList<AlarmSummaryRow>> alarmReport(HistoryStore &store, const QString &device,
                                                   std::optional<QDate> from,
                                                   std::optional<QDate> to, QString *error) {
-    QList<HistoryStore::DeviceSummary> devices;
-    if (device.isEmpty()) {
-        const auto stored = store.devices(error);
-        if (!stored)
-            return std::nullopt;
-        devices = *stored;
-    } else {
-        const auto found = store.findDevice(device, error);
-        if (!found)
-            return std::nullopt;
-        devices = {*found};
-    }
+    const std::optional<QList<HistoryStore::DeviceSummary>> devices =
+        devicesOf(store, device, error);
+    if (!devices)
+        return std::nullopt;
     AlarmSummary summary;
-    for (const HistoryStore::DeviceSummary &stored : std::as_const(devices)) {
+    for (const HistoryStore::DeviceSummary &stored : *devices) {
         const bool walked = store.forEachRecord(
             ArchiveKind::Events, stored.reference(), from, to,
             [&](QByteArrayView record) {
@@ -69,4 +92,84 @@ std::optional<QList<AlarmSummaryRow>> alarmReport(HistoryStore &store, const QSt
             return std::nullopt;
     }
     return summary.rows();
+}
+
+std::optional<QList<AlarmPeak>> alarmPeaksReport(HistoryStore &store, const QString &device,
+                                                 std::optional<QDate> from, std::optional<QDate> to,
+                                                 QString *error) {
+    const std::optional<QList<HistoryStore::DeviceSummary>> devices =
+        devicesOf(store, device, error);
+    if (!devices)
+        return std::nullopt;
+    QList<AlarmPeak> peaks;
+    for (const HistoryStore::DeviceSummary &stored : *devices) {
+        std::optional<QList<MainDataRecord>> history =
+            stored.identified ? store.mainDataHistory(stored.reference(), error)
+                              : std::optional(QList<MainDataRecord>());
+        if (!history)
+            return std::nullopt;
+        AlarmPeakFinder finder(stored.label, std::move(*history));
+        const auto addEvent = [&finder](QByteArrayView record) {
+            finder.addEvent(record);
+            return true;
+        };
+        const auto addMeasurement = [&finder](QByteArrayView record) {
+            finder.addMeasurement(record);
+            return true;
+        };
+        if (!store.forEachEvent(stored.reference(), alarmEventCodes(), from, to, addEvent, error))
+            return std::nullopt;
+        for (const auto &[first, last] : dateRuns(finder.measurementDates()))
+            if (!store.forEachRecord(ArchiveKind::Measurements, stored.reference(), first, last,
+                                     addMeasurement, error))
+                return std::nullopt;
+        peaks.append(finder.peaks());
+    }
+    return peaks;
+}
+
+std::optional<QList<OverdueUsePeriod>> overdueUseReport(HistoryStore &store, const QString &device,
+                                                        std::optional<QDate> from,
+                                                        std::optional<QDate> to, QString *error) {
+    const std::optional<QList<HistoryStore::DeviceSummary>> devices =
+        devicesOf(store, device, error);
+    if (!devices)
+        return std::nullopt;
+    QList<OverdueUsePeriod> periods;
+    for (const HistoryStore::DeviceSummary &stored : *devices) {
+        if (!stored.identified)
+            continue; // without main data, no calibration dates
+        std::optional<QList<MainDataRecord>> history =
+            store.mainDataHistory(stored.reference(), error);
+        if (!history)
+            return std::nullopt;
+        if (history->isEmpty())
+            continue;
+        // No calibration before the first download renews anything.
+        const QDate firstDownload = history->front().hostClock().date();
+        OverdueUseFinder finder(stored.label, std::move(*history));
+        const std::optional<QDate> earliest = finder.earliestDueDate();
+        if (!earliest)
+            continue;
+        // No day up to the earliest due date is overdue.
+        const QDate after = earliest->addDays(1);
+        const QDate first = from && *from > after ? *from : after;
+        if (to && *to < first)
+            continue;
+        const auto addEvent = [&finder](QByteArrayView record) {
+            finder.addEvent(record);
+            return true;
+        };
+        const std::optional<QList<HistoryStore::RecordDay>> days =
+            store.recordDays(stored.reference(), first, to, error);
+        // The alarms and calibrations in one walk of the events.
+        if (!days ||
+            !store.forEachEvent(stored.reference(), alarmEventCodes() << SensorCalibrationEventCode,
+                                std::min(firstDownload, first), to, addEvent, error))
+            return std::nullopt;
+        for (const HistoryStore::RecordDay &day : *days)
+            finder.addDay(day);
+        periods.append(finder.periods());
+    }
+    return periods;
 }

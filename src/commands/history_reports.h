@@ -1,9 +1,11 @@
 #pragma once
 
+#include "history/alarm_peaks.h"
 #include "history/alarm_summary.h"
 #include "history/calibration_due.h"
 #include "history/exposure.h"
 #include "history/history_store.h"
+#include "history/overdue_use.h"
 
 #include <QDate>
 #include <QList>
@@ -37,3 +39,19 @@ std::optional<ExposureReport> exposureReport(HistoryStore &store, const QString 
 std::optional<QList<AlarmSummaryRow>> alarmReport(HistoryStore &store, const QString &device,
                                                   std::optional<QDate> from,
                                                   std::optional<QDate> to, QString *error);
+
+// Each alarm event of one analyser, or of every analyser when device is empty, dated from..to
+// (both inclusive), with the peak of its channel's readings and how long they stayed at or above
+// its threshold (AlarmPeakFinder). Only the measurements of the alarms' dates and the days either
+// side are read.
+std::optional<QList<AlarmPeak>> alarmPeaksReport(HistoryStore &store, const QString &device,
+                                                 std::optional<QDate> from, std::optional<QDate> to,
+                                                 QString *error);
+
+// The use of every identified analyser (or of one, when device names it) while a channel's
+// calibration was overdue, on the days from..to (both inclusive), by analyser, channel and first
+// day (OverdueUseFinder). The database counts the records of the days after the earliest due
+// date; only the alarm and calibration events since the first download are read.
+std::optional<QList<OverdueUsePeriod>> overdueUseReport(HistoryStore &store, const QString &device,
+                                                        std::optional<QDate> from,
+                                                        std::optional<QDate> to, QString *error);

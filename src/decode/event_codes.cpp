@@ -54,6 +54,13 @@ static_assert(std::u16string_view(kEvents[SwitchedOnEventCode].text) ==
               u"Включение газоанализатора");
 static_assert(std::u16string_view(kEvents[SwitchedOffEventCode].text) ==
               u"Выключение газоанализатора");
+static_assert(std::u16string_view(kEvents[SensorErrorEventCode].text) == u"ОШИБКА СЕНСОРА !!!");
+static_assert(std::u16string_view(kEvents[LowBatteryEventCode].text) ==
+              u"НИЗКИЙ ЗАРЯД БАТАРЕИ. ВЫКЛЮЧЕНИЕ !!!");
+static_assert(std::u16string_view(kEvents[PumpClosedEventCode].text) == u"НАСОС ЗАКРЫТ");
+static_assert(std::u16string_view(kEvents[PumpErrorEventCode].text) == u"ОШИБКА РАБОТЫ НАСОСА");
+static_assert(std::u16string_view(kEvents[SensorCalibrationEventCode].text) ==
+              u"Калибровка датчика");
 
 // The order in which the colour groups are tried when a text is matched.
 constexpr std::array<EventColour, 8> kColourOrder = {

@@ -14,6 +14,19 @@ QString AlarmToString(int tipSh);
 constexpr int SwitchedOnEventCode = 0;
 constexpr int SwitchedOffEventCode = 1;
 
+// The faults of the analyser itself: «ОШИБКА СЕНСОРА !!!», «НИЗКИЙ ЗАРЯД БАТАРЕИ. ВЫКЛЮЧЕНИЕ
+// !!!», «НАСОС ЗАКРЫТ» and «ОШИБКА РАБОТЫ НАСОСА».
+constexpr int SensorErrorEventCode = 6;
+constexpr int LowBatteryEventCode = 10;
+constexpr int PumpClosedEventCode = 23;
+constexpr int PumpErrorEventCode = 24;
+constexpr bool isFaultEventCode(int code) {
+    return code == SensorErrorEventCode || code == LowBatteryEventCode ||
+           code == PumpClosedEventCode || code == PumpErrorEventCode;
+}
+// «Калибровка датчика»: the sensor of the channel whose gas the event names was calibrated.
+constexpr int SensorCalibrationEventCode = 30;
+
 // The colour the event table draws an event's text in, chosen by the text itself. Default is
 // the theme's ordinary text colour (black on the light style, white on the dark one).
 enum class EventColour { Default, Red, Blue, Green, DarkGreen, Orange, Teal, Yellow, Purple };

@@ -46,6 +46,15 @@ std::optional<AlarmKind> alarmKind(int eventCode) {
     }
 }
 
+QList<int> alarmEventCodes() {
+    return {kThreshold1Code, kThreshold2Code, kStelCode,      kTwaCode,
+            kOutOfRangeCode, kSosCode,        kImmobilityCode};
+}
+
+bool isGasAlarm(AlarmKind kind) {
+    return kind != AlarmKind::Sos && kind != AlarmKind::Immobility;
+}
+
 bool isAlarmEvent(QByteArrayView eventRecord) {
     const std::optional<int> code = eventCode(eventRecord);
     return code && alarmKind(*code);

@@ -18,6 +18,11 @@ enum class AlarmKind { Threshold1, Threshold2, Stel, Twa, OutOfRange, Sos, Immob
 constexpr std::size_t AlarmKindCount = std::size_t(AlarmKind::Immobility) + 1;
 // nullopt for an event code that is not one of them.
 std::optional<AlarmKind> alarmKind(int eventCode);
+// The event codes of the alarms, in AlarmKind's order.
+QList<int> alarmEventCodes();
+// Whether the alarm concerns the gas of a channel (the limits and the measuring range), not the
+// wearer (SOS, immobility).
+bool isGasAlarm(AlarmKind kind);
 
 // Whether an event record is an alarm (one of the kinds above): what the history window's
 // "alarms only" filter shows. False for bytes that are not an event record.

@@ -42,6 +42,13 @@ const QString ExposureMethodText = QStringLiteral(
     "газоанализатора). Значения — в единицах записи, без пересчёта. Отбор по датам выбирает "
     "смены по дате их начала и не меняет их значений.");
 
+qint64 valueThousandths(qint64 word, int resolutionCode) {
+    qint64 scaled = word;
+    for (int d = TochnostToDecimals(resolutionCode); d < 3; ++d)
+        scaled *= 10;
+    return scaled;
+}
+
 namespace {
 
 // Moments are kept in half-seconds since 1970-01-01 00:00 of the analyser's clock: a reading
@@ -52,14 +59,6 @@ constexpr qint64 TwaWindow = 8 * 3600 * HalfSecondsPerSecond;
 constexpr qint64 IntervalWithoutRecords = 60 * HalfSecondsPerSecond;
 // Readings no switching on and off encloses: a longer gap between two of them starts a shift.
 constexpr qint64 LongestGapInShift = 2 * 3600; // seconds
-
-// A value of a channel group in thousandths of its unit.
-qint64 thousandths(qint64 word, int resolutionCode) {
-    qint64 scaled = word;
-    for (int d = TochnostToDecimals(resolutionCode); d < 3; ++d)
-        scaled *= 10;
-    return scaled;
-}
 
 QDateTime momentOf(qint64 halfSeconds) {
     return QDateTime::fromSecsSinceEpoch(halfSeconds / HalfSecondsPerSecond, Qt::UTC);
@@ -195,9 +194,9 @@ void setLimits(ExposureShift &exposure, const RowKey &key, qint64 moment,
     if (channel.gasCode != key.gasCode || channel.unitCode != key.unitCode)
         return;
     if (channel.stel)
-        exposure.stelLimit = thousandths(*channel.stel, channel.resolutionCode);
+        exposure.stelLimit = valueThousandths(*channel.stel, channel.resolutionCode);
     if (channel.twa)
-        exposure.twaLimit = thousandths(*channel.twa, channel.resolutionCode);
+        exposure.twaLimit = valueThousandths(*channel.twa, channel.resolutionCode);
 }
 
 // The shift a walk has open: its bounds and its rows so far.
@@ -267,7 +266,7 @@ public:
             case ChannelReading::Kind::Value:
                 if (const qint64 from = record.seconds * HalfSecondsPerSecond; from < until)
                     row.spans.push_back(
-                        {from, until, thousandths(reading.word, reading.resolutionCode)});
+                        {from, until, valueThousandths(reading.word, reading.resolutionCode)});
                 break;
             }
         }

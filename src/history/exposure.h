@@ -22,6 +22,10 @@ struct ExposureAverage {
     bool above(qint64 limitThousandths) const { return sum > limitThousandths * window; }
 };
 
+// A value word of a channel (a reading or a limit) in thousandths of its unit, by its
+// resolution code.
+qint64 valueThousandths(qint64 word, int resolutionCode);
+
 // One channel's exposure over one shift of the analyser, recomputed from the measurement
 // archive: the 8-hour time-weighted average of the shift and its highest 15-minute average, each
 // against the limit of the main data in force at the shift's first reading. The method is

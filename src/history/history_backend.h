@@ -54,6 +54,10 @@ struct HistoryBackend {
     virtual QString timestampType() const = 0;
     // The hidden column that tells a table's rows apart (the records table has no key column).
     virtual QString rowIdentifier() const = 0;
+    // The SQL of the bytes of an expression as upper-case hexadecimal text ("0930FF"): the
+    // records' date and time bytes are binary-coded decimal, so that their text sorts as they
+    // do, and it compares with bound texts alike on both databases.
+    virtual QString hexText(const QString &bytes) const = 0;
 
     // Starts a transaction that writes: SQLite takes the write lock at once (waiting for
     // another writer up to its busy timeout); PostgreSQL bounds its lock waits.

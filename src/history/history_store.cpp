@@ -1,6 +1,8 @@
 #include "history/history_store.h"
 
+#include "decode/analyser_protocol.h"
 #include "decode/date_texts.h"
+#include "decode/field_codecs.h"
 #include "history/device_reference.h"
 #include "history/history_backend.h"
 #include "history/history_schema.h"
@@ -11,6 +13,7 @@
 #include "history/store_steps.h"
 
 #include <QCryptographicHash>
+#include <QMap>
 
 #include <algorithm>
 #include <array>
@@ -576,6 +579,97 @@ std::optional<QList<MainDataRecord>> HistoryStore::calibrationMainData(QString *
     return mainDataRows(q);
 }
 
+namespace {
+
+// The condition on the records' dates, from..to both inclusive, and its values.
+void boundDates(QString &sql, QVariantList &values, std::optional<QDate> from,
+                std::optional<QDate> to) {
+    if (from) {
+        sql += QStringLiteral(" AND record_date >= ?");
+        values << *from;
+    }
+    if (to) {
+        sql += QStringLiteral(" AND record_date <= ?");
+        values << *to;
+    }
+}
+
+// A code or a time as the hexadecimal text of its bytes (HistoryBackend::hexText).
+QString hexOf(const QByteArray &bytes) {
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+} // namespace
+
+bool HistoryStore::forEachEvent(const QString &device, const QList<int> &codes,
+                                std::optional<QDate> from, std::optional<QDate> to,
+                                const RecordVisitor &visit, QString *error) {
+    const std::optional<StoredDevice> found = storedDevice(*m_backend, device, error);
+    if (!found)
+        return false;
+    if (codes.isEmpty())
+        return true;
+    QStringList marks;
+    QVariantList values{found->id, kindCode(ArchiveKind::Events)};
+    for (const int code : codes) {
+        marks << QStringLiteral("?");
+        values << hexOf(QByteArray(1, char(code)));
+    }
+    // The code is the event record's third byte.
+    QString sql =
+        QStringLiteral("SELECT bytes FROM records WHERE device_id = ? AND kind = ? AND "
+                       "%1 IN (%2)")
+            .arg(m_backend->hexText(QStringLiteral("substr(bytes, %1, 1)").arg(EventCodeAt + 1)),
+                 marks.join(u','));
+    boundDates(sql, values, from, to);
+    sql += QStringLiteral(" ORDER BY position");
+    return m_backend->walkRows(sql, values, visit, error);
+}
+
+std::optional<QList<HistoryStore::RecordDay>> HistoryStore::recordDays(const QString &device,
+                                                                       std::optional<QDate> from,
+                                                                       std::optional<QDate> to,
+                                                                       QString *error) {
+    const std::optional<StoredDevice> found = storedDevice(*m_backend, device, error);
+    if (!found)
+        return std::nullopt;
+    // A record's time is its last three bytes in both archives, binary-coded decimal: its text
+    // sorts as the times do, and one that is no time (rare: its date bytes were a date) sorts
+    // after them, so that the day's latest time is then not known. No condition on it: over a
+    // million records that would cost as much again.
+    const QString time = m_backend->hexText(
+        QStringLiteral("substr(bytes, length(bytes) - %1, %2)").arg(TimeSize - 1).arg(TimeSize));
+    QMap<QDate, RecordDay> days;
+    for (const ArchiveKind kind : ArchiveKinds) {
+        QString sql = QStringLiteral("SELECT record_date, count(*), min(%1), max(%1) FROM records "
+                                     "WHERE device_id = ? AND kind = ? AND record_date IS NOT NULL")
+                          .arg(time);
+        QVariantList values{found->id, kindCode(kind)};
+        boundDates(sql, values, from, to);
+        sql += QStringLiteral(" GROUP BY record_date");
+        QSqlQuery q = m_backend->query();
+        if (!m_backend->exec(q, sql, values, error))
+            return std::nullopt;
+        while (q.next()) {
+            const QDate date = q.value(0).toDate();
+            RecordDay &day = days[date];
+            day.date = date;
+            day.records += q.value(1).toLongLong();
+            const auto timeOf = [&q](int at) -> std::optional<QTime> {
+                const QByteArray bcd = QByteArray::fromHex(q.value(at).toString().toLatin1());
+                return bcd.size() == TimeSize ? clockTime(bcd, 0) : std::nullopt;
+            };
+            if (const std::optional<QTime> first = timeOf(2);
+                first && (!day.first || *first < *day.first))
+                day.first = first;
+            if (const std::optional<QTime> last = timeOf(3);
+                last && (!day.last || *last > *day.last))
+                day.last = last;
+        }
+    }
+    return days.values();
+}
+
 bool HistoryStore::forEachRecord(ArchiveKind kind, const QString &device, std::optional<QDate> from,
                                  std::optional<QDate> to, const RecordVisitor &visit,
                                  QString *error) {
@@ -585,14 +679,7 @@ bool HistoryStore::forEachRecord(ArchiveKind kind, const QString &device, std::o
     const qint64 deviceId = found->id;
     QString sql = QStringLiteral("SELECT bytes FROM records WHERE device_id = ? AND kind = ?");
     QVariantList values{deviceId, kindCode(kind)};
-    if (from) {
-        sql += QStringLiteral(" AND record_date >= ?");
-        values << *from;
-    }
-    if (to) {
-        sql += QStringLiteral(" AND record_date <= ?");
-        values << *to;
-    }
+    boundDates(sql, values, from, to);
     sql += QStringLiteral(" ORDER BY position");
     return m_backend->walkRows(sql, values, visit, error);
 }

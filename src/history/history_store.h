@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTime>
 
 #include <functional>
 #include <memory>
@@ -119,6 +120,24 @@ public:
     using RecordVisitor = std::function<bool(QByteArrayView record)>;
     bool forEachRecord(ArchiveKind kind, const QString &device, std::optional<QDate> from,
                        std::optional<QDate> to, const RecordVisitor &visit, QString *error);
+    // As forEachRecord over the event archive, of the events with these codes only (the
+    // database picks them: a million events cost no transfer of those not asked for).
+    bool forEachEvent(const QString &device, const QList<int> &codes, std::optional<QDate> from,
+                      std::optional<QDate> to, const RecordVisitor &visit, QString *error);
+
+    // One date on which an analyser recorded events or measurements.
+    struct RecordDay {
+        QDate date;
+        qint64 records = 0; // of both archives
+        // The earliest and the latest time of its records on the analyser's clock; nullopt when
+        // that record's time bytes are not a time.
+        std::optional<QTime> first;
+        std::optional<QTime> last;
+    };
+    // The dates from..to (both inclusive, either open) of the analyser's records, oldest first,
+    // counted by the database over its index of the records' dates.
+    std::optional<QList<RecordDay>> recordDays(const QString &device, std::optional<QDate> from,
+                                               std::optional<QDate> to, QString *error);
 
 private:
     explicit HistoryStore(std::unique_ptr<HistoryBackend> backend);

@@ -65,6 +65,9 @@ struct PostgresqlBackend final : HistoryBackend {
     QString bytesType() const override { return QStringLiteral("BYTEA"); }
     QString dateType() const override { return QStringLiteral("DATE"); }
     QString rowIdentifier() const override { return QStringLiteral("ctid"); }
+    QString hexText(const QString &bytes) const override {
+        return QStringLiteral("upper(encode(%1, 'hex'))").arg(bytes);
+    }
     QString timestampType() const override { return QStringLiteral("TIMESTAMPTZ"); }
 
     bool beginWrite(QString *error) override { return exec(QStringLiteral("BEGIN"), {}, error); }

@@ -26,6 +26,9 @@ struct SqliteBackend final : HistoryBackend {
         return QStringLiteral("TEXT"); // ISO 8601, so that text order is date order
     }
     QString rowIdentifier() const override { return QStringLiteral("rowid"); }
+    QString hexText(const QString &bytes) const override {
+        return QStringLiteral("hex(%1)").arg(bytes);
+    }
     QString timestampType() const override { return QStringLiteral("TEXT"); }
 
     bool beginWrite(QString *error) override {

@@ -48,6 +48,8 @@ enum class CellKind { Text, Number, Date, DateTime };
 // A table of the history's own that its export adds after the four: a sheet of its own in the
 // workbook, named after the title, and a section of its own in the report.
 struct ReportTable {
+    // No table: what a failed read of one answers.
+    ReportTable() = default;
     ReportTable(QString title, GridTexts grid, QStringList notes = {},
                 std::vector<CellKind> kinds = {}, std::vector<int> highlightedRows = {})
         : title(std::move(title))

@@ -176,6 +176,8 @@ private slots:
     void eventTextsInTheirColours();
     void eventFilter_data();
     void eventFilter();
+    void faultFilter_data();
+    void faultFilter();
     void measurementRange();
     void chartsBreakAtNightsAndShowReadings();
     void thresholdsInForce_data();
@@ -349,6 +351,58 @@ void TestHistoryRecords::eventFilter() {
     panel.AlarmsOnlyBox->click();
     QCOMPARE(panel.filter().alarmsOnly, !alarmsOnly);
     panel.setAlarmsOnly(alarmsOnly);
+    QCOMPARE(panel.model()->rowCount(), shown.size());
+}
+
+void TestHistoryRecords::faultFilter_data() {
+    QTest::addColumn<bool>("alarms");
+    QTest::addColumn<bool>("faults");
+    QTest::addColumn<std::optional<QDate>>("from");
+    QTest::addColumn<QList<int>>("shown"); // the events' numbers
+    const std::optional<QDate> none;
+    QTest::newRow("faults: sensor, battery, pump closed and failing")
+        << false << true << none << QList<int>{0, 1, 3, 4};
+    QTest::newRow("faults and alarms") << true << true << none << QList<int>{0, 1, 3, 4, 6};
+    QTest::newRow("alarms alone") << true << false << none << QList<int>{6};
+    QTest::newRow("faults of a range")
+        << false << true << std::optional(QDate(2025, 3, 2)) << QList<int>{3, 4};
+    QTest::newRow("neither: every event")
+        << false << false << none << QList<int>{0, 1, 2, 3, 4, 5, 6, 7};
+}
+
+// The faults of the analyser itself, alone or together with the alarms; a pump working normally,
+// a memory error and a switching off are neither.
+void TestHistoryRecords::faultFilter() {
+    QFETCH(bool, alarms);
+    QFETCH(bool, faults);
+    QFETCH(std::optional<QDate>, from);
+    QFETCH(QList<int>, shown);
+    const QList<QByteArray> events{
+        eventBytes(0, 6, day(1, 3), bcdTriple(8, 0, 0)),  // sensor error
+        eventBytes(1, 10, day(1, 3), bcdTriple(9, 0, 0)), // low battery
+        eventBytes(2, 22, day(1, 3), bcdTriple(9, 5, 0)), // the pump works normally
+        eventBytes(3, 23, day(2, 3), bcdTriple(8, 0, 0)), // pump closed
+        eventBytes(4, 24, day(3, 3), bcdTriple(8, 0, 0)), // pump error
+        eventBytes(5, 9, day(3, 3), bcdTriple(9, 0, 0)),  // memory error
+        eventBytes(6, 2, day(3, 3), bcdTriple(10, 0, 0)), // threshold 1
+        eventBytes(7, 1, day(3, 3), bcdTriple(11, 0, 0)),
+    };
+    storeDownloads({downloadOf(events, {})});
+    StyleManager styles;
+    HistoryEventsPanel panel(styles);
+    panel.setRecords(load(ArchiveKind::Events));
+    panel.setAlarmsOnly(alarms);
+    panel.setFaultsOnly(faults);
+    panel.setRange(from, std::nullopt);
+    QCOMPARE(panel.FaultsOnlyBox->isChecked(), faults);
+    QList<int> numbers;
+    for (int row = 0; row < panel.model()->rowCount(); ++row)
+        numbers << panel.model()->index(row, EventColumn::Number).data().toInt();
+    QCOMPARE(numbers, shown);
+    // The operator's box does the same as the call.
+    panel.FaultsOnlyBox->click();
+    QCOMPARE(panel.filter().faultsOnly, !faults);
+    panel.setFaultsOnly(faults);
     QCOMPARE(panel.model()->rowCount(), shown.size());
 }
 

@@ -7,6 +7,7 @@
 #include "app/history/history_measurements_panel.h"
 #include "app/history/history_reader.h"
 #include "app/history/history_records_model.h"
+#include "app/history/history_report_panel.h"
 #include "app/history/history_window.h"
 #include "app/history/main_data_pane.h"
 #include "app/widgets/grid_view.h"
@@ -246,6 +247,36 @@ private slots:
         QCOMPARE(w->Timeline->current(), 0);
         QCOMPARE(w->DownloadsView->currentIndex().row(), 0);
         QCOMPARE(w->MainData->current(), 0);
+    }
+
+    // The chosen analyser's alarms one by one with their peaks, and its use with a calibration
+    // overdue (none: its records are older than its due dates), read again for a new range.
+    void reportsOfTheChosenAnalyser() {
+        const auto w = window(m_url);
+        waitIdle(*w);
+        QVERIFY(w->chooseDevice(OldId));
+        waitIdle(*w);
+        QCOMPARE(withoutMnemonic(w->Pages->tabText(w->Pages->indexOf(w->AlarmPeaks))),
+                 QStringLiteral("Пики и длительность тревог"));
+        QCOMPARE(withoutMnemonic(w->Pages->tabText(w->Pages->indexOf(w->OverdueUse))),
+                 QStringLiteral("Работа после срока калибровки"));
+        // Events 0-19 of 1 January 2024: codes 2-5 (thresholds, STEL, TWA) are alarms.
+        const QAbstractItemModel *peaks = w->AlarmPeaks->Table->model();
+        QCOMPARE(peaks->rowCount(), 8);
+        QCOMPARE(peaks->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Пик"));
+        QCOMPARE(peaks->index(0, 0).data().toString(), OldId);
+        QVERIFY(w->AlarmPeaks->Notes->text().startsWith(QStringLiteral("Пик и время тревоги")));
+        QCOMPARE(w->OverdueUse->Table->model()->rowCount(), 0);
+        QVERIFY2(w->OverdueUse->Notes->text().startsWith(
+                     QStringLiteral("Газоанализаторы не использовались")),
+                 qPrintable(w->OverdueUse->Notes->text()));
+
+        // A range before every record: no alarms.
+        w->ToDate->setDate(QDate(2023, 12, 31));
+        w->ToOn->setChecked(true);
+        waitIdle(*w);
+        QCOMPARE(peaks->rowCount(), 0);
+        QVERIFY(w->DeviceStatus->text().isEmpty());
     }
 
     // The main data as of each download, the cells changed since the previous one marked and
@@ -726,6 +757,54 @@ private slots:
         QVERIFY(inOrder(true));
         if (column == EventColumn::Number)
             QCOMPARE(model.index(0, column).data().toString(), QStringLiteral("30000"));
+    }
+
+    // A report's table sorts each column as its kind reads: numbers as numbers, dates and
+    // moments as such ("не позднее" dates and a day without its time among them), texts as
+    // texts; a third click (no sort column) brings back the report's own order.
+    void reportsSortByTheirColumnKinds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("cells"); // in the report's order
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("numbers") << int(CellKind::Number) << QStringList{"10", "9", "2,5"}
+                                 << QStringList{"2,5", "9", "10"};
+        QTest::newRow("dates") << int(CellKind::Date)
+                               << QStringList{"не позднее 15.09.2025", "01.10.2025", "20.01.2024"}
+                               << QStringList{"20.01.2024", "не позднее 15.09.2025", "01.10.2025"};
+        QTest::newRow("moments") << int(CellKind::DateTime)
+                                 << QStringList{"02.01.2025 08:00:00", "10.12.2024 09:00:00",
+                                                "02.01.2025"}
+                                 << QStringList{"10.12.2024 09:00:00", "02.01.2025",
+                                                "02.01.2025 08:00:00"};
+        QTest::newRow("texts") << int(CellKind::Text) << QStringList{"б", "А", "в"}
+                               << QStringList{"А", "б", "в"};
+    }
+
+    void reportsSortByTheirColumnKinds() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, ascending);
+        std::vector<QStringList> rows{{QStringLiteral("Столбец")}};
+        for (const QString &cell : cells)
+            rows.push_back({cell});
+        HistoryReportPanel panel;
+        panel.setReport(
+            ReportTable(QStringLiteral("Отчёт"), GridTexts(1, rows), {}, {CellKind(kind)}));
+        QVERIFY(!panel.Table->tabKeyNavigation());
+        const auto shown = [&] {
+            QStringList texts;
+            for (int row = 0; row < panel.Table->model()->rowCount(); ++row)
+                texts << panel.Table->model()->index(row, 0).data().toString();
+            return texts;
+        };
+        QCOMPARE(shown(), cells);
+        panel.Table->sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(shown(), ascending);
+        panel.Table->sortByColumn(0, Qt::DescendingOrder);
+        std::reverse(ascending.begin(), ascending.end());
+        QCOMPARE(shown(), ascending);
+        panel.Table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        QCOMPARE(shown(), cells);
     }
 
     // Tab leaves a list for the next control, and the list's choice stays; every button, box

@@ -1,4 +1,6 @@
 #include "cli_process.h"
+#include "commands/history_report_tables.h"
+#include "history/alarm_peaks.h"
 #include "history/exposure.h"
 #include "history/history_store.h"
 #include "history_databases.h"
@@ -99,11 +101,13 @@ void TestCliHistoryExport::workbookOfARange() {
                           file + QStringLiteral(".xlsx\n"));
 
     const Workbook book = readWorkbook(file + QStringLiteral(".xlsx"));
-    QCOMPARE(book.sheets,
-             (QStringList{QStringLiteral("Основные данные"), QStringLiteral("Архив событий"),
-                          QStringLiteral("Архив измерений"),
-                          QStringLiteral("Воздействие газа по сменам"),
-                          QStringLiteral("Тревоги по газам"), QStringLiteral("Сроки калибровки")}));
+    QCOMPARE(
+        book.sheets,
+        (QStringList{
+            QStringLiteral("Основные данные"), QStringLiteral("Архив событий"),
+            QStringLiteral("Архив измерений"), QStringLiteral("Воздействие газа по сменам"),
+            QStringLiteral("Тревоги по газам"), QStringLiteral("Пики и длительность тревог"),
+            QStringLiteral("Сроки калибровки"), QStringLiteral("Работа после срока калибровки")}));
     QCOMPARE(book.title, QStringLiteral("История газоанализатора 00185286: за 02.01.2024"));
     QVERIFY(book.cells.contains(
         cellLine(QStringLiteral("Основные данные"), 2, 2, "s", false, QStringLiteral("00185286"))));
@@ -115,7 +119,9 @@ void TestCliHistoryExport::workbookOfARange() {
     const QString exposure = QStringLiteral("Воздействие газа по сменам");
     const QString alarms = QStringLiteral("Тревоги по газам");
     const QString calibrations = QStringLiteral("Сроки калибровки");
-    for (const QString &sheet : {exposure, alarms, calibrations}) {
+    const QString peaks = QStringLiteral("Пики и длительность тревог");
+    const QString overdue = QStringLiteral("Работа после срока калибровки");
+    for (const QString &sheet : {exposure, alarms, peaks, calibrations, overdue}) {
         QVERIFY(book.cells.contains(cellLine(sheet, 1, 1, QStringLiteral("s"), true, book.title)));
         QVERIFY2(!book.columnWidths.filter(sheet + u'!').isEmpty(), qPrintable(sheet));
     }
@@ -133,6 +139,15 @@ void TestCliHistoryExport::workbookOfARange() {
         cellLine(calibrations, 5, 3, QStringLiteral("n"), false, QStringLiteral("[2]"))));
     QVERIFY(book.formats.contains(calibrations + QStringLiteral("!4,8 dd.mm.yyyy")));
     QVERIFY(book.formats.contains(calibrations + QStringLiteral("!4,6 dd.mm.yyyy hh:mm:ss")));
+    // Each alarm of the day with its peak, its moment a date with its time; the use after a due
+    // date (none here, where the channels are due in 90 days) says so, then how it is found.
+    const QStringList peakColumn = columnOf(book, peaks, 1, 3);
+    QVERIFY(peakColumn.size() > 1);
+    QVERIFY(peakColumn.first().startsWith(QStringLiteral("00185286")));
+    QCOMPARE(peakColumn.last(), AlarmPeakMethodText);
+    QVERIFY(book.formats.contains(peaks + QStringLiteral("!4,2 dd.mm.yyyy hh:mm:ss")));
+    QCOMPARE(columnOf(book, overdue, 1, 3),
+             (QStringList{OverdueUseNoneText, OverdueUseMethodText}));
 }
 
 void TestCliHistoryExport::reportOfARange_data() {
@@ -181,7 +196,9 @@ void TestCliHistoryExport::reportOfARange() {
           QStringLiteral("Данные по измерительным каналам"), QStringLiteral("Архив событий"),
           QStringLiteral("Архив измерений"), QStringLiteral("Воздействие газа по сменам"),
           QStringLiteral("Как рассчитано."), QStringLiteral("Тревоги по газам"),
-          QStringLiteral("Сроки калибровки")}) {
+          QStringLiteral("Пики и длительность тревог"), QStringLiteral("Пик и время тревоги"),
+          QStringLiteral("Сроки калибровки"), QStringLiteral("Работа после срока калибровки"),
+          QStringLiteral("Как определено.")}) {
         const qsizetype found = text.indexOf(title, at);
         QVERIFY2(found > at, qPrintable(title));
         at = found;

@@ -1,7 +1,10 @@
 #include "cli_process.h"
+#include "commands/history_report_tables.h"
 #include "decode/field_codecs.h"
+#include "history/alarm_peaks.h"
 #include "history/exposure.h"
 #include "history/history_store.h"
+#include "history/overdue_use.h"
 #include "history_databases.h"
 #include "history_samples.h"
 
@@ -116,6 +119,8 @@ private slots:
     void dueListsTheNewestOfEachAnalyser();
     void alarmsPerAnalyserAndGas_data();
     void alarmsPerAnalyserAndGas();
+    void overdueUse_data();
+    void overdueUse();
     void exposureWithItsMethod();
     void unknownAnalyser_data();
     void unknownAnalyser();
@@ -253,6 +258,7 @@ void TestCliHistoryReports::dueListsTheNewestOfEachAnalyser() {
 void TestCliHistoryReports::alarmsPerAnalyserAndGas_data() {
     QTest::addColumn<QStringList>("selection");
     QTest::addColumn<QStringList>("expected"); // the cells after the header, row by row
+    QTest::addColumn<int>("alarms");           // rows of the alarms one by one
     // Thresholds 1 and 2, STEL, TWA, out of range, SOS, immobility, total, first, last.
     const auto row = [](const char *analyserAndGas, const char *counts, const char *first,
                         const char *last) {
@@ -269,22 +275,29 @@ void TestCliHistoryReports::alarmsPerAnalyserAndGas_data() {
         row("01020304\tCO", "2 1 1 0 1 0 0 5", "2024-03-01T10:00", "2024-03-05T08:30");
     const QString b19 =
         row("05060708\tCO", "0 0 0 1 0 0 0 1", "2024-03-04T07:00", "2024-03-04T07:00");
-    QTest::newRow("every analyser, every date") << QStringList{} << QStringList{a0, a20, a19, b19};
-    QTest::newRow("one analyser") << QStringList{"--device", "05060708"} << QStringList{b19};
+    QTest::newRow("every analyser, every date")
+        << QStringList{} << QStringList{a0, a20, a19, b19} << 9;
+    QTest::newRow("one analyser") << QStringList{"--device", "05060708"} << QStringList{b19} << 1;
     // The undated alarm is left out with any bound; the first and last are of the range.
-    QTest::newRow("a range")
-        << QStringList{"--from", "2024-03-02", "--to", "2024-03-04"}
-        << QStringList{
-               row("01020304\t-", "0 0 0 0 0 1 0 1", "2024-03-02T15:00", "2024-03-02T15:00"), a20,
-               row("01020304\tCO", "0 1 0 0 1 0 0 2", "2024-03-02T11:00", "2024-03-04T06:00"), b19};
-    QTest::newRow("nothing in the range") << QStringList{"--from", "2025-01-01"} << QStringList{};
+    QTest::newRow("a range") << QStringList{"--from", "2024-03-02", "--to", "2024-03-04"}
+                             << QStringList{row("01020304\t-", "0 0 0 0 0 1 0 1",
+                                                "2024-03-02T15:00", "2024-03-02T15:00"),
+                                            a20,
+                                            row("01020304\tCO", "0 1 0 0 1 0 0 2",
+                                                "2024-03-02T11:00", "2024-03-04T06:00"),
+                                            b19}
+                             << 5;
+    QTest::newRow("nothing in the range")
+        << QStringList{"--from", "2025-01-01"} << QStringList{} << 0;
 }
 
 // Alarms counted per analyser and gas (of the channel the event names, "-" for none), each
-// kind in its column; other events pass unseen.
+// kind in its column; other events pass unseen. Then each alarm: the history holds no
+// measurements, so that a gas alarm's peak and time say so, and SOS and immobility have none.
 void TestCliHistoryReports::alarmsPerAnalyserAndGas() {
     QFETCH(QStringList, selection);
     QFETCH(QStringList, expected);
+    QFETCH(int, alarms);
     const QString url = alarmsHistory();
     QVERIFY(!url.isEmpty());
     const CliRun run =
@@ -294,7 +307,102 @@ void TestCliHistoryReports::alarmsPerAnalyserAndGas() {
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.value(0), QStringLiteral("[HistoryAlarms]"));
-    QCOMPARE(lines.mid(2), expected);
+    const qsizetype peaksAt = lines.indexOf(QStringLiteral("[HistoryAlarmPeaks]"));
+    QVERIFY2(peaksAt > 0, qPrintable(run.out));
+    QCOMPARE(lines.mid(2, peaksAt - 2), expected);
+    const QList<QStringList> peaks = tsvRows(lines.mid(peaksAt + 2).join(u'\n'));
+    QCOMPARE(peaks.size(), alarms);
+    for (const QStringList &peak : peaks) {
+        const bool ofAChannel = peak.value(3) != u"-";
+        QCOMPARE(peak.value(5), ofAChannel ? QStringLiteral("нет измерений") : QStringLiteral("-"));
+        QCOMPARE(peak.value(7), ofAChannel ? QStringLiteral("нет измерений") : QStringLiteral("-"));
+    }
+    QVERIFY2(run.err.contains(AlarmPeakMethodText), qPrintable(run.err));
+}
+
+void TestCliHistoryReports::overdueUse_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<QStringList>("expected"); // the cells of each row
+    const QString gas = ShkalaToString(19);
+    const auto period = [&gas](const char *first, const char *last, const char *counts) {
+        return QStringList{"01020304",
+                           "1",
+                           gas,
+                           "2024-03-11",
+                           QString::fromLatin1(first),
+                           QString::fromLatin1(last),
+                           QString::fromLatin1(counts)}
+            .join(u' ');
+    };
+    // Due 11.03.2024; used on the 12th to the 14th, calibrated at 10:00 of the 14th; the 16th is
+    // judged by the next download's date.
+    const QString whole = period("2024-03-12T08:00:00", "2024-03-14T16:00:00", "3 8 1");
+    QTest::newRow("sqlite") << "sqlite" << QStringList{} << QStringList{whole};
+    QTest::newRow("postgresql") << "postgresql" << QStringList{} << QStringList{whole};
+    QTest::newRow("one analyser") << "sqlite" << QStringList{"--device", "01020304"}
+                                  << QStringList{whole};
+    QTest::newRow("a range") << "postgresql"
+                             << QStringList{"--from", "2024-03-13", "--to", "2024-03-20"}
+                             << QStringList{
+                                    period("2024-03-13T08:00:00", "2024-03-14T16:00:00", "2 5 0")};
+    QTest::newRow("nothing overdue: an analyser used in time")
+        << "sqlite" << QStringList{"--device", "05060708"} << QStringList{};
+    QTest::newRow("nothing overdue: a range before the due date")
+        << "postgresql" << QStringList{"--to", "2024-03-11"} << QStringList{};
+}
+
+// The days after a channel's due date with records, in periods of consecutive days, counted by
+// the database on either backend; a calibration recorded in the event archive ends them. An
+// empty report says so in a line of its own.
+void TestCliHistoryReports::overdueUse() {
+    QFETCH(QString, backend);
+    QFETCH(QStringList, selection);
+    QFETCH(QStringList, expected);
+    const QList<QByteArray> events{eventRecordOf(1, 2, 19, analyserTime(12, 9)),
+                                   eventRecordOf(2, 30, 19, analyserTime(14, 10)),
+                                   eventRecordOf(3, 2, 19, analyserTime(16, 9)),
+                                   eventRecordOf(4, 2, 19, analyserTime(10, 9))};
+    QList<QByteArray> readings;
+    int number = 0;
+    for (const int day : {10, 12, 13, 14, 16})
+        for (const int hour : {8, 16})
+            readings.append(reading(++number, 5, analyserTime(day, hour)));
+    const QString url = historyOf(
+        backend,
+        {downloadOf(0x01020304, mainDataCounting(0x01020304, {10, 90}), noonOf(QDate(2024, 3, 1))),
+         downloadOf(0x01020304, mainDataCounting(0x01020304, {365, 70}), noonOf(QDate(2024, 3, 20)),
+                    events, readings),
+         downloadOf(0x05060708, mainDataCounting(0x05060708, {90, 90}), noonOf(QDate(2024, 3, 1)),
+                    {}, readings)});
+    QVERIFY(!url.isEmpty());
+    const QStringList command{QStringLiteral("--history"), url, QStringLiteral("history"),
+                              QStringLiteral("overdue-use")};
+
+    const CliRun run = runCli(command + selection + QStringList{QStringLiteral("--tsv")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QList<QStringList> rows = tsvRows(run.out);
+    QCOMPARE(rows.value(0), QStringList{QStringLiteral("[HistoryOverdueUse]")});
+    QCOMPARE(rows.value(1).value(0), QStringLiteral("Газоанализатор"));
+    QStringList got;
+    for (const QStringList &row : rows.mid(2))
+        got.append((QStringList{row[0]} + row.mid(2, 2) + row.mid(5)).join(u' '));
+    QCOMPARE(got, expected);
+    QVERIFY2(run.err.contains(OverdueUseMethodText), qPrintable(run.err));
+    QCOMPARE(run.err.contains(OverdueUseNoneText), expected.isEmpty());
+
+    // For people: the table with dd.mm.yyyy hh:mm:ss, then the line saying there is nothing,
+    // then the method, wrapped at 100 columns.
+    const CliRun aligned = runCli(command + selection);
+    QCOMPARE(aligned.exitCode, 0);
+    QCOMPARE(aligned.err, QString());
+    const auto flat = [](QString text) { return text.replace(u'\n', u' '); };
+    QCOMPARE(flat(aligned.out).contains(OverdueUseNoneText), expected.isEmpty());
+    QVERIFY(flat(aligned.out).endsWith(flat(OverdueUseMethodText) + u' '));
+    if (!expected.isEmpty())
+        QVERIFY2(aligned.out.contains(QStringLiteral("11.03.2024")) &&
+                     aligned.out.contains(QStringLiteral(" 16:00:00")),
+                 qPrintable(aligned.out));
 }
 
 // The exposures of an analyser's shifts with the method after the table and what was left out:
@@ -534,14 +642,19 @@ void TestCliHistoryReports::usageErrors_data() {
            "ИДЕНТИФИКАТОР";
     QTest::newRow("device of the due list")
         << history({"due", "--device", "x"})
-        << "--device относится к history events, measurements, downloads, exposure, alarms и "
-           "export";
+        << "--device относится к history events, measurements, downloads, exposure, alarms, "
+           "overdue-use и export";
     QTest::newRow("dates of the due list")
         << history({"due", "--from", "2024-01-01"})
         << "--from и --to относятся только к командам history events, measurements, exposure, "
-           "alarms и export";
+           "alarms, overdue-use и export";
     QTest::newRow("within of the alarms") << history({"alarms", "--within", "5"})
                                           << "--within относится только к команде history due";
+    QTest::newRow("within of the overdue use") << history({"overdue-use", "--within", "5"})
+                                               << "--within относится только к команде history due";
+    QTest::newRow("overdue use bounds the wrong way round")
+        << history({"overdue-use", "--from", "2024-02-01", "--to", "2024-01-01"})
+        << "дата --from позже даты --to";
     QTest::newRow("within of a read") << QStringList{"--simulate", "main", "--within", "5"}
                                       << "--within относится только к команде history due";
     QTest::newRow("within not a number")

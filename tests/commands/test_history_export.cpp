@@ -1,4 +1,5 @@
 #include "commands/history_export.h"
+#include "commands/history_report_tables.h"
 #include "decode/alarm_decoder.h"
 #include "decode/arhiv_decoder.h"
 #include "decode/data_tables.h"
@@ -160,20 +161,23 @@ void TestHistoryExport::tablesOfTheRange_data() {
     QTest::addColumn<int>("lastEvent");
     QTest::addColumn<int>("firstMeasurement");
     QTest::addColumn<int>("lastMeasurement");
+    // The 3rd began before the second download on the computer's clock: judged by the first
+    // one, whose channel 2 was due on the 2nd, it is a day of use with that calibration overdue.
+    QTest::addColumn<bool>("overdue");
     const QDate jan1(2024, 1, 1);
     const QDate jan2(2024, 1, 2);
     const QDate jan3(2024, 1, 3);
     QTest::newRow("everything: the newest download")
-        << OptionalDate() << OptionalDate() << 3 << 0 << 599 << 0 << 499;
+        << OptionalDate() << OptionalDate() << 3 << 0 << 599 << 0 << 499 << true;
     QTest::newRow("to the 2nd: the second download is the 3rd on this computer's clock")
-        << OptionalDate() << OptionalDate(jan2) << 2 << 0 << 411 << 0 << 411;
+        << OptionalDate() << OptionalDate(jan2) << 2 << 0 << 411 << 0 << 411 << false;
     QTest::newRow("the 3rd: the second download is in the range")
-        << OptionalDate(jan3) << OptionalDate(jan3) << 3 << 412 << 599 << 412 << 499;
+        << OptionalDate(jan3) << OptionalDate(jan3) << 3 << 412 << 599 << 412 << 499 << true;
     QTest::newRow("the 2nd: no download in the range, the newest before it")
-        << OptionalDate(jan2) << OptionalDate(jan2) << 2 << 206 << 411 << 206 << 411;
+        << OptionalDate(jan2) << OptionalDate(jan2) << 2 << 206 << 411 << 206 << 411 << false;
     QTest::newRow("before every download: the oldest")
         << OptionalDate(jan1.addDays(-30)) << OptionalDate(jan1.addDays(-1)) << 2 << 0 << -1 << 0
-        << -1;
+        << -1 << false;
 }
 
 // The device and channel tables as a read of the chosen download fills them, the records of
@@ -186,6 +190,7 @@ void TestHistoryExport::tablesOfTheRange() {
     QFETCH(int, lastEvent);
     QFETCH(int, firstMeasurement);
     QFETCH(int, lastMeasurement);
+    QFETCH(bool, overdue);
     QString error;
     const auto store = HistoryStore::open(*HistoryUrl::parse(m_url, &error), &error);
     QVERIFY2(store, qPrintable(error));
@@ -228,9 +233,11 @@ void TestHistoryExport::tablesOfTheRange() {
     QStringList titles;
     for (const ReportTable &table : snapshot.extraTables)
         titles << table.title;
-    QCOMPARE(titles,
-             (QStringList{QStringLiteral("Воздействие газа по сменам"),
-                          QStringLiteral("Тревоги по газам"), QStringLiteral("Сроки калибровки")}));
+    QCOMPARE(titles, (QStringList{QStringLiteral("Воздействие газа по сменам"),
+                                  QStringLiteral("Тревоги по газам"),
+                                  QStringLiteral("Пики и длительность тревог"),
+                                  QStringLiteral("Сроки калибровки"),
+                                  QStringLiteral("Работа после срока калибровки")}));
     // The exposures state their method; the alarms count the events of the range only; the
     // calibration dates are those of the main data shown, due from the download's date on this
     // computer's clock; its count of 0 dated by the download before.
@@ -250,11 +257,27 @@ void TestHistoryExport::tablesOfTheRange() {
     for (int r = 1; r < alarms.rows(); ++r)
         counted += alarms.text(totalColumn, r).toInt();
     QCOMPARE(counted, alarmEvents);
-    const GridTexts &calibrations = snapshot.extraTables[2].grid;
+    // Each alarm of the range on a row of its own, with how its peak was worked out.
+    const ReportTable &peaks = snapshot.extraTables[2];
+    QCOMPARE(peaks.grid.rows(), 1 + alarmEvents);
+    QCOMPARE(peaks.grid.text(5, 0), QStringLiteral("Пик"));
+    QCOMPARE(peaks.notes, QStringList{AlarmPeakMethodText});
+    const GridTexts &calibrations = snapshot.extraTables[3].grid;
     QCOMPARE(calibrations.rows(), 1 + channels);
     const QString due = channels == 2 ? QStringLiteral("31.03.2024") : QStringLiteral("02.04.2024");
     QCOMPARE(calibrations.text(7, 1), due);
     QCOMPARE(calibrations.text(7, 2), QStringLiteral("02.01.2024"));
+    // The 3rd's 188 events (the last at 21:53) and 88 measurements; three of the events are
+    // alarms of channel 2's gas (C3H8).
+    const ReportTable &overdueUse = snapshot.extraTables[4];
+    QCOMPARE(
+        textsOf(overdueUse.grid).mid(1),
+        overdue ? QStringList{QStringLiteral("00185286 | переносной,  диффузионный забор | 2 | "
+                                             "C3H8 | 00000002 | 02.01.2024 | 03.01.2024 00:04:00 | "
+                                             "03.01.2024 21:53:00 | 1 | 276 | 3")}
+                : QStringList{});
+    QCOMPARE(overdueUse.notes.contains(OverdueUseNoneText), !overdue);
+    QVERIFY(overdueUse.notes.contains(OverdueUseMethodText));
 }
 
 void TestHistoryExport::analyserNotInTheHistory() {

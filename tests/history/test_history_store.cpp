@@ -169,6 +169,88 @@ private slots:
         QCOMPARE(records(*store, ArchiveKind::Measurements, kDevice), measurements);
     }
 
+    // What the database counts per date of both archives (records, earliest and latest time)
+    // and the events it picks by their codes, as the records themselves say, within the dates
+    // asked. An event whose time bytes are no time leaves its day's latest time unknown; one
+    // whose date bytes are no date belongs to no day.
+    void daysAndEventsAsTheDatabasePicksThem() {
+        const auto store = open(newUrl());
+        QVERIFY(store);
+        // Every 7 minutes from 1 January 2024 00:07: 500 events to 3 January 10:20, 100
+        // measurements to 1 January 11:40.
+        Download d = download(kAnalyser, 1, 500, 1, 100, day(0));
+        QByteArray noTime = eventRecord(501);
+        noTime.replace(EventTimeAt, TimeSize, QByteArray::fromHex("250000"));
+        noTime.replace(EventDateAt, DateSize, QByteArray::fromHex("020124"));
+        QByteArray noDate = eventRecord(502);
+        noDate.replace(EventDateAt, DateSize, QByteArray::fromHex("451324"));
+        d.events << noTime << noDate;
+        d.answers.clear();
+        d.answers.append(answerOf(AnalyserCommand::MainData, d.mainDataAnswer));
+        appendArchiveAnswers(d, AnalyserCommand::EventArchive, 'K', d.events, EventsPerBlock);
+        appendArchiveAnswers(d, AnalyserCommand::MeasurementArchive, 'M', d.measurements,
+                             MeasurementsPerBlock);
+        QCOMPARE(stored(*store, d).newEvents, 502);
+
+        const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+        QMap<QDate, HistoryStore::RecordDay> expected;
+        const auto add = [&](qint64 serial) {
+            const QDateTime at = start.addSecs(serial * 7 * 60);
+            HistoryStore::RecordDay &day = expected[at.date()];
+            day.date = at.date();
+            ++day.records;
+            if (!day.first || at.time() < *day.first)
+                day.first = at.time();
+            if (!day.last || at.time() > *day.last)
+                day.last = at.time();
+        };
+        for (qint64 serial = 1; serial <= 500; ++serial)
+            add(serial);
+        for (qint64 serial = 1; serial <= 100; ++serial)
+            add(serial);
+        ++expected[QDate(2024, 1, 2)].records;
+        expected[QDate(2024, 1, 2)].last.reset();
+        const auto daysText = [](const QList<HistoryStore::RecordDay> &days) {
+            QStringList texts;
+            for (const HistoryStore::RecordDay &day : days)
+                texts << QStringLiteral("%1 %2 %3 %4")
+                             .arg(day.date.toString(Qt::ISODate))
+                             .arg(day.records)
+                             .arg(day.first ? day.first->toString() : QStringLiteral("-"),
+                                  day.last ? day.last->toString() : QStringLiteral("-"));
+            return texts;
+        };
+        QString error;
+        const auto all = store->recordDays(kDevice, std::nullopt, std::nullopt, &error);
+        QVERIFY2(all, qPrintable(error));
+        QCOMPARE(daysText(*all), daysText(expected.values()));
+        const auto fromTheSecond =
+            store->recordDays(kDevice, QDate(2024, 1, 2), QDate(2024, 1, 2), &error);
+        QVERIFY2(fromTheSecond, qPrintable(error));
+        QCOMPARE(daysText(*fromTheSecond), daysText({expected.value(QDate(2024, 1, 2))}));
+
+        // Code 2 (1 + serial % 12) and 13, which no event has, in the analyser's order, within
+        // the dates.
+        QList<QByteArray> picked;
+        QVERIFY2(store->forEachEvent(
+                     kDevice, {2, 13}, QDate(2024, 1, 2), std::nullopt,
+                     [&picked](QByteArrayView record) {
+                         picked.append(record.toByteArray());
+                         return true;
+                     },
+                     &error),
+                 qPrintable(error));
+        QList<QByteArray> wanted;
+        for (qint64 serial = 1; serial <= 501; ++serial) {
+            const QByteArray record = serial == 501 ? noTime : eventRecord(serial);
+            if (start.addSecs(serial * 7 * 60).date() >= QDate(2024, 1, 2) &&
+                (quint8(record[EventCodeAt]) == 2 || quint8(record[EventCodeAt]) == 13))
+                wanted.append(record);
+        }
+        QVERIFY(!wanted.isEmpty());
+        QCOMPARE(picked, wanted);
+    }
+
     // The same download again adds nothing, not even a download row; a later download holding
     // only known records adds a download row and no record.
     void storingAgainAddsNothing() {

@@ -1,9 +1,11 @@
 // The history window on a history of three analysers filled by the store itself: the analysers
 // with one calibration overdue, then for the chosen one its downloads with a gap where records
-// were overwritten, its main data with changes marked, its events and its measurements, in both
-// styles. The history goes to a temporary data folder.
+// were overwritten, its main data with changes marked, its events and its measurements, and for
+// the analyser used after its calibration's due date its alarms with their peaks and that use, in
+// both styles. The history goes to a temporary data folder.
 
 #include "app/history/desktop_history.h"
+#include "app/history/history_report_panel.h"
 #include "app/history/history_window.h"
 #include "app/windows/tform1.h"
 #include "app_fixture.h"
@@ -38,6 +40,17 @@ Download withChangedChannel(Download d) {
     return d;
 }
 
+// The download with every channel counting these days to its calibration.
+Download withDays(Download d, int days) {
+    QByteArray &answer = d.mainDataAnswer;
+    for (int j = 0; j < answer[MainDataSensorCountAt]; ++j)
+        answer[MainDataHeadSize + MainDataChannelSize * j + ChannelDaysToCalibrationAt + 1] =
+            char(days);
+    writeFrameHead(answer);
+    d.answers[0] = answerOf(AnalyserCommand::MainData, answer);
+    return d;
+}
+
 bool fillHistory(const QString &url) {
     QString error;
     const std::optional<HistoryUrl> parsed = HistoryUrl::parse(url, &error);
@@ -49,6 +62,11 @@ bool fillHistory(const QString &url) {
           download(0x0A141E28, 1500, 3999, 300, 799, daysAgo(20, 8)),
           withChangedChannel(download(0x0A141E28, 9000, 10999, 1400, 1899, daysAgo(3, 11))),
           download(0x0B0C0D0E, 0, 499, 0, 99, QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC)),
+          // Due on 30 May 2025 (90 days after the download before), still read in June: the
+          // records of 1 to 4 June are days of use with the calibration overdue.
+          withDays(download(0x0B0C0D0E, 106360, 107000, 106360, 106600,
+                            QDateTime(QDate(2025, 6, 10), QTime(9, 0), Qt::UTC)),
+                   0),
           download(0x15161718, 0, 299, 0, 199, daysAgo(60, 10)),
           // Read again and again a minute apart: the timeline's labels must not repeat.
           download(0x0C0D0E0F, 0, 99, 0, 19, daysAgo(2, 13, 26)),
@@ -115,6 +133,18 @@ void saveHistoryWindowScreenshots(const QString &folder) {
     saveScreenAndWindow(*window, folder, QStringLiteral("history-window-minute-apart-dark"));
     window->chooseDevice(QStringLiteral("10203040"));
     waitIdle(*window);
+    window->FromOn->setChecked(false);
+    window->chooseDevice(QStringLiteral("11121314"));
+    waitIdle(*window);
+    for (const QString &style : {StyleManager::lightName(), StyleManager::darkName()}) {
+        app.styles.setStyle(style);
+        const QString suffix =
+            style == StyleManager::lightName() ? QStringLiteral("-light") : QStringLiteral("-dark");
+        window->Pages->setCurrentWidget(window->AlarmPeaks);
+        saveScreenAndWindow(*window, folder, QStringLiteral("history-window-alarm-peaks") + suffix);
+        window->Pages->setCurrentWidget(window->OverdueUse);
+        saveScreenAndWindow(*window, folder, QStringLiteral("history-window-overdue-use") + suffix);
+    }
     window->close();
     qunsetenv("XDG_DATA_HOME");
 }

@@ -19,6 +19,11 @@ HistoryEventsPanel::HistoryEventsPanel(const StyleManager &styles, QWidget *pare
     , m_model(HistoryRecordsModel::events(this)) {
     AlarmsOnlyBox = new QCheckBox(QStringLiteral("Только &тревоги"), this);
     AlarmsOnlyBox->setObjectName(QStringLiteral("AlarmsOnlyBox"));
+    FaultsOnlyBox = new QCheckBox(QStringLiteral("&Неисправности"), this);
+    FaultsOnlyBox->setObjectName(QStringLiteral("FaultsOnlyBox"));
+    FaultsOnlyBox->setToolTip(QStringLiteral(
+        "Только ошибки сенсора, низкий заряд батареи и неисправности насоса; вместе с «Только "
+        "тревоги» — и тревоги, и неисправности"));
     CountLabel = new QLabel(this);
     CountLabel->setObjectName(QStringLiteral("EventsCountLabel"));
     // The event table's widths: the event text is the wide column.
@@ -32,6 +37,7 @@ HistoryEventsPanel::HistoryEventsPanel(const StyleManager &styles, QWidget *pare
 
     auto *top = new QHBoxLayout;
     top->addWidget(AlarmsOnlyBox);
+    top->addWidget(FaultsOnlyBox);
     top->addStretch(1);
     top->addWidget(CountLabel);
     auto *layout = new QVBoxLayout(this);
@@ -40,6 +46,10 @@ HistoryEventsPanel::HistoryEventsPanel(const StyleManager &styles, QWidget *pare
 
     connect(AlarmsOnlyBox, &QCheckBox::toggled, this, [this](bool checked) {
         m_filter.alarmsOnly = checked;
+        applyFilter();
+    });
+    connect(FaultsOnlyBox, &QCheckBox::toggled, this, [this](bool checked) {
+        m_filter.faultsOnly = checked;
         applyFilter();
     });
     connect(&styles, &StyleManager::styleChanged, Table->viewport(), qOverload<>(&QWidget::update));
@@ -62,6 +72,10 @@ void HistoryEventsPanel::setRange(std::optional<QDate> from, std::optional<QDate
 void HistoryEventsPanel::setAlarmsOnly(bool alarmsOnly) {
     // The box's signal applies the filter.
     AlarmsOnlyBox->setChecked(alarmsOnly);
+}
+
+void HistoryEventsPanel::setFaultsOnly(bool faultsOnly) {
+    FaultsOnlyBox->setChecked(faultsOnly);
 }
 
 void HistoryEventsPanel::applyFilter() {

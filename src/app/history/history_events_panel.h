@@ -17,7 +17,8 @@ class StyleManager;
 
 // The events of the analyser chosen in the history window: the event table of the records of a
 // date range, coloured as the main window's event table, with a filter for the alarms only and
-// the count of the events shown out of those stored.
+// one for the analyser's faults (sensor error, battery, pump) and the count of the events shown
+// out of those stored.
 class HistoryEventsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -32,12 +33,15 @@ public:
     void setRange(std::optional<QDate> from, std::optional<QDate> to);
     // Ticks or clears "Только тревоги" (the operator can too).
     void setAlarmsOnly(bool alarmsOnly);
+    // Ticks or clears "Неисправности" (the operator can too).
+    void setFaultsOnly(bool faultsOnly);
 
     const RecordFilter &filter() const { return m_filter; }
     HistoryRecordsModel *model() const { return m_model; }
 
     QTableView *Table = nullptr;
     QCheckBox *AlarmsOnlyBox = nullptr;
+    QCheckBox *FaultsOnlyBox = nullptr;
     QLabel *CountLabel = nullptr;
 
 private:

@@ -1,5 +1,8 @@
 #include "app/history/history_reader.h"
 
+#include "commands/history_report_tables.h"
+#include "commands/history_reports.h"
+
 #include <QFileInfo>
 
 const QString HistoryReader::MissingFileText =
@@ -82,6 +85,36 @@ void HistoryReader::readExport(const QString &url, const HistoryExportRequest &r
             return takeHistorySnapshot(store, request, error);
         });
     emit exportRead(snapshot, error);
+}
+
+void HistoryReader::readAlarmPeaks(const QString &url, const QString &device,
+                                   std::optional<QDate> from, std::optional<QDate> to,
+                                   const QLocale &locale) {
+    const auto [table, error] =
+        answer<ReportTable>(url, false, [&](HistoryStore &store, QString *error) {
+            const auto peaks = alarmPeaksReport(store, device, from, to, error);
+            return peaks ? std::optional(ReportTable(AlarmPeaksTitle,
+                                                     GridTexts(*alarmPeakGrid(*peaks, locale)),
+                                                     {AlarmPeakMethodText}, alarmPeakColumnKinds()))
+                         : std::nullopt;
+        });
+    emit alarmPeaksRead(device, table, error);
+}
+
+void HistoryReader::readOverdueUse(const QString &url, const QString &device,
+                                   std::optional<QDate> from, std::optional<QDate> to) {
+    const auto [table, error] =
+        answer<ReportTable>(url, false, [&](HistoryStore &store, QString *error) {
+            const auto periods = overdueUseReport(store, device, from, to, error);
+            if (!periods)
+                return std::optional<ReportTable>();
+            QStringList notes{OverdueUseMethodText};
+            if (periods->isEmpty())
+                notes.prepend(OverdueUseNoneText);
+            return std::optional(ReportTable(OverdueUseTitle, GridTexts(*overdueUseGrid(*periods)),
+                                             notes, overdueUseColumnKinds()));
+        });
+    emit overdueUseRead(device, table, error);
 }
 
 void HistoryReader::finish() {

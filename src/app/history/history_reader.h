@@ -6,7 +6,9 @@
 #include "history/history_store.h"
 #include "history/main_data_record.h"
 
+#include <QDate>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 
@@ -37,6 +39,13 @@ public:
     void readRecords(const QString &url, ArchiveKind kind, const QString &device);
     // The snapshot of an analyser and a range for the workbook or the report.
     void readExport(const QString &url, const HistoryExportRequest &request);
+    // The reports of an analyser over a range of its records' dates: each alarm with its peak
+    // (alarmPeaksReport) and the use with a calibration overdue (overdueUseReport), each as a
+    // table with its notes.
+    void readAlarmPeaks(const QString &url, const QString &device, std::optional<QDate> from,
+                        std::optional<QDate> to, const QLocale &locale);
+    void readOverdueUse(const QString &url, const QString &device, std::optional<QDate> from,
+                        std::optional<QDate> to);
     // Closes the connection, on the reader's thread before it ends.
     void finish();
 
@@ -50,6 +59,8 @@ signals:
     void recordsRead(ArchiveKind kind, const QString &device, const SharedHistoryRecords &records,
                      const QString &error);
     void exportRead(const HistoryExport &snapshot, const QString &error);
+    void alarmPeaksRead(const QString &device, const ReportTable &table, const QString &error);
+    void overdueUseRead(const QString &device, const ReportTable &table, const QString &error);
 
 private:
     // Runs read on the store of the database at url, connected on this thread: its result, or

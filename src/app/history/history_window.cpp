@@ -5,11 +5,14 @@
 #include "app/history/download_timeline.h"
 #include "app/history/history_events_panel.h"
 #include "app/history/history_measurements_panel.h"
+#include "app/history/history_report_panel.h"
 #include "app/history/main_data_pane.h"
 #include "app/widgets/style_manager.h"
 #include "app/widgets/typed_date_edit.h"
 #include "app/widgets/ui_font.h"
 #include "app/widgets/user_prompts.h"
+#include "commands/archive_file_names.h"
+#include "commands/history_report_tables.h"
 #include "commands/read_all_command.h"
 #include "decode/date_texts.h"
 #include "history/history_url.h"
@@ -105,6 +108,14 @@ HistoryWindow::HistoryWindow(ConsoleLog &log, const QLocale &locale, StyleManage
             &HistoryWindow::showMainDataHistory);
     connect(&reader, &HistoryReader::recordsRead, this, &HistoryWindow::showRecords);
     connect(&reader, &HistoryReader::exportRead, this, &HistoryWindow::writeExport);
+    connect(&reader, &HistoryReader::alarmPeaksRead, this,
+            [this](const QString &device, const ReportTable &table, const QString &error) {
+                showReport(AlarmPeaks, AlarmPeaksTitle, device, table, error);
+            });
+    connect(&reader, &HistoryReader::overdueUseRead, this,
+            [this](const QString &device, const ReportTable &table, const QString &error) {
+                showReport(OverdueUse, OverdueUseTitle, device, table, error);
+            });
     connect(&m_export, &ExportJob::consoleLine, &m_log, &ConsoleLog::append);
     connect(&m_export, &ExportJob::finished, this, &HistoryWindow::exportFinished);
     connect(&styles, &StyleManager::styleChanged, this, [this] {
@@ -223,6 +234,13 @@ void HistoryWindow::buildWindow() {
     Pages->addTab(Events, QStringLiteral("Со&бытия"));
     Measurements = new HistoryMeasurementsPanel(m_styles, m_locale);
     Pages->addTab(Measurements, QStringLiteral("&Измерения"));
+    // Made with their parent, so that their rows take its font's height.
+    AlarmPeaks = new HistoryReportPanel(Pages);
+    AlarmPeaks->setObjectName(QStringLiteral("HistoryAlarmPeaks"));
+    Pages->addTab(AlarmPeaks, QStringLiteral("Пи&ки и длительность тревог"));
+    OverdueUse = new HistoryReportPanel(Pages);
+    OverdueUse->setObjectName(QStringLiteral("HistoryOverdueUse"));
+    Pages->addTab(OverdueUse, QStringLiteral("&Работа после срока калибровки"));
     bottomLayout->addWidget(Pages, 1);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
@@ -294,8 +312,10 @@ void HistoryWindow::requestSent() {
 
 void HistoryWindow::answered(const QString &what, const QString &error) {
     --m_pending;
-    if (!error.isEmpty() && !what.isEmpty())
-        m_failures << ReadFailedText.arg(what, error);
+    // A report read again for another range may fail again: said once.
+    if (const QString failure = ReadFailedText.arg(what, error);
+        !error.isEmpty() && !what.isEmpty() && !m_failures.contains(failure))
+        m_failures << failure;
     showDeviceStatus();
 }
 
@@ -366,6 +386,8 @@ void HistoryWindow::clearDevice() {
     m_mainDataHistory.clear();
     Events->setRecords(nullptr);
     Measurements->setRecords(nullptr, {});
+    AlarmPeaks->clear();
+    OverdueUse->clear();
     m_firstRecordDate.reset();
     m_lastRecordDate.reset();
     showDeviceStatus();
@@ -394,7 +416,35 @@ void HistoryWindow::deviceChosen() {
         QMetaObject::invokeMethod(
             reader, [reader, url, kind, device] { reader->readRecords(url, kind, device); });
     }
+    requestReports();
+}
+
+void HistoryWindow::requestReports() {
+    if (m_device.isEmpty())
+        return;
+    const QString url = m_storeUrl();
+    const QString device = m_device;
+    const std::optional<QDate> first = from();
+    const std::optional<QDate> last = to();
+    const QLocale locale = m_locale;
+    HistoryReader *reader = &m_reader.worker();
+    requestSent();
+    QMetaObject::invokeMethod(reader,
+                              [=] { reader->readAlarmPeaks(url, device, first, last, locale); });
+    requestSent();
+    QMetaObject::invokeMethod(reader, [=] { reader->readOverdueUse(url, device, first, last); });
     showDeviceStatus();
+}
+
+void HistoryWindow::showReport(HistoryReportPanel *panel, const QString &what,
+                               const QString &device, const ReportTable &table,
+                               const QString &error) {
+    const bool chosen = device == m_device;
+    if (chosen && error.isEmpty())
+        panel->setReport(table);
+    else if (chosen)
+        panel->clear();
+    answered(chosen ? what : QString(), error);
 }
 
 void HistoryWindow::showDeviceStatus() {
@@ -501,10 +551,13 @@ void HistoryWindow::rangeChanged() {
     ToDate->setEnabled(ToOn->isChecked());
     Events->setRange(from(), to());
     Measurements->setRange(from(), to());
+    requestReports();
 }
 
 void HistoryWindow::exportClick() {
-    if (m_device.isEmpty() || !isIdle())
+    // The reader answers in turn: an export asked while the panels or reports are being read
+    // is read after them.
+    if (m_device.isEmpty() || m_export.isRunning() || m_exportAsked)
         return;
     using Kind = ReadAllCommand::Export;
     const QDateTime now = QDateTime::currentDateTime();

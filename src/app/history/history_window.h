@@ -18,6 +18,7 @@ class DownloadListOrder;
 class DownloadTimeline;
 class HistoryEventsPanel;
 class HistoryMeasurementsPanel;
+class HistoryReportPanel;
 class MainDataPane;
 class QCheckBox;
 class QDateEdit;
@@ -97,6 +98,8 @@ public:
     MainDataPane *MainData = nullptr;
     HistoryEventsPanel *Events = nullptr;
     HistoryMeasurementsPanel *Measurements = nullptr;
+    HistoryReportPanel *AlarmPeaks = nullptr;
+    HistoryReportPanel *OverdueUse = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -128,6 +131,10 @@ private:
     void showRecords(ArchiveKind kind, const QString &device, const SharedHistoryRecords &records,
                      const QString &error);
     void writeExport(const HistoryExport &snapshot, const QString &error);
+    // Reads the chosen analyser's reports of the range again.
+    void requestReports();
+    void showReport(HistoryReportPanel *panel, const QString &what, const QString &device,
+                    const ReportTable &table, const QString &error);
     void exportFinished(bool succeeded, const QString &message);
 
     ConsoleLog &m_log;

@@ -1,9 +1,18 @@
 #include "app/history/record_selection.h"
 
+#include "decode/analyser_protocol.h"
+#include "decode/event_codes.h"
 #include "history/alarm_summary.h"
 
+bool isFaultEvent(QByteArrayView eventRecord) {
+    return eventRecord.size() == EventRecordSize &&
+           isFaultEventCode(quint8(eventRecord[EventCodeAt]));
+}
+
 std::vector<int> selectRecords(const HistoryRecords &records, const RecordFilter &filter) {
-    const bool alarmsOnly = filter.alarmsOnly && records.kind() == ArchiveKind::Events;
+    const bool events = records.kind() == ArchiveKind::Events;
+    const bool alarmsOnly = filter.alarmsOnly && events;
+    const bool faultsOnly = filter.faultsOnly && events;
     const bool bounded = filter.from || filter.to;
     std::vector<int> selected;
     selected.reserve(size_t(records.size()));
@@ -13,7 +22,9 @@ std::vector<int> selectRecords(const HistoryRecords &records, const RecordFilter
             if (!date || (filter.from && *date < *filter.from) || (filter.to && *date > *filter.to))
                 continue;
         }
-        if (alarmsOnly && !isAlarmEvent(records.record(i)))
+        // With both ticked, alarms and faults alike.
+        if ((alarmsOnly || faultsOnly) && !(alarmsOnly && isAlarmEvent(records.record(i))) &&
+            !(faultsOnly && isFaultEvent(records.record(i))))
             continue;
         selected.push_back(i);
     }
