@@ -24,8 +24,8 @@ private slots:
                                   << "2026-03-05T09:05:01Z"
                                   << "2026-03-05T12:05:01+03:00";
     }
-    // A clock's reading shows as it read, whatever its time spec; a moment for people in local
-    // time, for programs with the offset it holds.
+    // A clock's reading shows as it read, whatever zone the QDateTime carries; a moment for people
+    // in local time, for programs with the offset it holds.
     void forms() {
         QFETCH(DateForm, form);
         QFETCH(QString, date);
